@@ -1,0 +1,33 @@
+# Shared by ./play and ./test: install the Debian 12 packages that are missing, then build.
+set -euo pipefail
+
+KNIFECASE_PACKAGES=(
+    build-essential cmake ninja-build pkg-config git
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
+    fonts-noto-core fonts-noto-cjk
+    nlohmann-json3-dev libcpp-httplib-dev libssl-dev libcli11-dev libstb-dev
+    libsqlite3-dev libpq-dev postgresql
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth curl ca-certificates
+)
+
+install_missing_packages() {
+    local missing=()
+    local pkg
+    for pkg in "${KNIFECASE_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_all() {
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j "$(nproc)"
+}
