@@ -1,0 +1,342 @@
+// The console's commands, each answered with exactly one JSON line.
+#include "apps/console/console.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "apps/console/path.h"
+
+namespace console {
+
+using platform::Json;
+
+namespace {
+
+// Splits a line on spaces; a word starting with a quote is a JSON string and may hold spaces.
+bool Tokenize(std::string_view line, std::vector<std::string>& words, std::string& error) {
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
+            ++at;
+        if (at >= line.size()) break;
+        if (line[at] == '"') {
+            std::size_t end = at + 1;
+            while (end < line.size() && line[end] != '"')
+                end += line[end] == '\\' ? 2 : 1;
+            if (end >= line.size()) {
+                error = "unterminated quoted argument";
+                return false;
+            }
+            const Json parsed = Json::parse(line.substr(at, end + 1 - at), nullptr, false);
+            if (!parsed.is_string()) {
+                error = "bad quoted argument";
+                return false;
+            }
+            words.push_back(parsed.get<std::string>());
+            at = end + 1;
+        } else {
+            std::size_t end = at;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
+                ++end;
+            words.emplace_back(line.substr(at, end - at));
+            at = end;
+        }
+    }
+    return true;
+}
+
+Json Ok() {
+    return Json{{"ok", true}};
+}
+Json Fail(const std::string& message) {
+    return Json{{"ok", false}, {"error", message}};
+}
+Json OkValue(Json value) {
+    return Json{{"ok", true}, {"value", std::move(value)}};
+}
+
+// Game time as the replies show it: to the microsecond, whole seconds without a fraction.
+Json TimeValue(double t) {
+    const double rounded = std::round(t * 1e6) / 1e6;
+    if (rounded == std::floor(rounded) && std::fabs(rounded) < 9e15)
+        return Json(static_cast<long long>(rounded));
+    return Json(rounded);
+}
+
+Json OkTime(double t) {
+    return Json{{"ok", true}, {"time", TimeValue(t)}};
+}
+
+// A command argument as a JSON value; "sprite:NAME" stays a text for the operation to look up.
+bool ArgumentValue(const std::string& word, Json& out) {
+    if (word.starts_with("sprite:")) {
+        out = word;
+        return true;
+    }
+    out = Json::parse(word, nullptr, false);
+    return !out.is_discarded();
+}
+
+bool ParseNumber(const std::string& word, double& out) {
+    const Json parsed = Json::parse(word, nullptr, false);
+    if (!parsed.is_number()) return false;
+    out = parsed.get<double>();
+    return std::isfinite(out);
+}
+
+std::string Join(const std::vector<std::string>& words, std::size_t from) {
+    std::string joined;
+    for (std::size_t i = from; i < words.size(); ++i)
+        joined += (i > from ? " " : "") + words[i];
+    return joined;
+}
+
+} // namespace
+
+Console::Console(platform::Engine& engine, ServerControl server)
+    : engine_(engine), server_(std::move(server)) {}
+
+std::string Console::Execute(std::string_view line) {
+    std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] == '#') return {};
+    std::vector<std::string> words;
+    std::string error;
+    Json reply;
+    if (!Tokenize(line, words, error)) {
+        reply = Fail(error);
+    } else {
+        try {
+            reply = Run(words);
+        } catch (const std::exception& e) {
+            reply = Fail(std::string("the command stopped: ") + e.what());
+        }
+    }
+    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json Console::Run(const std::vector<std::string>& w) {
+    const std::string& command = w[0];
+    const std::size_t n = w.size();
+    if (command == "get" || command == "list") {
+        if (n != 2) return Fail(command + " takes one path");
+        Resolved r = Resolve(engine_, w[1]);
+        if (!r.error.empty()) return Fail(r.error);
+        Json value;
+        std::string e = command == "get" ? Read(r.node, value) : ReadList(r.node, value);
+        return e.empty() ? OkValue(value) : Fail(e);
+    }
+    if (command == "set") {
+        if (n != 3) return Fail("set takes a path and a JSON value");
+        Json value = Json::parse(w[2], nullptr, false);
+        if (value.is_discarded()) return Fail("the value is not JSON: " + w[2]);
+        Resolved r = Resolve(engine_, w[1]);
+        if (!r.error.empty()) return Fail(r.error);
+        std::string e = Write(r.node, value);
+        return e.empty() ? Ok() : Fail(e);
+    }
+    if (command == "type") {
+        if (n < 3) return Fail("type takes a path and a text");
+        Resolved r = Resolve(engine_, w[1]);
+        if (!r.error.empty()) return Fail(r.error);
+        platform::GameObject* object = r.node.object      ? r.node.object
+                                       : r.node.component ? &r.node.component->gameObject()
+                                                          : nullptr;
+        auto* input = object ? object->GetComponent<platform::InputField>() : nullptr;
+        if (!input) return Fail("not an input field");
+        std::string e = input->Type(Join(w, 2));
+        return e.empty() ? Ok() : Fail(e);
+    }
+    if (command == "call") {
+        if (n < 2) return Fail("call takes PATH.Operation and its arguments");
+        const std::string& target = w[1];
+        const std::size_t dot = target.rfind('.');
+        if (dot == std::string::npos) return Fail("call needs PATH.Operation");
+        Resolved r = Resolve(engine_, target.substr(0, dot));
+        if (!r.error.empty()) return Fail(r.error);
+        if (!r.node.pseudo.empty()) return Fail("operations belong to components");
+        platform::Component* component = r.node.component;
+        const std::string op = target.substr(dot + 1);
+        if (!component && r.node.object) {
+            for (const auto& c : r.node.object->components())
+                if (c->Info().Op(op)) component = c.get();
+        }
+        if (!component) return Fail("not a component: " + target.substr(0, dot));
+        const platform::OpInfo* info = component->Info().Op(op);
+        if (!info) return Fail(component->Info().name + " has no operation " + op);
+        std::vector<Json> args;
+        for (std::size_t i = 2; i < n; ++i) {
+            Json value;
+            if (!ArgumentValue(w[i], value)) return Fail("argument is not JSON: " + w[i]);
+            args.push_back(value);
+        }
+        std::string e = info->invoke(*component, args);
+        return e.empty() ? Ok() : Fail(e);
+    }
+    if (command == "tap") {
+        if (n != 2) return Fail("tap takes an object path");
+        platform::GameObject* object = engine_.scene.Find(w[1]);
+        if (!object) return Fail("no object at " + w[1]);
+        if (!object->activeInHierarchy()) return Fail("object " + w[1] + " is not shown");
+        auto* button = object->GetComponent<platform::Button>();
+        if (!button) return Fail("object " + w[1] + " has no button");
+        std::string e = button->Click();
+        return e.empty() ? Ok() : Fail(e);
+    }
+    if (command == "wait") {
+        double seconds = 0;
+        if (n != 2 || !ParseNumber(w[1], seconds) || seconds < 0)
+            return Fail("wait takes a number of seconds");
+        return OkTime(engine_.RunFor(seconds));
+    }
+    if (command == "until") {
+        double limit = 60;
+        if ((n != 4 && n != 5) || w[2] != "==") return Fail("until takes PATH == VALUE [MAXSECONDS]");
+        Json expected = Json::parse(w[3], nullptr, false);
+        if (expected.is_discarded()) return Fail("the value is not JSON: " + w[3]);
+        if (n == 5 && (!ParseNumber(w[4], limit) || limit < 0)) return Fail("bad number of seconds: " + w[4]);
+        const double deadline = engine_.time.time + limit;
+        while (true) {
+            Resolved r = Resolve(engine_, w[1]);
+            Json value;
+            if (r.error.empty() && Read(r.node, value).empty() && value == expected)
+                return OkTime(engine_.time.time);
+            if (engine_.time.time + 1e-9 >= deadline) {
+                return Fail(w[1] + " did not become " + w[3] + " within " + w[n == 5 ? 4 : 3] + " s" +
+                            (r.error.empty() ? " (it is " + value.dump() + ")" : " (" + r.error + ")"));
+            }
+            engine_.Frame(engine_.FrameSeconds());
+        }
+    }
+    if (command == "pref") {
+        if (n >= 3 && w[1] == "get" && n == 3) {
+            auto value = engine_.prefs.Get(w[2]);
+            if (!value) return OkValue(nullptr);
+            if (auto* i = std::get_if<std::int32_t>(&*value)) return OkValue(*i);
+            return OkValue(std::get<std::string>(*value));
+        }
+        if (n >= 3 && w[1] == "del" && n == 3) {
+            engine_.prefs.DeleteKey(w[2]);
+            return Ok();
+        }
+        if (n >= 5 && w[1] == "set" && w[3] == "int" && n == 5) {
+            double number = 0;
+            if (!ParseNumber(w[4], number) || number != std::floor(number) ||
+                std::fabs(number) > 2147483647.0)
+                return Fail("not a 32-bit whole number: " + w[4]);
+            engine_.prefs.SetInt(w[2], static_cast<std::int32_t>(number));
+            return Ok();
+        }
+        if (n >= 4 && w[1] == "set" && w[3] == "text") {
+            engine_.prefs.SetString(w[2], Join(w, 4));
+            return Ok();
+        }
+        return Fail("pref get KEY | pref set KEY int N | pref set KEY text S | pref del KEY");
+    }
+    if (command == "log") {
+        if (n != 1) return Fail("log takes nothing");
+        Json events = Json::array();
+        for (Json& e : engine_.TakeEvents())
+            events.push_back(std::move(e));
+        return Json{{"ok", true}, {"events", events}};
+    }
+    if (command == "net") {
+        if (n != 2 || (w[1] != "on" && w[1] != "off")) return Fail("net on | net off");
+        engine_.SetReachable(w[1] == "on");
+        return Ok();
+    }
+    if (command == "device") {
+        if (n < 3 || (w[1] != "language" && w[1] != "id")) return Fail("device language NAME | device id ID");
+        (w[1] == "language" ? engine_.device.systemLanguage : engine_.device.uniqueIdentifier) = Join(w, 2);
+        return Ok();
+    }
+    if (command == "ads") {
+        if (n != 2) return Fail("ads load | ads finish | ads abandon | ads fail");
+        std::string e;
+        if (w[1] == "load")
+            e = engine_.ads.SimulateLoad();
+        else if (w[1] == "finish")
+            e = engine_.ads.SimulateFinish();
+        else if (w[1] == "abandon")
+            e = engine_.ads.SimulateAbandon();
+        else if (w[1] == "fail")
+            e = engine_.ads.SimulateFail();
+        else
+            return Fail("ads load | ads finish | ads abandon | ads fail");
+        return e.empty() ? Ok() : Fail(e);
+    }
+    if (command == "platform") {
+        if (n == 5 && w[1] == "signin" && w[2] == "ok") {
+            engine_.gamesPlatform.SetNextSignIn(platform::PlatformUser{w[3], w[4]});
+            return Ok();
+        }
+        if (n == 3 && w[1] == "signin" && w[2] == "fail") {
+            engine_.gamesPlatform.SetNextSignIn(std::nullopt);
+            return Ok();
+        }
+        return Fail("platform signin ok NAME ID | platform signin fail");
+    }
+    if (command == "social") {
+        if (n == 5 && w[1] == "login" && w[2] == "ok") {
+            engine_.social.SetNextLogin(platform::SocialLogin{false, w[3], w[4]});
+            return Ok();
+        }
+        if (n == 3 && w[1] == "login" && w[2] == "cancel") {
+            engine_.social.SetNextLogin(platform::SocialLogin{});
+            return Ok();
+        }
+        return Fail("social login ok ID FIRSTNAME | social login cancel");
+    }
+    if (command == "google") {
+        using Status = platform::GoogleAccount::Status;
+        if (n == 6 && w[1] == "signin" && w[2] == "ok") {
+            engine_.google.SetNextSignIn(platform::GoogleAccount{Status::Ok, w[3], w[4], w[5], ""});
+            return Ok();
+        }
+        if (n == 3 && w[1] == "signin" && (w[2] == "cancel" || w[2] == "error")) {
+            engine_.google.SetNextSignIn(platform::GoogleAccount{
+                w[2] == "cancel" ? Status::Cancelled : Status::Error, "", "", "", ""});
+            return Ok();
+        }
+        return Fail("google signin ok EMAIL NAME PICTUREURL | google signin cancel | google signin error");
+    }
+    if (command == "server") {
+        if (!server_.set) return Fail("no embedded backend runs in this console");
+        if (n >= 4 && w[1] == "set") {
+            std::string e = server_.set(w[2], Join(w, 3));
+            return e.empty() ? Ok() : Fail(e);
+        }
+        double seconds = 0;
+        if (n == 3 && w[1] == "clock" && ParseNumber(w[2], seconds)) {
+            server_.moveClock(static_cast<long long>(seconds));
+            return Ok();
+        }
+        if (n == 3 && w[1] == "record") {
+            auto record = server_.record(w[2]);
+            return OkValue(record ? Json(*record) : Json(nullptr));
+        }
+        return Fail("server set NAME VALUE | server clock SECONDS | server record ID");
+    }
+    if (command == "dump") {
+        if (n > 2) return Fail("dump takes at most one object path");
+        platform::GameObject* object = engine_.scene.Find(n == 2 ? w[1] : "");
+        if (!object) return Fail("no object at " + w[1]);
+        return OkValue(DumpTree(*object));
+    }
+    if (command == "quit") {
+        if (n != 1) return Fail("quit takes nothing");
+        quit_ = true;
+        return Ok();
+    }
+    return Fail("unknown command: " + command);
+}
+
+int RunConsole(Console& console, std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!console.QuitRequested() && std::getline(in, line)) {
+        const std::string reply = console.Execute(line);
+        if (!reply.empty()) out << reply << '\n' << std::flush;
+    }
+    return 0;
+}
+
+} // namespace console

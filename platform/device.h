@@ -1,0 +1,21 @@
+// The device the game runs on: language, identifier, reachability, version, local clock, link opener.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/datetime.h"
+
+namespace platform {
+
+struct Device {
+    std::string systemLanguage = "English"; // as the platform names it: "English", "Russian", ...
+    std::string uniqueIdentifier = "knifecase-device-0001";
+    bool reachable = true;
+    std::string appVersion = "1.0";
+    std::function<DateTime()> localClock;
+    // Opens a link outside the game (the desktop's browser); unset in headless runs.
+    std::function<void(const std::string&)> linkOpener;
+};
+
+} // namespace platform

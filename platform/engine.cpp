@@ -1,0 +1,262 @@
+// The main loop: physics steps at 0.02 s of game time, frames, routines, replies and tree edits, in that
+// order.
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace platform {
+
+namespace {
+constexpr std::size_t kMaxEvents = 100000;
+constexpr double kTimeEpsilon = 1e-9;
+
+std::string UrlPath(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return slash == std::string::npos ? "/" : url.substr(slash);
+}
+
+DateTime SystemLocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, local.tm_sec);
+}
+} // namespace
+
+Engine::Engine(EngineOptions options)
+    : random(options.seed), resources(options.assetsDir),
+      ads(ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
+      gamesPlatform(
+          ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
+      social(
+          ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
+      google(
+          ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
+      scene(*this, options.screenSize), options_(std::move(options)) {
+    routines.gameTime = [this] { return time.time; };
+    routines.unscaledTime = [this] { return time.unscaledTime; };
+    routines.frameCount = [this] { return time.frameCount; };
+    routines.reportError = [this](const std::string& text) { Log(text); };
+    if (options_.virtualClock) {
+        device.localClock = [this] { return options_.clockStart.AddSeconds(time.unscaledTime); };
+    } else {
+        device.localClock = SystemLocalNow;
+    }
+    http.onComplete = [this](const HttpRequest& request, const HttpReply& reply) {
+        Json fields = Json::object();
+        for (const auto& [name, value] : request.form)
+            fields[name] = value;
+        Event(Json{{"kind", "http"},
+                   {"method", request.method == HttpMethod::Get ? "GET" : "POST"},
+                   {"path", UrlPath(request.url)},
+                   {"fields", fields},
+                   {"status", reply.status ? Json(reply.status) : Json(nullptr)}});
+    };
+    for (const ClassInfo* info :
+         {&Text::StaticClass(), &Image::StaticClass(), &InputField::StaticClass(), &Dropdown::StaticClass(),
+          &ScrollRect::StaticClass(), &Button::StaticClass(), &Outline::StaticClass(),
+          &LayoutGroup::StaticClass(), &AudioSource::StaticClass(), &BoxCollider2D::StaticClass()})
+        registry.Add(*info);
+}
+
+Engine::~Engine() {
+    routines.StopEverything();
+}
+
+void Engine::StartScene() {
+    scene.Load();
+    ApplyLayouts();
+}
+
+double Engine::FrameSeconds() const {
+    return 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60);
+}
+
+void Engine::Frame(double realSeconds) {
+    if (options_.waitForReplies) http.WaitIdle(std::chrono::seconds(30));
+    time.frameCount++;
+    time.unscaledDeltaTime = static_cast<float>(realSeconds);
+    time.deltaTime = static_cast<float>(realSeconds * time.timeScale);
+    time.unscaledTime += realSeconds;
+    time.time += realSeconds * time.timeScale;
+    scene.StartPending();
+
+    while (time.fixedTime + GameTime::kFixedStep <= time.time + kTimeEpsilon) {
+        time.fixedTime += GameTime::kFixedStep;
+        PhysicsStep();
+    }
+    time.deltaTime = static_cast<float>(realSeconds * time.timeScale);
+
+    scene.CollectActive(active_);
+    for (Component* c : active_) {
+        if (c->Alive() && c->enabled && c->gameObject().activeInHierarchy())
+            Guard(*c, "Update", [c] { c->Update(); });
+    }
+
+    http.Deliver();
+    RunPosted();
+    routines.ResumeDue();
+    ApplyLayouts();
+    scene.FreeDestroyed();
+}
+
+double Engine::RunFor(double gameSeconds) {
+    const double until = time.time + gameSeconds;
+    // A paused game (time scale 0) still runs frames; give up after the same number of real seconds.
+    const double realLimit = time.unscaledTime + std::max(gameSeconds, 0.0) + 1.0;
+    while (time.time + kTimeEpsilon < until && time.unscaledTime < realLimit)
+        Frame(FrameSeconds());
+    return time.time;
+}
+
+void Engine::PhysicsStep() {
+    time.deltaTime = static_cast<float>(GameTime::kFixedStep);
+    ApplyLayouts();
+    scene.CollectActive(active_);
+    for (Component* c : active_) {
+        if (c->Alive() && c->enabled && c->gameObject().activeInHierarchy())
+            Guard(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+    }
+
+    std::vector<BoxCollider2D*> colliders;
+    CollectColliders(scene.Root(), colliders);
+    std::vector<Quad> quads;
+    quads.reserve(colliders.size());
+    for (BoxCollider2D* c : colliders)
+        quads.push_back(c->WorldQuad());
+    std::vector<std::pair<const BoxCollider2D*, const BoxCollider2D*>> now;
+    std::vector<std::pair<Ref<BoxCollider2D>, Ref<BoxCollider2D>>> entered;
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        for (std::size_t j = i + 1; j < colliders.size(); ++j) {
+            if (!colliders[i]->isTrigger && !colliders[j]->isTrigger) continue;
+            if (!QuadsOverlap(quads[i], quads[j])) continue;
+            const std::pair<const BoxCollider2D*, const BoxCollider2D*> pair(colliders[i], colliders[j]);
+            now.push_back(pair);
+            if (std::find(contacts_.begin(), contacts_.end(), pair) == contacts_.end())
+                entered.emplace_back(colliders[i], colliders[j]);
+        }
+    }
+    contacts_ = std::move(now);
+    for (auto& [a, b] : entered) {
+        for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+            if (!self || !other) continue;
+            std::vector<Ref<Component>> listeners;
+            for (const auto& c : self->gameObject().components())
+                listeners.emplace_back(c.get());
+            for (Ref<Component>& listener : listeners) {
+                if (listener && listener->enabled && other)
+                    Guard(*listener, "OnTriggerEnter2D", [&] { listener->OnTriggerEnter2D(*other); });
+            }
+        }
+    }
+}
+
+void Engine::CollectColliders(GameObject& object, std::vector<BoxCollider2D*>& out) const {
+    if (!object.activeSelf()) return;
+    for (const auto& c : object.components())
+        if (auto* box = dynamic_cast<BoxCollider2D*>(c.get()); box && box->enabled) out.push_back(box);
+    for (const auto& child : object.children())
+        CollectColliders(*child, out);
+}
+
+RaycastHit2D Engine::Raycast(Vec2 origin, Vec2 direction, float distance) {
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    if (length <= 0) return {};
+    const Vec2 unit{direction.x / length, direction.y / length};
+    std::vector<BoxCollider2D*> colliders;
+    CollectColliders(scene.Root(), colliders);
+    RaycastHit2D best;
+    for (BoxCollider2D* c : colliders) {
+        const float d = RayQuadDistance(c->WorldQuad(), origin, unit);
+        if (d < 0 || d > distance || (best && d >= best.distance)) continue;
+        best = RaycastHit2D{Ref<BoxCollider2D>(c), origin + unit * d, d};
+    }
+    return best;
+}
+
+void Engine::ApplyLayouts() {
+    ApplyLayouts(scene.Root());
+}
+
+void Engine::ApplyLayouts(GameObject& object) {
+    if (!object.activeSelf()) return;
+    // Children first: a container that fits its content needs its children's final sizes.
+    for (const auto& child : object.children())
+        ApplyLayouts(*child);
+    if (auto* layout = object.GetComponent<LayoutGroup>(); layout && layout->enabled) layout->Arrange();
+}
+
+void Engine::Log(const std::string& text) {
+    Event(Json{{"kind", "debug"}, {"text", text}});
+}
+
+void Engine::Event(Json event) {
+    if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
+    events_.push_back(std::move(event));
+}
+
+std::vector<Json> Engine::TakeEvents() {
+    return std::exchange(events_, {});
+}
+
+void Engine::Post(std::function<void()> task) {
+    posted_.push_back(std::move(task));
+}
+
+void Engine::RunPosted() {
+    // Tasks posted while these run wait for the next frame.
+    std::deque<std::function<void()>> due = std::exchange(posted_, {});
+    for (auto& task : due) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            Log(std::string("callback stopped: ") + e.what());
+        }
+    }
+}
+
+void Engine::Guard(Component& component, const char* step, const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log(component.Info().name + "." + step + ": " + e.what());
+    }
+}
+
+void Engine::SetReachable(bool reachable) {
+    device.reachable = reachable;
+    http.SetReachable(reachable);
+}
+
+DateTime Engine::Now() const {
+    return device.localClock();
+}
+
+void Engine::OpenURL(const std::string& url) {
+    Event(Json{{"kind", "link"}, {"url", url}});
+    if (device.linkOpener) device.linkOpener(url);
+}
+
+void Engine::PlaySound(const AudioSource& source, const AudioClip& clip, float volume) {
+    Event(Json{{"kind", "sound"}, {"clip", clip.name}, {"source", source.gameObject().name}});
+    if (audio.play) audio.play(source, clip, volume);
+}
+
+void Engine::StopSound(const AudioSource& source) {
+    if (audio.stop) audio.stop(source);
+}
+
+WaitForReply Engine::Get(std::string url) {
+    return WaitForReply{&routines, &http, HttpRequest{HttpMethod::Get, std::move(url), {}}};
+}
+
+WaitForReply Engine::PostForm(std::string url, std::vector<std::pair<std::string, std::string>> form) {
+    return WaitForReply{&routines, &http, HttpRequest{HttpMethod::Post, std::move(url), std::move(form)}};
+}
+
+} // namespace platform

@@ -1,0 +1,119 @@
+// The engine: owns the scene and every service, and runs frames, physics steps and routines on one thread.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/clients.h"
+#include "platform/datetime.h"
+#include "platform/device.h"
+#include "platform/http.h"
+#include "platform/physics2d.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/reflect.h"
+#include "platform/resources.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace platform {
+
+struct GameTime {
+    double time = 0;         // game time, scaled
+    double unscaledTime = 0; // real (or virtual) time since start
+    double fixedTime = 0;    // game time of the last physics step
+    float deltaTime = 0;     // of the current frame, or 0.02 inside a physics step
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    std::int64_t frameCount = 0;
+    static constexpr double kFixedStep = 0.02;
+};
+
+struct EngineOptions {
+    std::string assetsDir;
+    std::uint64_t seed = 1;
+    Vec2 screenSize{1280, 720};
+    // Headless runs wait for every HTTP reply before the next frame, so a script repeats exactly.
+    bool waitForReplies = true;
+    DateTime clockStart = DateTime::FromCivil(2026, 1, 5, 12, 0, 0);
+    bool virtualClock = true;
+};
+
+// Plays sounds on a real device; headless runs have none and only log.
+struct AudioOutput {
+    std::function<void(const AudioSource&, const AudioClip&, float volume)> play;
+    std::function<void(const AudioSource&)> stop;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // Declared first so that routines outlive the scene that owns their components.
+    Scheduler routines;
+    Registry registry;
+    Random random;
+    Prefs prefs;
+    Resources resources;
+    HttpClient http;
+    Device device;
+    AdsClient ads;
+    GamesPlatform gamesPlatform;
+    SocialNetwork social;
+    GoogleSignIn google;
+    AudioOutput audio;
+    GameTime time;
+    std::int32_t targetFrameRate = -1;
+    Scene scene;
+
+    // First activation of everything active, then every scene-start step.
+    void StartScene();
+    // One frame of the given real duration.
+    void Frame(double realSeconds);
+    // The duration of a frame at the frame-rate target (60 frames a second when none is set).
+    double FrameSeconds() const;
+    // Frames until at least the given game time has passed; returns the game time reached.
+    double RunFor(double gameSeconds);
+
+    // Events of the run, for the console's log.
+    void Log(const std::string& text);
+    void Event(Json event);
+    std::vector<Json> TakeEvents();
+
+    void Post(std::function<void()> task);
+    void Guard(Component& component, const char* step, const std::function<void()>& call);
+    void SetReachable(bool reachable);
+    DateTime Now() const;
+    void OpenURL(const std::string& url);
+    void PlaySound(const AudioSource& source, const AudioClip& clip, float volume);
+    void StopSound(const AudioSource& source);
+
+    // Requests for routines: co_await engine().Get(url).
+    WaitForReply Get(std::string url);
+    WaitForReply PostForm(std::string url, std::vector<std::pair<std::string, std::string>> form);
+
+    // The first trigger area a ray from a screen point meets, within a distance.
+    RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = kUnlimited);
+    void ApplyLayouts();
+
+private:
+    void PhysicsStep();
+    void ApplyLayouts(GameObject& object);
+    void CollectColliders(GameObject& object, std::vector<BoxCollider2D*>& out) const;
+    void RunPosted();
+
+    EngineOptions options_;
+    std::vector<Json> events_;
+    std::deque<std::function<void()>> posted_;
+    std::vector<Component*> active_;
+    std::vector<std::pair<const BoxCollider2D*, const BoxCollider2D*>> contacts_;
+};
+
+} // namespace platform

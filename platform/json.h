@@ -1,0 +1,25 @@
+// The JSON serialiser for plain records: declared field order and names, one line without spaces.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/reflect.h"
+
+namespace platform {
+
+template <class T> std::string ToJsonText(const T& record) {
+    return ToJson(&record, TypeOf<T>()).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Fills record from text, or leaves it untouched and returns the reason when the text is no such record.
+template <class T> std::string FromJsonText(std::string_view text, T& record) {
+    const Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded()) return "not valid JSON";
+    T fresh{};
+    if (std::string error = FromJson(&fresh, TypeOf<T>(), parsed); !error.empty()) return error;
+    record = std::move(fresh);
+    return {};
+}
+
+} // namespace platform

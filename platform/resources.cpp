@@ -1,0 +1,126 @@
+// Resource lookup by exact name; headless runs learn picture sizes from file headers only.
+#include "platform/resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::vector<std::uint8_t> ReadHead(const std::string& file, std::size_t count) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(count);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+std::uint32_t ReadBigEndian(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
+           b[at + 3];
+}
+
+std::uint32_t ReadLittleEndian(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
+           (std::uint32_t(b[at + 3]) << 24);
+}
+
+// Seconds of sound in a PCM WAV file, read from its header; 0 when the header is not understood.
+float WavLength(const std::string& file) {
+    const auto b = ReadHead(file, 44);
+    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF") return 0;
+    const std::uint32_t byteRate = ReadLittleEndian(b, 28);
+    const std::uint32_t dataSize = ReadLittleEndian(b, 40);
+    return byteRate ? static_cast<float>(dataSize) / static_cast<float>(byteRate) : 0;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& dir, const std::string& extension) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.stem().string() < b.stem().string(); });
+    return files;
+}
+
+std::string FolderKey(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> PngSize(const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (bytes.size() < 24 || !std::equal(signature, signature + 8, bytes.begin())) return std::nullopt;
+    if (std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR") return std::nullopt;
+    return std::make_pair(static_cast<int>(ReadBigEndian(bytes, 16)),
+                          static_cast<int>(ReadBigEndian(bytes, 20)));
+}
+
+Resources::Resources(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}
+
+Sprite* Resources::LoadFile(const std::string& key, const std::string& file) {
+    if (auto found = sprites_.find(key); found != sprites_.end()) return found->second.get();
+    const auto size = PngSize(ReadHead(file, 24));
+    if (!size) return nullptr;
+    auto sprite = std::make_unique<Sprite>();
+    sprite->name = fs::path(file).stem().string();
+    sprite->width = size->first;
+    sprite->height = size->second;
+    sprite->path = file;
+    return sprites_.emplace(key, std::move(sprite)).first->second.get();
+}
+
+std::vector<Sprite*> Resources::LoadAll(const std::string& folder) {
+    std::vector<Sprite*> result;
+    const std::string prefix = FolderKey(folder);
+    for (const fs::path& file : FilesIn(fs::path(assetsDir_) / prefix, ".png"))
+        if (Sprite* s = LoadFile(prefix + file.stem().string(), file.string())) result.push_back(s);
+    return result;
+}
+
+Sprite* Resources::Load(const std::string& path) {
+    return LoadFile(path, (fs::path(assetsDir_) / (path + ".png")).string());
+}
+
+Sprite* Resources::FromBytes(const std::string& name, std::vector<std::uint8_t> bytes) {
+    const auto size = PngSize(bytes);
+    if (!size) return nullptr;
+    auto sprite = std::make_unique<Sprite>();
+    sprite->name = name;
+    sprite->width = size->first;
+    sprite->height = size->second;
+    sprite->bytes = std::move(bytes);
+    downloaded_.push_back(std::move(sprite));
+    return downloaded_.back().get();
+}
+
+AudioClip* Resources::LoadClipFile(const std::string& key, const std::string& file) {
+    if (auto found = clips_.find(key); found != clips_.end()) return found->second.get();
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    auto clip = std::make_unique<AudioClip>();
+    clip->name = fs::path(file).stem().string();
+    clip->path = file;
+    clip->length = WavLength(file);
+    return clips_.emplace(key, std::move(clip)).first->second.get();
+}
+
+std::vector<AudioClip*> Resources::LoadAllClips(const std::string& folder) {
+    std::vector<AudioClip*> result;
+    const std::string prefix = FolderKey(folder);
+    for (const fs::path& file : FilesIn(fs::path(assetsDir_) / prefix, ".wav"))
+        if (AudioClip* c = LoadClipFile(prefix + file.stem().string(), file.string())) result.push_back(c);
+    return result;
+}
+
+AudioClip* Resources::LoadClip(const std::string& path) {
+    return LoadClipFile(path, (fs::path(assetsDir_) / (path + ".wav")).string());
+}
+
+} // namespace platform

@@ -1,0 +1,375 @@
+// Scene tree bookkeeping: activation and lifecycle, geometry of the layout rectangles, copies, destruction.
+#include "platform/scene.h"
+
+#include <unordered_map>
+
+#include "platform/engine.h"
+
+namespace platform {
+
+// ---- Component ---------------------------------------------------------------------------------
+
+Component::~Component() {
+    if (owner_) owner_->scene().engine().routines.StopAll(*this);
+}
+
+Engine& Component::engine() const {
+    return owner_->scene().engine();
+}
+
+void Component::StartRoutine(Routine routine) {
+    engine().routines.Start(*this, std::move(routine));
+}
+
+bool Component::StartRoutine(std::string_view name) {
+    const OpInfo* op = Info().Op(name);
+    if (!op || op->arity != 0) return false;
+    return op->invoke(*this, {}).empty();
+}
+
+WaitForSeconds Component::Seconds(float s) const {
+    return WaitForSeconds{&engine().routines, s};
+}
+
+WaitForNextFrame Component::NextFrame() const {
+    return WaitForNextFrame{&engine().routines};
+}
+
+void Component::Log(const std::string& text) const {
+    engine().Log(text);
+}
+
+void StartRoutineOn(Component& owner, Routine routine) {
+    owner.StartRoutine(std::move(routine));
+}
+
+// ---- GameObject ---------------------------------------------------------------------------------
+
+GameObject::GameObject(Scene& scene, std::string objectName) : name(std::move(objectName)), scene_(&scene) {}
+
+GameObject::~GameObject() {
+    // Components go first, while the object they belong to is still whole.
+    components_.clear();
+    children_.clear();
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_ || o->isTemplate_) return false;
+    return Alive();
+}
+
+void GameObject::SetActive(bool active) {
+    active_ = active;
+    if (active && scene_->Loaded() && activeInHierarchy()) scene_->AwakeSubtree(*this);
+}
+
+void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
+    if (!newParent) newParent = &scene_->Root();
+    if (newParent == parent_ || !parent_) return;
+    for (GameObject* p = newParent; p; p = p->parent_)
+        if (p == this) return; // an object cannot become its own descendant
+    const Vec3 world = position();
+    auto& siblings = parent_->children_;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+        if (it->get() != this) continue;
+        std::unique_ptr<GameObject> self = std::move(*it);
+        siblings.erase(it);
+        newParent->children_.push_back(std::move(self));
+        break;
+    }
+    parent_ = newParent;
+    if (keepWorldPosition) SetPosition(world);
+    if (scene_->Loaded() && activeInHierarchy()) scene_->AwakeSubtree(*this);
+}
+
+void GameObject::SetSiblingIndex(std::size_t index) {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    const std::size_t from = GetSiblingIndex();
+    std::unique_ptr<GameObject> self = std::move(siblings[from]);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
+    index = std::min(index, siblings.size());
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+}
+
+std::size_t GameObject::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    const auto& siblings = parent_->children_;
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this) return i;
+    return 0;
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* at = this;
+    while (!path.empty() && at) {
+        const std::size_t slash = path.find('/');
+        const std::string_view step = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const GameObject* next = nullptr;
+        for (const auto& child : at->children_) {
+            if (child->name == step) {
+                next = child.get();
+                break;
+            }
+        }
+        at = next;
+    }
+    return const_cast<GameObject*>(at);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    if (scene_->Loaded() && activeInHierarchy() && !raw->awoken_) {
+        raw->awoken_ = true;
+        scene_->engine().Guard(*raw, "Awake", [raw] { raw->Awake(); });
+    }
+}
+
+Vec2 GameObject::ParentSize() const {
+    return parent_ ? parent_->Size() : scene_->ScreenSize();
+}
+
+Vec2 GameObject::Size() const {
+    const Vec2 parentSize = ParentSize();
+    return {rect.sizeDelta.x + (rect.anchorMax.x - rect.anchorMin.x) * parentSize.x,
+            rect.sizeDelta.y + (rect.anchorMax.y - rect.anchorMin.y) * parentSize.y};
+}
+
+// The point of the parent's rectangle that anchoredPosition counts from, in the parent's space.
+Vec2 GameObject::AnchorReference() const {
+    const Vec2 parentSize = ParentSize();
+    const Vec2 parentMin =
+        parent_ ? Vec2{-parent_->rect.pivot.x * parentSize.x, -parent_->rect.pivot.y * parentSize.y}
+                : Vec2{0, 0};
+    const float ax = rect.anchorMin.x + (rect.anchorMax.x - rect.anchorMin.x) * rect.pivot.x;
+    const float ay = rect.anchorMin.y + (rect.anchorMax.y - rect.anchorMin.y) * rect.pivot.y;
+    return {parentMin.x + ax * parentSize.x, parentMin.y + ay * parentSize.y};
+}
+
+Affine GameObject::LocalMatrix() const {
+    return Affine::Translate(AnchorReference() + rect.anchoredPosition) * Affine::Rotate(localRotation) *
+           Affine::Scale({localScale.x, localScale.y});
+}
+
+Affine GameObject::LocalToWorld() const {
+    return parent_ ? parent_->LocalToWorld() * LocalMatrix() : LocalMatrix();
+}
+
+Vec3 GameObject::position() const {
+    const Vec2 p = LocalToWorld().Apply({0, 0});
+    float z = 0;
+    for (const GameObject* o = this; o; o = o->parent_)
+        z += o->rect.z;
+    return {p.x, p.y, z};
+}
+
+void GameObject::SetPosition(Vec3 world) {
+    const Affine parentWorld = parent_ ? parent_->LocalToWorld() : Affine{};
+    const Vec2 local = parentWorld.Inverse().Apply({world.x, world.y});
+    rect.anchoredPosition = local - AnchorReference();
+    rect.z = world.z - (parent_ ? parent_->position().z : 0);
+}
+
+Vec3 GameObject::localPosition() const {
+    const Vec2 p = AnchorReference() + rect.anchoredPosition;
+    return {p.x, p.y, rect.z};
+}
+
+void GameObject::SetLocalPosition(Vec3 local) {
+    rect.anchoredPosition = Vec2{local.x, local.y} - AnchorReference();
+    rect.z = local.z;
+}
+
+Quad GameObject::WorldQuad() const {
+    return WorldQuad(Size(), {0, 0});
+}
+
+Quad GameObject::WorldQuad(Vec2 size, Vec2 offset) const {
+    const Affine m = LocalToWorld();
+    const Vec2 lo{-rect.pivot.x * size.x + offset.x, -rect.pivot.y * size.y + offset.y};
+    const Vec2 hi{lo.x + size.x, lo.y + size.y};
+    return {m.Apply(lo), m.Apply({hi.x, lo.y}), m.Apply(hi), m.Apply({lo.x, hi.y})};
+}
+
+void GameObject::Die() {
+    for (auto& c : components_) {
+        scene_->engine().routines.StopAll(*c);
+        c->EndLife();
+    }
+    for (auto& child : children_)
+        child->Die();
+    EndLife();
+}
+
+// ---- Scene --------------------------------------------------------------------------------------
+
+Scene::Scene(Engine& engine, Vec2 screenSize)
+    : engine_(engine), screenSize_(screenSize), root_(std::make_unique<GameObject>(*this, "Canvas")) {
+    root_->rect.anchorMin = {0, 0};
+    root_->rect.anchorMax = {1, 1};
+    root_->rect.sizeDelta = {0, 0};
+}
+
+Scene::~Scene() {
+    root_.reset();
+    templates_.clear();
+    destroyed_.clear();
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    if (path.empty() || path == root_->name) return root_.get();
+    if (path.starts_with(root_->name + "/")) path.remove_prefix(root_->name.size() + 1);
+    return root_->Find(path);
+}
+
+GameObject& Scene::Create(std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = object.get();
+    if (!parent) parent = root_.get();
+    raw->parent_ = parent;
+    raw->isTemplate_ = false;
+    parent->children_.push_back(std::move(object));
+    return *raw;
+}
+
+GameObject& Scene::CreateTemplate(std::string name) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    object->isTemplate_ = true;
+    templates_.push_back(std::move(object));
+    return *templates_.back();
+}
+
+std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& original,
+                                             std::vector<std::pair<Object*, Object*>>& map) {
+    auto copy = std::make_unique<GameObject>(*this, original.name);
+    copy->tag = original.tag;
+    copy->rect = original.rect;
+    copy->localScale = original.localScale;
+    copy->localRotation = original.localRotation;
+    copy->active_ = original.active_;
+    map.emplace_back(const_cast<GameObject*>(&original), copy.get());
+    for (const auto& c : original.components_) {
+        auto cloned = c->Info().clone(*c);
+        cloned->owner_ = copy.get();
+        map.emplace_back(c.get(), cloned.get());
+        copy->components_.push_back(std::move(cloned));
+    }
+    for (const auto& child : original.children_) {
+        auto childCopy = CloneTree(*child, map);
+        childCopy->parent_ = copy.get();
+        copy->children_.push_back(std::move(childCopy));
+    }
+    return copy;
+}
+
+namespace {
+
+using ObjectMap = std::unordered_map<Object*, Object*>;
+
+void Remap(void* value, const TypeInfo& type, const ObjectMap& map) {
+    switch (type.kind) {
+    case Kind::Object:
+    case Kind::Component:
+        if (type.target) {
+            if (auto found = map.find(type.target(value)); found != map.end())
+                type.retarget(value, found->second);
+        }
+        break;
+    case Kind::List:
+        for (std::size_t i = 0, n = type.size(value); i < n; ++i)
+            Remap(type.at(value, i), *type.element, map);
+        break;
+    case Kind::Record:
+        for (const FieldInfo& f : type.cls->fields)
+            Remap(f.address(value), *f.type, map);
+        break;
+    case Kind::Value:
+        break;
+    }
+}
+
+} // namespace
+
+GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
+    std::vector<std::pair<Object*, Object*>> pairs;
+    std::unique_ptr<GameObject> copy = CloneTree(original, pairs);
+    const ObjectMap map(pairs.begin(), pairs.end());
+    for (const auto& [from, to] : pairs) {
+        auto* component = dynamic_cast<Component*>(to);
+        if (!component) continue;
+        for (const FieldInfo& f : component->Info().fields)
+            Remap(f.address(component), *f.type, map);
+    }
+    if (!parent) parent = root_.get();
+    GameObject* raw = copy.get();
+    raw->parent_ = parent;
+    parent->children_.push_back(std::move(copy));
+    if (loaded_ && raw->activeInHierarchy()) AwakeSubtree(*raw);
+    return *raw;
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (&object == root_.get() || !object.Alive() || !object.parent_) return;
+    auto& siblings = object.parent_->children_;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+        if (it->get() != &object) continue;
+        destroyed_.push_back(std::move(*it));
+        siblings.erase(it);
+        break;
+    }
+    object.Die();
+}
+
+void Scene::FreeDestroyed() {
+    destroyed_.clear();
+}
+
+void Scene::Load() {
+    loaded_ = true;
+    AwakeSubtree(*root_);
+    StartPending();
+}
+
+void Scene::AwakeSubtree(GameObject& object) {
+    if (!object.activeInHierarchy()) return;
+    // Awake may add components or children; walk by index so additions are reached too.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component* c = object.components_[i].get();
+        if (c->awoken_) continue;
+        c->awoken_ = true;
+        engine_.Guard(*c, "Awake", [c] { c->Awake(); });
+    }
+    for (std::size_t i = 0; i < object.children_.size(); ++i) {
+        GameObject* child = object.children_[i].get();
+        if (child->active_) AwakeSubtree(*child);
+    }
+}
+
+void Scene::StartPending() {
+    std::vector<Component*> active;
+    CollectActive(active);
+    for (Component* c : active) {
+        if (!c->Alive() || c->started_ || !c->awoken_) continue;
+        c->started_ = true;
+        engine_.Guard(*c, "Start", [c] { c->Start(); });
+    }
+}
+
+void Scene::CollectActive(std::vector<Component*>& out) const {
+    out.clear();
+    CollectActive(*root_, out);
+}
+
+void Scene::CollectActive(GameObject& object, std::vector<Component*>& out) const {
+    if (!object.active_) return;
+    for (const auto& c : object.components_)
+        out.push_back(c.get());
+    for (const auto& child : object.children_)
+        CollectActive(*child, out);
+}
+
+} // namespace platform
