@@ -1,10 +1,17 @@
-// The scene's root and the registration of every controller class the console can reach.
+// The game's scene: every area adds its objects and controllers here, in start-up order.
 #include "content/game.h"
+
+#include "content/builder.h"
 
 namespace content {
 
 std::string BuildGame(platform::Engine& engine) {
-    engine.scene.Root().name = "Canvas";
+    Builder builder(engine);
+    try {
+        engine.scene.Root().name = "Canvas";
+    } catch (const BuildError& e) {
+        return e.what();
+    }
     return {};
 }
 
