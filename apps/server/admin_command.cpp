@@ -1,0 +1,60 @@
+// The admin command's client side.
+#include "admin_command.h"
+
+#include <httplib.h>
+#include <iostream>
+
+#include "server/admin_service.h"
+#include "server/config.h"
+#include "server/form.h"
+
+namespace knifecase::server {
+namespace {
+
+constexpr const char* usage = "usage: knifecase-server admin [--config FILE] [--url URL] [--token-file FILE] "
+                              "list | set NAME VALUE | unset NAME\n";
+
+// The request's form for set and unset; nullopt with the reason when the words make no command.
+std::optional<std::string> CommandForm(const std::vector<std::string>& words, std::string* error) {
+    if (words.size() == 2 && words[0] == "unset") return "name=" + EncodeFormValue(words[1]);
+    if (words.size() != 3 || words[0] != "set") {
+        *error = usage;
+        return std::nullopt;
+    }
+    std::string value = words[2];
+    if (words[1] == "promotion.image") {
+        auto picture = ReadFile(words[2], error);
+        if (!picture) return std::nullopt;
+        value = std::move(*picture);
+    }
+    return "name=" + EncodeFormValue(words[1]) + "&value=" + EncodeFormValue(value);
+}
+
+} // namespace
+
+int RunAdminCommand(const AdminCommand& command) {
+    std::string error;
+    std::optional<std::string> form;
+    bool list = command.words.size() == 1 && command.words[0] == "list";
+    if (!list && !(form = CommandForm(command.words, &error))) {
+        std::cerr << error << (error.ends_with("\n") ? "" : "\n");
+        return 2;
+    }
+    httplib::Client client(command.url);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(30);
+    httplib::Headers headers = {{"Authorization", "Bearer " + command.token}};
+    std::string path = command.words[0] == "set" ? admin::SetPath : admin::UnsetPath;
+    auto result = list ? client.Get(admin::ValuesPath, headers)
+                       : client.Post(path.c_str(), headers, *form, "application/x-www-form-urlencoded");
+    if (!result) {
+        std::cerr << "cannot reach the admin listener at " << command.url << ": "
+                  << httplib::to_string(result.error()) << "\n";
+        return 1;
+    }
+    bool ok = result->status == 200;
+    (ok ? std::cout : std::cerr) << result->body << (result->body.ends_with("\n") ? "" : "\n");
+    return ok ? 0 : 1;
+}
+
+} // namespace knifecase::server

@@ -1,0 +1,150 @@
+// knifecase-server: the backend the game talks to, and its admin command.
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <pthread.h>
+
+#include "admin_command.h"
+#include "server/server.h"
+
+using namespace knifecase::server;
+
+namespace {
+
+// Options whose values are applied, in this order, after the config file's settings.
+constexpr const char* settingFlags[] = {"listen",       "tls-listen",       "tls-cert", "tls-key",
+                                        "db",           "db-connections",   "threads",  "keep-alive-timeout",
+                                        "admin-listen", "admin-token-file", "timezone", "log-level"};
+
+struct Arguments {
+    std::string configFile;
+    std::map<std::string, std::string> flags;
+    std::vector<std::string> values; // NAME=VALUE
+};
+
+std::optional<ServerConfig> BuildConfig(const Arguments& arguments, std::string* error) {
+    std::vector<Setting> settings;
+    if (!arguments.configFile.empty()) {
+        auto fromFile = ReadConfigFile(arguments.configFile, error);
+        if (!fromFile) return std::nullopt;
+        settings = std::move(*fromFile);
+    }
+    for (const char* flag : settingFlags) {
+        if (auto found = arguments.flags.find(flag); found != arguments.flags.end())
+            settings.emplace_back(flag, found->second);
+    }
+    for (const auto& value : arguments.values) {
+        size_t equals = value.find('=');
+        if (equals == std::string::npos) {
+            *error = "--set takes NAME=VALUE, not " + value;
+            return std::nullopt;
+        }
+        settings.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    }
+    ServerConfig config;
+    for (const auto& [key, value] : settings) {
+        if (!ApplySetting(config, key, value, error)) return std::nullopt;
+    }
+    return config;
+}
+
+// Day numbers follow the configured zone through the C library's local time.
+void UseTimeZone(ServerConfig& config) {
+    if (config.timeZone == "UTC") return;
+    setenv("TZ", config.timeZone.c_str(), 1);
+    tzset();
+    config.localZoneDays = true;
+}
+
+int Serve(ServerConfig config) {
+    UseTimeZone(config);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    // Blocked before any thread starts, so that only the wait below receives them.
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::string error;
+    auto server = Server::Start(std::move(config), &error);
+    if (!server) {
+        std::cerr << "knifecase-server: " << error << "\n";
+        return 1;
+    }
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server->Stop();
+    return 0;
+}
+
+int Admin(const Arguments& arguments, AdminCommand command, const std::string& tokenFile) {
+    std::string error;
+    auto config = BuildConfig(arguments, &error);
+    if (config && !tokenFile.empty() && !ApplySetting(*config, "admin-token-file", tokenFile, &error))
+        config.reset();
+    if (!config) {
+        std::cerr << "knifecase-server admin: " << error << "\n";
+        return 2;
+    }
+    if (config->adminToken.empty()) {
+        std::cerr << "knifecase-server admin: no admin-token-file is configured\n";
+        return 2;
+    }
+    if (command.url.empty() && config->adminListen) {
+        std::string host = config->adminListen->host;
+        if (host == "0.0.0.0" || host == "::") host = "127.0.0.1";
+        if (host.find(':') != std::string::npos) host = "[" + host + "]";
+        command.url = "http://" + host + ":" + std::to_string(config->adminListen->port);
+    }
+    if (command.url.empty()) {
+        std::cerr << "knifecase-server admin: give --url or configure admin-listen\n";
+        return 2;
+    }
+    command.token = config->adminToken;
+    return RunAdminCommand(command);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"knifecase-server: the knifecase backend (the game's endpoints on SQLite or PostgreSQL)"};
+    Arguments arguments;
+    app.add_option("--config", arguments.configFile, "Config file of key = value lines (keys as the flags)");
+    app.add_option("--listen", arguments.flags["listen"], "HTTP listen addresses, HOST:PORT[,HOST:PORT...]");
+    app.add_option("--tls-listen", arguments.flags["tls-listen"], "HTTPS listen addresses, HOST:PORT[,...]");
+    app.add_option("--tls-cert", arguments.flags["tls-cert"], "TLS certificate chain (PEM)");
+    app.add_option("--tls-key", arguments.flags["tls-key"], "TLS private key (PEM)");
+    app.add_option("--db", arguments.flags["db"], "Database: sqlite:PATH or postgresql://USER@HOST/DB");
+    app.add_option("--db-connections", arguments.flags["db-connections"], "Most PostgreSQL connections (16)");
+    app.add_option("--threads", arguments.flags["threads"], "Worker threads per listener (128)");
+    app.add_option("--keep-alive-timeout", arguments.flags["keep-alive-timeout"],
+                   "Idle keep-alive seconds (5)");
+    app.add_option("--admin-listen", arguments.flags["admin-listen"],
+                   "Admin listener, HOST:PORT (off by default)");
+    app.add_option("--admin-token-file", arguments.flags["admin-token-file"], "File holding the admin token");
+    app.add_option("--timezone", arguments.flags["timezone"],
+                   "Zone of the day numbering, e.g. Europe/Moscow (UTC)");
+    app.add_option("--log-level", arguments.flags["log-level"], "error, warn, info or debug (info)");
+    app.add_option("--set", arguments.values, "An operator's value, NAME=VALUE (repeatable)");
+
+    AdminCommand command;
+    std::string tokenFile;
+    auto* admin = app.add_subcommand("admin", "Change the values of a running server");
+    admin->add_option("--url", command.url, "The admin listener (default: from the config's admin-listen)");
+    admin->add_option("--token-file", tokenFile, "File holding the admin token (default: from the config)");
+    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME")->required();
+    admin->fallthrough();
+
+    CLI11_PARSE(app, argc, argv);
+    for (auto it = arguments.flags.begin(); it != arguments.flags.end();) {
+        it = app.get_option("--" + it->first)->count() == 0 ? arguments.flags.erase(it) : std::next(it);
+    }
+    if (*admin) return Admin(arguments, command, tokenFile);
+    std::string error;
+    auto config = BuildConfig(arguments, &error);
+    if (!config) {
+        std::cerr << "knifecase-server: " << error << "\n";
+        return 2;
+    }
+    return Serve(std::move(*config));
+}

@@ -1,0 +1,194 @@
+// Config file reading and the settings it and the command line share.
+#include "server/config.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "server/form.h"
+
+namespace knifecase::server {
+namespace {
+
+constexpr size_t minTokenBytes = 16;
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<int> ParseCount(const std::string& text, int least, int most) {
+    int number = 0;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (failure != std::errc() || end != text.data() + text.size() || number < least || number > most) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+bool SetCount(int& target, const std::string& key, const std::string& value, int least, int most,
+              std::string* error) {
+    auto count = ParseCount(value, least, most);
+    if (!count) {
+        *error =
+            key + " must be a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+        return false;
+    }
+    target = *count;
+    return true;
+}
+
+bool SetAddresses(std::vector<ListenAddress>& target, const std::string& value, std::string* error) {
+    std::vector<ListenAddress> addresses;
+    std::stringstream list(value);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        auto address = ParseListenAddress(Trim(item), error);
+        if (!address) return false;
+        addresses.push_back(*address);
+    }
+    target = std::move(addresses);
+    return true;
+}
+
+bool SetToken(ServerConfig& config, const std::string& path, std::string* error) {
+    auto token = ReadFile(path, error);
+    if (!token) return false;
+    while (!token->empty() && (token->back() == '\n' || token->back() == '\r' || token->back() == ' ')) {
+        token->pop_back();
+    }
+    if (token->size() < minTokenBytes || !IsPlainText(*token)) {
+        *error = "the admin token in " + path + " must be at least 16 characters of plain text";
+        return false;
+    }
+    config.adminToken = std::move(*token);
+    return true;
+}
+
+bool SetTimeZone(ServerConfig& config, const std::string& zone, std::string* error) {
+    bool known = zone == "UTC" || (!zone.empty() && zone.find("..") == std::string::npos && zone[0] != '/' &&
+                                   std::filesystem::is_regular_file("/usr/share/zoneinfo/" + zone));
+    if (!known) {
+        *error = "unknown time zone " + zone;
+        return false;
+    }
+    config.timeZone = zone;
+    return true;
+}
+
+bool SetValue(ServerConfig& config, const std::string& name, const std::string& value, std::string* error) {
+    std::string text = value;
+    if (name == "promotion.image") {
+        auto picture = ReadFile(value, error);
+        if (!picture) return false;
+        text = std::move(*picture);
+    }
+    auto normalized = OperatorValues::Normalize(name, text, error);
+    if (!normalized) return false;
+    config.values[name] = std::move(*normalized);
+    return true;
+}
+
+using Setter = std::function<bool(ServerConfig&, const std::string& value, std::string* error)>;
+
+const std::map<std::string, Setter>& Setters() {
+    static const std::map<std::string, Setter> setters = {
+        {"listen", [](auto& c, auto& v, auto* e) { return SetAddresses(c.listen, v, e); }},
+        {"tls-listen", [](auto& c, auto& v, auto* e) { return SetAddresses(c.tlsListen, v, e); }},
+        {"tls-cert", [](auto& c, auto& v, auto*) { return c.tlsCert = v, true; }},
+        {"tls-key", [](auto& c, auto& v, auto*) { return c.tlsKey = v, true; }},
+        {"admin-listen",
+         [](auto& c, auto& v, auto* e) {
+             auto address = ParseListenAddress(v, e);
+             return address && (c.adminListen = *address, true);
+         }},
+        {"admin-token-file", [](auto& c, auto& v, auto* e) { return SetToken(c, v, e); }},
+        {"db", [](auto& c, auto& v, auto*) { return c.store.database = v, true; }},
+        {"db-connections",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.store.connections, "db-connections", v, 1, 1000, e);
+         }},
+        {"threads",
+         [](auto& c, auto& v, auto* e) { return SetCount(c.limits.threads, "threads", v, 4, 10000, e); }},
+        {"keep-alive-timeout",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.limits.keepAliveSeconds, "keep-alive-timeout", v, 1, 3600, e);
+         }},
+        {"timezone", [](auto& c, auto& v, auto* e) { return SetTimeZone(c, v, e); }},
+        {"log-level",
+         [](auto& c, auto& v, auto* e) {
+             auto level = ParseLogLevel(v);
+             if (!level) *e = "log-level must be error, warn, info or debug";
+             return level && (c.logLevel = *level, true);
+         }},
+    };
+    return setters;
+}
+
+} // namespace
+
+std::optional<ListenAddress> ParseListenAddress(std::string_view text, std::string* error) {
+    size_t colon = text.rfind(':');
+    std::string_view host = colon == std::string_view::npos ? std::string_view() : text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    auto port = colon == std::string_view::npos ? std::nullopt
+                                                : ParseCount(std::string(text.substr(colon + 1)), 0, 65535);
+    if (host.empty() || !port) {
+        *error = "a listen address must be HOST:PORT, not " + std::string(text);
+        return std::nullopt;
+    }
+    return ListenAddress{std::string(host), *port};
+}
+
+std::optional<std::vector<Setting>> ReadConfigFile(const std::string& path, std::string* error) {
+    std::ifstream file(path);
+    if (!file) {
+        *error = "cannot read config file " + path;
+        return std::nullopt;
+    }
+    std::vector<Setting> settings;
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        std::string_view text = Trim(line);
+        if (text.empty() || text.front() == '#') continue;
+        size_t equals = text.find('=');
+        if (equals == std::string_view::npos || Trim(text.substr(0, equals)).empty()) {
+            *error = path + ":" + std::to_string(number) + ": expected key = value";
+            return std::nullopt;
+        }
+        std::string_view value = Trim(text.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        settings.emplace_back(std::string(Trim(text.substr(0, equals))), std::string(value));
+    }
+    return settings;
+}
+
+bool ApplySetting(ServerConfig& config, const std::string& key, const std::string& value,
+                  std::string* error) {
+    auto setter = Setters().find(key);
+    bool ok = setter != Setters().end() ? setter->second(config, value, error)
+                                        : SetValue(config, key, value, error);
+    if (!ok && setter == Setters().end() && error->starts_with("unknown value"))
+        *error = "unknown setting " + key;
+    return ok;
+}
+
+std::optional<std::string> ReadFile(const std::string& path, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    if (file) content << file.rdbuf();
+    if (!file) {
+        *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    return content.str();
+}
+
+} // namespace knifecase::server

@@ -1,0 +1,60 @@
+// The server's configuration: listeners, database, TLS, admin access, log level and values.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/clock.h"
+#include "server/log.h"
+#include "server/store.h"
+#include "server/values.h"
+
+namespace knifecase::server {
+
+struct ListenAddress {
+    std::string host;
+    int port = 0; // 0: any free port
+};
+
+// "HOST:PORT", with an IPv6 host in brackets ("[::1]:8080").
+std::optional<ListenAddress> ParseListenAddress(std::string_view text, std::string* error);
+
+struct Limits {
+    int threads = 128; // per listener; each open keep-alive connection holds one
+    int keepAliveSeconds = 5;
+    int readTimeoutSeconds = 10;
+    int writeTimeoutSeconds = 10;
+};
+
+struct ServerConfig {
+    std::vector<ListenAddress> listen = {{"127.0.0.1", 8080}};
+    std::vector<ListenAddress> tlsListen;
+    std::string tlsCert;
+    std::string tlsKey;
+    std::optional<ListenAddress> adminListen;
+    std::string adminToken;
+    StoreOptions store{"sqlite:knifecase.db"};
+    ValueMap values;
+    std::string timeZone = "UTC";
+    bool localZoneDays = false; // day numbers follow the process's local zone (TZ) instead of UTC
+    ClockSource clock;
+    LogLevel logLevel = LogLevel::Info;
+    Limits limits;
+};
+
+using Setting = std::pair<std::string, std::string>;
+
+// Reads a config file: one "key = value" per line, "#" starts a comment line, a value in double
+// quotes keeps its surrounding spaces. Keys are the long flag names and the operators' value names.
+std::optional<std::vector<Setting>> ReadConfigFile(const std::string& path, std::string* error);
+
+// Applies one setting; a later setting of the same key replaces an earlier one.
+bool ApplySetting(ServerConfig& config, const std::string& key, const std::string& value, std::string* error);
+
+// Reads a whole file; nullopt with the reason when it cannot be read.
+std::optional<std::string> ReadFile(const std::string& path, std::string* error);
+
+} // namespace knifecase::server

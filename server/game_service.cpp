@@ -1,0 +1,218 @@
+// The game's endpoints: field checks, storage, and the operators' values.
+//
+// A storage failure is always an error status: an empty 200 to a fetch means "new player" to the
+// game, and its next save would overwrite the real record.
+#include "server/game_service.h"
+
+#include <algorithm>
+
+#include "server/paths.h"
+#include "server/save_record.h"
+
+namespace knifecase::server {
+namespace {
+
+constexpr size_t maxEmailBytes = 254;
+
+// The account identifier, or nullopt with the refusal to give.
+std::optional<std::string> ReadId(const Form& form, HttpReply* refusal) {
+    const std::string* id = FindField(form, "Id");
+    if (!id || id->empty())
+        *refusal = TextReply(400, "Id is missing or empty");
+    else if (id->size() > maxIdBytes)
+        *refusal = TextReply(400, "Id is longer than 128 bytes");
+    else if (!IsPlainText(*id))
+        *refusal = TextReply(400, "Id is not plain UTF-8 text");
+    else
+        return *id;
+    return std::nullopt;
+}
+
+// The save record of the form, which may be empty only when `mayBeEmpty`; nullopt with the refusal.
+std::optional<std::string> ReadSaveFile(const Form& form, bool mayBeEmpty, HttpReply* refusal) {
+    const std::string* record = FindField(form, "SaveFile");
+    std::string error;
+    if (!record || record->empty()) {
+        if (mayBeEmpty) return std::string();
+        *refusal = TextReply(400, "SaveFile is missing or empty");
+    } else if (record->size() > maxSaveFileBytes) {
+        *refusal = TextReply(413, "SaveFile is larger than 1 MiB");
+    } else if (!IsSaveRecord(*record, &error)) {
+        *refusal = TextReply(400, "SaveFile is not a save record: " + error);
+    } else {
+        return *record;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Form> ReadForm(const HttpRequest& request, HttpReply* refusal) {
+    if (!request.body.empty() && !request.contentType.starts_with("application/x-www-form-urlencoded")) {
+        *refusal = TextReply(415, "The body must be an application/x-www-form-urlencoded form");
+        return std::nullopt;
+    }
+    std::string error;
+    auto form = ParseForm(request.body, &error);
+    if (!form) *refusal = TextReply(400, "Malformed form: " + error);
+    return form;
+}
+
+GameService::GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log,
+                         RequestCounters& counters)
+    : store_(store), values_(values), clock_(clock), log_(log), counters_(counters) {}
+
+const std::vector<GameService::Route>& GameService::Routes() {
+    static const std::vector<Route> routes = {
+        {paths::RegisterUser, "POST", &GameService::RegisterUser},
+        {paths::GetUser, "POST", &GameService::GetUser},
+        {paths::SetCoin, "POST", &GameService::SetCoin},
+        {paths::RegisterEmail, "POST", &GameService::RegisterEmail},
+        {paths::Day, "GET", &GameService::Day},
+        {paths::DailyMoney, "GET", &GameService::DailyMoney},
+        {paths::DailyCase, "GET", &GameService::DailyCase},
+        {paths::PromoCode, "POST", &GameService::PromoCode},
+        {paths::Time, "GET", &GameService::Time},
+        {paths::Version, "POST", &GameService::Version},
+        {paths::PromotionNumber, "GET", &GameService::PromotionNumber},
+        {paths::PromotionUrl, "GET", &GameService::PromotionUrl},
+        {paths::PromotionImage, "GET", &GameService::PromotionImage},
+        {paths::Health, "GET", &GameService::Health},
+        {paths::Metrics, "GET", &GameService::Metrics},
+    };
+    return routes;
+}
+
+std::vector<std::string> GameService::Paths() {
+    std::vector<std::string> paths;
+    for (const auto& route : Routes())
+        paths.push_back(route.path);
+    return paths;
+}
+
+HttpReply GameService::Handle(const HttpRequest& request) {
+    HttpReply refusal;
+    const Route* route = FindRoute(Routes(), request, &refusal);
+    if (!route) return refusal;
+    Form form;
+    if (std::string_view(route->method) == "POST") {
+        auto parsed = ReadForm(request, &refusal);
+        if (!parsed) return refusal;
+        form = std::move(*parsed);
+    }
+    return (this->*route->handler)(form);
+}
+
+HttpReply GameService::RegisterUser(const Form& form) {
+    HttpReply refusal;
+    auto id = ReadId(form, &refusal);
+    if (!id) return refusal;
+    auto record = ReadSaveFile(form, true, &refusal);
+    if (!record) return refusal;
+    std::string error;
+    return Stored(store_.Register(*id, *record, &error), error);
+}
+
+HttpReply GameService::GetUser(const Form& form) {
+    HttpReply refusal;
+    auto id = ReadId(form, &refusal);
+    if (!id) return refusal;
+    Lookup lookup = store_.Fetch(*id);
+    if (!lookup.ok) return StorageFailure(lookup.error);
+    return TextReply(200, lookup.value.value_or(""));
+}
+
+HttpReply GameService::SetCoin(const Form& form) {
+    HttpReply refusal;
+    auto id = ReadId(form, &refusal);
+    if (!id) return refusal;
+    auto record = ReadSaveFile(form, false, &refusal);
+    if (!record) return refusal;
+    std::string error;
+    return Stored(store_.Upload(*id, *record, &error), error);
+}
+
+HttpReply GameService::RegisterEmail(const Form& form) {
+    HttpReply refusal;
+    auto id = ReadId(form, &refusal);
+    if (!id) return refusal;
+    const std::string* email = FindField(form, "Email");
+    if (!email) return TextReply(400, "Email is missing");
+    if (email->size() > maxEmailBytes || !IsPlainText(*email)) {
+        return TextReply(400, "Email must be plain text of at most 254 bytes");
+    }
+    std::string error;
+    return Stored(store_.SetEmail(*id, *email, &error), error);
+}
+
+HttpReply GameService::PromoCode(const Form& form) {
+    const std::string* slot = FindField(form, "Promo");
+    if (!slot) return TextReply(400, "Promo is missing");
+    // A slot the game never asks for holds no code, like an empty one.
+    bool known =
+        std::any_of(promoSlots.begin(), promoSlots.end(), [&](const char* name) { return *slot == name; });
+    if (!known) return TextReply(200, "");
+    return StoredValue(values_.Get("promo." + *slot), nullptr);
+}
+
+HttpReply GameService::Day(const Form&) {
+    return StoredValue(values_.Day(clock_.Now()), nullptr);
+}
+HttpReply GameService::DailyMoney(const Form&) {
+    return StoredValue(values_.Get("dailymoney"), nullptr);
+}
+HttpReply GameService::DailyCase(const Form&) {
+    return StoredValue(values_.Get("dailycase"), nullptr);
+}
+HttpReply GameService::Time(const Form&) {
+    return TextReply(200, FormatUtc(clock_.Now()));
+}
+
+HttpReply GameService::Version(const Form&) {
+    return StoredValue(values_.Get("version"), "No current version is set");
+}
+
+HttpReply GameService::PromotionNumber(const Form&) {
+    return StoredValue(values_.Get("promotion"), nullptr);
+}
+HttpReply GameService::PromotionUrl(const Form&) {
+    return StoredValue(values_.Get("promotion.url"), nullptr);
+}
+
+HttpReply GameService::PromotionImage(const Form&) {
+    HttpReply reply = StoredValue(values_.Get("promotion.image"), "No promotion picture is set");
+    if (reply.status == 200) reply.contentType = "image/png";
+    return reply;
+}
+
+HttpReply GameService::Health(const Form&) {
+    std::string error;
+    if (store_.Ping(&error)) return TextReply(200, "ok");
+    return StorageFailure(error);
+}
+
+HttpReply GameService::Metrics(const Form&) {
+    HttpReply reply = TextReply(200, counters_.Text());
+    reply.contentType = "text/plain; version=0.0.4";
+    return reply;
+}
+
+// A value the store answered: its text, or the empty text when unset, or 404 with `missing` when an
+// unset value has no meaningful empty answer.
+HttpReply GameService::StoredValue(const Lookup& lookup, const char* missing) {
+    if (!lookup.ok) return StorageFailure(lookup.error);
+    if (!lookup.value && missing) return TextReply(404, missing);
+    return TextReply(200, lookup.value.value_or(""));
+}
+
+HttpReply GameService::StorageFailure(const std::string& error) {
+    counters_.CountStorageFailure();
+    log_.Error("storage failure: " + error);
+    return TextReply(503, "Storage failure");
+}
+
+HttpReply GameService::Stored(bool ok, const std::string& error) {
+    return ok ? TextReply(200, "ok") : StorageFailure(error);
+}
+
+} // namespace knifecase::server

@@ -1,0 +1,89 @@
+// The endpoints the game calls, plus the health check and metrics.
+#pragma once
+
+#include <vector>
+
+#include "server/clock.h"
+#include "server/counters.h"
+#include "server/form.h"
+#include "server/http_types.h"
+#include "server/log.h"
+#include "server/store.h"
+#include "server/values.h"
+
+namespace knifecase::server {
+
+inline constexpr size_t maxIdBytes = 128;
+inline constexpr size_t maxSaveFileBytes = 1024 * 1024;
+// A save record of 1 MiB, percent-encoded, with room for the other fields.
+inline constexpr size_t maxGameBody = 4 * 1024 * 1024;
+
+class GameService {
+public:
+    GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log,
+                RequestCounters& counters);
+
+    HttpReply Handle(const HttpRequest& request);
+
+    // Every path served, for the counters.
+    static std::vector<std::string> Paths();
+
+private:
+    using Handler = HttpReply (GameService::*)(const Form& form);
+    struct Route {
+        const char* path;
+        const char* method;
+        Handler handler;
+    };
+    static const std::vector<Route>& Routes();
+
+    HttpReply RegisterUser(const Form& form);
+    HttpReply GetUser(const Form& form);
+    HttpReply SetCoin(const Form& form);
+    HttpReply RegisterEmail(const Form& form);
+    HttpReply PromoCode(const Form& form);
+    HttpReply Day(const Form& form);
+    HttpReply DailyMoney(const Form& form);
+    HttpReply DailyCase(const Form& form);
+    HttpReply Time(const Form& form);
+    HttpReply Version(const Form& form);
+    HttpReply PromotionNumber(const Form& form);
+    HttpReply PromotionUrl(const Form& form);
+    HttpReply PromotionImage(const Form& form);
+    HttpReply Health(const Form& form);
+    HttpReply Metrics(const Form& form);
+
+    HttpReply StoredValue(const Lookup& lookup, const char* missing);
+    HttpReply StorageFailure(const std::string& error);
+    HttpReply Stored(bool ok, const std::string& error);
+
+    Store& store_;
+    OperatorValues& values_;
+    ServerClock& clock_;
+    Log& log_;
+    RequestCounters& counters_;
+};
+
+// Parses a POST's form body, refusing other media types: nullopt with the reply to give instead.
+std::optional<Form> ReadForm(const HttpRequest& request, HttpReply* refusal);
+
+// The path's route among `routes` for the method (HEAD counts as GET); otherwise the 404 or 405 reply.
+template <class Route>
+const Route* FindRoute(const std::vector<Route>& routes, const HttpRequest& request, HttpReply* refusal) {
+    std::string allowed;
+    for (const auto& route : routes) {
+        if (request.path != route.path) continue;
+        std::string method = request.method == "HEAD" ? "GET" : request.method;
+        if (method == route.method) return &route;
+        allowed += allowed.empty() ? route.method : std::string(", ") + route.method;
+    }
+    if (allowed.empty()) {
+        *refusal = TextReply(404, "Unknown path");
+    } else {
+        *refusal = TextReply(405, "Method not allowed; use " + allowed);
+        refusal->headers.emplace_back("Allow", allowed);
+    }
+    return nullptr;
+}
+
+} // namespace knifecase::server

@@ -1,0 +1,32 @@
+// A request as the services see it and the reply they give, free of any HTTP library.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace knifecase::server {
+
+struct HttpRequest {
+    std::string method;
+    std::string path;
+    std::string contentType;
+    std::string authorization;
+    std::string body;
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+inline HttpReply TextReply(int status, std::string body) {
+    HttpReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
+} // namespace knifecase::server

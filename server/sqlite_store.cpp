@@ -1,0 +1,282 @@
+// SQLite storage: WAL, prepared statements, one writer thread that commits queued writes together.
+//
+// SQLite takes one writer at a time. Rather than let every request thread fight for the write lock,
+// writes queue up for a single writer connection, which commits whatever has gathered in one
+// transaction (synchronous=FULL, so a commit is on disk) and then answers each waiting request.
+// Reads use a pool of their own connections, which WAL lets run beside the writer.
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
+#include <vector>
+
+#include "server/store.h"
+
+namespace knifecase::server {
+namespace {
+
+enum Query {
+    FetchRecord,
+    RegisterAccount,
+    UploadRecord,
+    StoreEmail,
+    GetValue,
+    PutValue,
+    DeleteValue,
+    QueryCount
+};
+
+constexpr const char* querySql[QueryCount] = {
+    "SELECT record FROM accounts WHERE id = ?1",
+    "INSERT INTO accounts (id, record) VALUES (?1, ?2) ON CONFLICT (id) DO NOTHING",
+    "INSERT INTO accounts (id, record) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET record = "
+    "excluded.record",
+    "INSERT INTO accounts (id, email) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET email = excluded.email",
+    "SELECT value FROM server_values WHERE name = ?1",
+    "INSERT INTO server_values (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = "
+    "excluded.value",
+    "DELETE FROM server_values WHERE name = ?1",
+};
+
+constexpr const char* schemaSql = "CREATE TABLE IF NOT EXISTS accounts ("
+                                  " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT);"
+                                  "CREATE TABLE IF NOT EXISTS server_values ("
+                                  " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
+
+class Connection {
+public:
+    static std::unique_ptr<Connection> Open(const std::string& path, std::string* error) {
+        sqlite3* db = nullptr;
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+        auto connection = std::unique_ptr<Connection>(new Connection(db));
+        if (rc != SQLITE_OK) {
+            *error = "cannot open SQLite database " + path + ": " + connection->Error();
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db, 10000);
+        if (!connection->Exec("PRAGMA synchronous=FULL", error)) return nullptr;
+        return connection;
+    }
+
+    ~Connection() {
+        for (auto* statement : statements_)
+            sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+
+    bool Exec(const char* sql, std::string* error) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        *error = Error();
+        return false;
+    }
+
+    // Runs a prepared query with up to two bound texts; `row` receives the first column of the
+    // first row, if any. The second parameter is bound as a blob when `blob` is set.
+    bool Run(Query query, const std::string& first, const std::optional<std::string>& second, bool blob,
+             std::optional<std::string>* row, std::string* error) {
+        sqlite3_stmt* statement = Statement(query, error);
+        if (!statement) return false;
+        sqlite3_bind_text(statement, 1, first.data(), static_cast<int>(first.size()), SQLITE_STATIC);
+        if (sqlite3_bind_parameter_count(statement) >= 2) {
+            if (!second)
+                sqlite3_bind_null(statement, 2);
+            else if (blob)
+                sqlite3_bind_blob(statement, 2, second->data(), int(second->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_text(statement, 2, second->data(), int(second->size()), SQLITE_STATIC);
+        }
+        int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW && row && sqlite3_column_type(statement, 0) != SQLITE_NULL) {
+            auto* data = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+            *row = std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        }
+        bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        if (!ok) *error = Error();
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return ok;
+    }
+
+    bool InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+private:
+    explicit Connection(sqlite3* db) : db_(db) { statements_.fill(nullptr); }
+
+    std::string Error() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
+
+    sqlite3_stmt* Statement(Query query, std::string* error) {
+        auto& statement = statements_[query];
+        if (!statement && sqlite3_prepare_v3(db_, querySql[query], -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                                             nullptr) != SQLITE_OK) {
+            *error = Error();
+            statement = nullptr;
+        }
+        return statement;
+    }
+
+    sqlite3* db_;
+    std::array<sqlite3_stmt*, QueryCount> statements_;
+};
+
+struct PendingWrite {
+    Query query;
+    const std::string& key;
+    const std::optional<std::string>& value;
+    bool blob;
+    bool done = false;
+    bool ok = false;
+    std::string error;
+};
+
+class SqliteStore : public Store {
+public:
+    SqliteStore(std::string path, std::unique_ptr<Connection> writer)
+        : path_(std::move(path)), writer_(std::move(writer)), writerThread_([this] { WriteLoop(); }) {}
+
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        queued_.notify_all();
+        writerThread_.join();
+    }
+
+    bool Register(const std::string& id, const std::string& record, std::string* error) override {
+        std::optional<std::string> value;
+        if (!record.empty()) value = record;
+        return Write(RegisterAccount, id, value, false, error);
+    }
+
+    bool Upload(const std::string& id, const std::string& record, std::string* error) override {
+        return Write(UploadRecord, id, record, false, error);
+    }
+
+    bool SetEmail(const std::string& id, const std::string& email, std::string* error) override {
+        return Write(StoreEmail, id, email, false, error);
+    }
+
+    Lookup Fetch(const std::string& id) override { return Read(FetchRecord, id); }
+    Lookup GetValue(const std::string& name) override { return Read(Query::GetValue, name); }
+
+    bool PutValue(const std::string& name, const std::string& value, std::string* error) override {
+        return Write(Query::PutValue, name, value, true, error);
+    }
+
+    bool DeleteValue(const std::string& name, std::string* error) override {
+        return Write(Query::DeleteValue, name, std::nullopt, false, error);
+    }
+
+    bool Ping(std::string* error) override {
+        auto reader = TakeReader(error);
+        if (!reader) return false;
+        bool ok = reader->Exec("SELECT 1", error);
+        ReturnReader(std::move(reader));
+        return ok;
+    }
+
+private:
+    bool Write(Query query, const std::string& key, const std::optional<std::string>& value, bool blob,
+               std::string* error) {
+        PendingWrite write{query, key, value, blob, false, false, {}};
+        std::unique_lock lock(mutex_);
+        queue_.push_back(&write);
+        queued_.notify_one();
+        finished_.wait(lock, [&] { return write.done; });
+        if (!write.ok) *error = write.error;
+        return write.ok;
+    }
+
+    void WriteLoop() {
+        for (;;) {
+            std::vector<PendingWrite*> batch;
+            {
+                std::unique_lock lock(mutex_);
+                queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+                if (queue_.empty()) return;
+                batch.assign(queue_.begin(), queue_.end());
+                queue_.clear();
+            }
+            CommitBatch(batch);
+            {
+                std::lock_guard lock(mutex_);
+                for (auto* write : batch)
+                    write->done = true;
+            }
+            finished_.notify_all();
+        }
+    }
+
+    void CommitBatch(const std::vector<PendingWrite*>& batch) {
+        std::string error;
+        if (!writer_->Exec("BEGIN IMMEDIATE", &error)) {
+            for (auto* write : batch)
+                write->error = error;
+            return;
+        }
+        for (auto* write : batch) {
+            write->ok = writer_->InTransaction() && writer_->Run(write->query, write->key, write->value,
+                                                                 write->blob, nullptr, &write->error);
+        }
+        if (writer_->Exec("COMMIT", &error)) return;
+        writer_->Exec("ROLLBACK", &error);
+        for (auto* write : batch) {
+            write->ok = false;
+            write->error = "commit failed: " + error;
+        }
+    }
+
+    Lookup Read(Query query, const std::string& key) {
+        Lookup lookup;
+        auto reader = TakeReader(&lookup.error);
+        if (!reader) return lookup;
+        lookup.ok = reader->Run(query, key, std::nullopt, false, &lookup.value, &lookup.error);
+        ReturnReader(std::move(reader));
+        return lookup;
+    }
+
+    std::unique_ptr<Connection> TakeReader(std::string* error) {
+        {
+            std::lock_guard lock(readersMutex_);
+            if (!readers_.empty()) {
+                auto reader = std::move(readers_.back());
+                readers_.pop_back();
+                return reader;
+            }
+        }
+        return Connection::Open(path_, error);
+    }
+
+    void ReturnReader(std::unique_ptr<Connection> reader) {
+        std::lock_guard lock(readersMutex_);
+        readers_.push_back(std::move(reader));
+    }
+
+    std::string path_;
+    std::unique_ptr<Connection> writer_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable finished_;
+    std::deque<PendingWrite*> queue_;
+    bool stopping_ = false;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Connection>> readers_;
+    std::thread writerThread_;
+};
+
+} // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* error) {
+    auto writer = Connection::Open(path, error);
+    if (!writer) return nullptr;
+    if (!writer->Exec("PRAGMA journal_mode=WAL", error) || !writer->Exec(schemaSql, error)) {
+        *error = "cannot prepare SQLite database " + path + ": " + *error;
+        return nullptr;
+    }
+    return std::make_unique<SqliteStore>(path, std::move(writer));
+}
+
+} // namespace knifecase::server
