@@ -2,6 +2,7 @@
 // for the main loop.
 #include "platform/http.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <deque>

@@ -136,10 +136,20 @@ protected:
 };
 
 TEST_F(HttpClientTest, GetReturnsTheBody) {
-    const HttpReply reply = Fetch(client_, Get(Url("/hello?who=you%20all")));
-    EXPECT_FALSE(reply.failed()) << reply.error;
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, "hi you all");
+    const std::string server = "127.0.0.1:" + std::to_string(server_.Port());
+    struct Case {
+        std::string url;
+        std::string body;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"http://" + server + "/hello?who=you%20all", "hi you all"},
+             {"HTTP://" + server + "/hello?who=a+b#top", "hi a b"},
+             {"http://" + server + "/hello?who=d\xC3\xA9j\xC3\xA0 vu", "hi d\xC3\xA9j\xC3\xA0 vu"}}) {
+        const HttpReply reply = Fetch(client_, Get(c.url));
+        EXPECT_FALSE(reply.failed()) << c.url << ": " << reply.error;
+        EXPECT_EQ(reply.status, 200) << c.url;
+        EXPECT_EQ(reply.body, c.body) << c.url;
+    }
 }
 
 TEST_F(HttpClientTest, FormPostSendsFieldsInOrderAndEncoded) {
@@ -201,7 +211,7 @@ TEST_F(HttpClientTest, RefusedConnectionFails) {
     EXPECT_THAT(reply.error, HasSubstr("connect"));
 }
 
-TEST_F(HttpClientTest, MalformedUrlsFailWithoutIo) {
+TEST_F(HttpClientTest, MalformedRequestsFail) {
     const std::string port = std::to_string(server_.Port());
     for (const std::string& url :
          std::vector<std::string>{"", "hello", "ftp://127.0.0.1/", "http://", "http:///path", "http://ho st/",
