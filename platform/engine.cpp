@@ -84,7 +84,8 @@ void Engine::Frame(double realSeconds) {
     time.deltaTime = static_cast<float>(realSeconds * time.timeScale);
     time.unscaledTime += realSeconds;
     time.time += realSeconds * time.timeScale;
-    scene.StartPending();
+    scene.CollectActive(active_);
+    scene.StartPending(active_);
 
     while (time.fixedTime + GameTime::kFixedStep <= time.time + kTimeEpsilon) {
         time.fixedTime += GameTime::kFixedStep;
@@ -117,11 +118,7 @@ double Engine::RunFor(double gameSeconds) {
 void Engine::PhysicsStep() {
     time.deltaTime = static_cast<float>(GameTime::kFixedStep);
     ApplyLayouts();
-    scene.CollectActive(active_);
-    for (Component* c : active_) {
-        if (c->Alive() && c->enabled && c->gameObject().activeInHierarchy())
-            Guard(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-    }
+    RunOnActive(&Component::FixedUpdate, "FixedUpdate");
 
     std::vector<BoxCollider2D*> colliders;
     CollectColliders(scene.Root(), colliders);
@@ -156,10 +153,23 @@ void Engine::PhysicsStep() {
     }
 }
 
+// Calls a step on every component active in the hierarchy, in tree order. The list is taken afresh;
+// while no object is shown or hidden during the walk, every entry is known to be active.
+void Engine::RunOnActive(void (Component::*step)(), const char* name) {
+    scene.CollectActive(active_);
+    const std::uint64_t epoch = scene.ActivationEpoch();
+    for (Component* c : active_) {
+        if (!c->Alive() || !c->enabled) continue;
+        if (scene.ActivationEpoch() != epoch && !c->gameObject().activeInHierarchy()) continue;
+        Guard(*c, name, [c, step] { (c->*step)(); });
+    }
+}
+
 void Engine::CollectColliders(GameObject& object, std::vector<BoxCollider2D*>& out) const {
     if (!object.activeSelf()) return;
+    static const ClassInfo* colliderClass = &BoxCollider2D::StaticClass();
     for (const auto& c : object.components())
-        if (auto* box = dynamic_cast<BoxCollider2D*>(c.get()); box && box->enabled) out.push_back(box);
+        if (&c->Info() == colliderClass && c->enabled) out.push_back(static_cast<BoxCollider2D*>(c.get()));
     for (const auto& child : object.children())
         CollectColliders(*child, out);
 }
@@ -188,6 +198,7 @@ void Engine::ApplyLayouts(GameObject& object) {
     // Children first: a container that fits its content needs its children's final sizes.
     for (const auto& child : object.children())
         ApplyLayouts(*child);
+    if (object.components().empty()) return;
     if (auto* layout = object.GetComponent<LayoutGroup>(); layout && layout->enabled) layout->Arrange();
 }
 

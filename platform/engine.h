@@ -105,6 +105,7 @@ public:
 
 private:
     void PhysicsStep();
+    void RunOnActive(void (Component::*step)(), const char* name);
     void ApplyLayouts(GameObject& object);
     void CollectColliders(GameObject& object, std::vector<BoxCollider2D*>& out) const;
     void RunPosted();

@@ -60,6 +60,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+    if (active != active_) scene_->activationEpoch_++;
     active_ = active;
     if (active && scene_->Loaded() && activeInHierarchy()) scene_->AwakeSubtree(*this);
 }
@@ -352,6 +353,10 @@ void Scene::AwakeSubtree(GameObject& object) {
 void Scene::StartPending() {
     std::vector<Component*> active;
     CollectActive(active);
+    StartPending(active);
+}
+
+void Scene::StartPending(const std::vector<Component*>& active) {
     for (Component* c : active) {
         if (!c->Alive() || c->started_ || !c->awoken_) continue;
         c->started_ = true;

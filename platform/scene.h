@@ -98,9 +98,11 @@ public:
         Attach(std::move(owned));
         return raw;
     }
+    // Game and engine components derive from Component only, so the exact class is the match.
     template <class T> T* GetComponent() const {
+        const ClassInfo* wanted = &T::StaticClass();
         for (const auto& c : components_)
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (&c->Info() == wanted) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T> T* GetComponentInChildren() const {
@@ -162,10 +164,14 @@ public:
     void Load();
     void AwakeSubtree(GameObject& object);
     void StartPending();
+    void StartPending(const std::vector<Component*>& active);
+    // Changes whenever an object is shown or hidden, so a walk knows when its list went stale.
+    std::uint64_t ActivationEpoch() const { return activationEpoch_; }
     // Components active in the hierarchy, in tree order (the parent before its children).
     void CollectActive(std::vector<Component*>& out) const;
 
 private:
+    friend class GameObject;
     void CollectActive(GameObject& object, std::vector<Component*>& out) const;
     std::unique_ptr<GameObject> CloneTree(const GameObject& original,
                                           std::vector<std::pair<Object*, Object*>>& map);
@@ -176,6 +182,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> templates_;
     std::vector<std::unique_ptr<GameObject>> destroyed_;
     bool loaded_ = false;
+    std::uint64_t activationEpoch_ = 0;
 };
 
 } // namespace platform
