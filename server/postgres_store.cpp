@@ -159,7 +159,7 @@ public:
     bool Ping(std::string* error) override {
         auto connection = Take(error);
         if (!connection) return false;
-        bool ok = connection->Exec("SELECT 1", error);
+        bool ok = connection->Exec("SELECT 1 FROM accounts LIMIT 1", error);
         Give(std::move(connection));
         return ok;
     }

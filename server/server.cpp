@@ -17,7 +17,7 @@ struct Server::Parts {
         : log(config.logLevel), clock(config.clock), counters(AllPaths()) {}
 
     bool StartListeners(const ServerConfig& config, std::string* error);
-    std::unique_ptr<HttpListener> StartOne(ListenerOptions options, RequestHandler handler,
+    std::unique_ptr<HttpListener> StartOne(ListenerOptions options, RequestHandler handler, const char* label,
                                            std::string* error);
 
     static std::vector<std::string> AllPaths() {
@@ -77,28 +77,30 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
 }
 
 std::unique_ptr<HttpListener> Server::Parts::StartOne(ListenerOptions options, RequestHandler handler,
-                                                      std::string* error) {
+                                                      const char* label, std::string* error) {
     auto listener = HttpListener::Start(options, std::move(handler), AccessLog(log, counters), error);
-    if (listener) log.Info("listening on " + listener->Url());
+    if (listener) log.Info(std::string(label) + " " + listener->Url());
     return listener;
 }
 
 bool Server::Parts::StartListeners(const ServerConfig& config, std::string* error) {
     auto gameHandler = [this](const HttpRequest& request) { return game->Handle(request); };
     for (const auto& address : config.listen) {
-        listeners.push_back(StartOne({address, "", "", config.limits, maxGameBody}, gameHandler, error));
+        listeners.push_back(
+            StartOne({address, "", "", config.limits, maxGameBody}, gameHandler, "listening on", error));
         if (!listeners.back()) return false;
     }
     for (const auto& address : config.tlsListen) {
         ListenerOptions options{address, config.tlsCert, config.tlsKey, config.limits, maxGameBody};
-        listeners.push_back(StartOne(options, gameHandler, error));
+        listeners.push_back(StartOne(options, gameHandler, "listening on", error));
         if (!listeners.back()) return false;
     }
     if (!config.adminListen) return true;
     Limits adminLimits = config.limits;
     adminLimits.threads = 4;
     auto adminHandler = [this](const HttpRequest& request) { return admin->Handle(request); };
-    adminListener = StartOne({*config.adminListen, "", "", adminLimits, admin::maxBody}, adminHandler, error);
+    adminListener = StartOne({*config.adminListen, "", "", adminLimits, admin::maxBody}, adminHandler,
+                             "admin listening on", error);
     return adminListener != nullptr;
 }
 

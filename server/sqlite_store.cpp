@@ -173,7 +173,7 @@ public:
     bool Ping(std::string* error) override {
         auto reader = TakeReader(error);
         if (!reader) return false;
-        bool ok = reader->Exec("SELECT 1", error);
+        bool ok = reader->Exec("SELECT 1 FROM accounts LIMIT 1", error);
         ReturnReader(std::move(reader));
         return ok;
     }

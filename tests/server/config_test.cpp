@@ -1,0 +1,145 @@
+// Configuration: listen addresses, the config file, operator value checks, clock and day numbers.
+#include <gtest/gtest.h>
+
+#include "server/config.h"
+#include "tests/server/support.h"
+
+namespace knifecase::server {
+namespace {
+
+TEST(ParseListenAddress, ReadsHostAndPort) {
+    std::string error;
+    auto v4 = ParseListenAddress("0.0.0.0:8080", &error);
+    ASSERT_TRUE(v4);
+    EXPECT_EQ(v4->host, "0.0.0.0");
+    EXPECT_EQ(v4->port, 8080);
+    auto v6 = ParseListenAddress("[::1]:0", &error);
+    ASSERT_TRUE(v6);
+    EXPECT_EQ(v6->host, "::1");
+    EXPECT_EQ(v6->port, 0);
+    for (const char* bad : {"8080", ":8080", "host:", "host:65536", "host:-1", "host:80x"}) {
+        EXPECT_FALSE(ParseListenAddress(bad, &error)) << bad;
+    }
+}
+
+TEST(ConfigFile, SettingsApplyInOrder) {
+    support::TempDir dir("knifecase-config");
+    support::WriteFile(dir.File("token"), "0123456789abcdef-token\n");
+    support::WriteFile(dir.File("banner.png"), support::TinyPng());
+    support::WriteFile(dir.File("server.conf"), "# a comment\n"
+                                                "\n"
+                                                "listen = 0.0.0.0:8080, [::]:8080\n"
+                                                "db = postgresql://knifecase@db/knifecase\n"
+                                                "admin-listen = 127.0.0.1:8081\n"
+                                                "admin-token-file = " +
+                                                    dir.File("token") +
+                                                    "\n"
+                                                    "log-level = warn\n"
+                                                    "timezone = Europe/Moscow\n"
+                                                    "dailycase = 007\n"
+                                                    "dailycase = 12\n"
+                                                    "promo.015 = \"  SPACED  \"\n"
+                                                    "promotion.image = " +
+                                                    dir.File("banner.png") + "\n");
+    std::string error;
+    auto settings = ReadConfigFile(dir.File("server.conf"), &error);
+    ASSERT_TRUE(settings) << error;
+    ServerConfig config;
+    for (const auto& [key, value] : *settings)
+        ASSERT_TRUE(ApplySetting(config, key, value, &error)) << error;
+    ASSERT_EQ(config.listen.size(), 2u);
+    EXPECT_EQ(config.listen[1].host, "::");
+    EXPECT_EQ(config.store.database, "postgresql://knifecase@db/knifecase");
+    EXPECT_EQ(config.adminListen->port, 8081);
+    EXPECT_EQ(config.adminToken, "0123456789abcdef-token");
+    EXPECT_EQ(config.logLevel, LogLevel::Warn);
+    EXPECT_EQ(config.timeZone, "Europe/Moscow");
+    EXPECT_EQ(config.values["dailycase"], "12");
+    EXPECT_EQ(config.values["promo.015"], "  SPACED  ");
+    EXPECT_EQ(config.values["promotion.image"], support::TinyPng());
+}
+
+TEST(ConfigFile, BadSettingsAreNamed) {
+    support::TempDir dir("knifecase-config");
+    support::WriteFile(dir.File("short"), "short\n");
+    support::WriteFile(dir.File("broken.conf"), "listen 8080\n");
+    struct Case {
+        const char* key;
+        std::string value;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"colour", "blue", "unknown setting colour"},
+        {"promo.16", "X", "unknown setting promo.16"},
+        {"listen", "nowhere", "HOST:PORT"},
+        {"threads", "two", "threads"},
+        {"log-level", "loud", "log-level"},
+        {"timezone", "Mars/Olympus", "time zone"},
+        {"timezone", "../../etc/passwd", "time zone"},
+        {"admin-token-file", dir.File("short"), "at least 16"},
+        {"admin-token-file", dir.File("missing"), "cannot read"},
+        {"dailycase", "0", "dailycase"},
+        {"promotion.image", dir.File("short"), "PNG"},
+    };
+    for (const auto& c : cases) {
+        ServerConfig config;
+        std::string error;
+        EXPECT_FALSE(ApplySetting(config, c.key, c.value, &error)) << c.key;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.key << ": " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(ReadConfigFile(dir.File("broken.conf"), &error));
+    EXPECT_NE(error.find("broken.conf:1"), std::string::npos) << error;
+}
+
+TEST(OperatorValues, NormalizeChecksEachName) {
+    struct Case {
+        const char* name;
+        std::string value;
+        std::optional<std::string> served;
+    };
+    const Case cases[] = {
+        {"day", "auto", "auto"},
+        {"day", "20458", "20458"},
+        {"day", "-1", std::nullopt},
+        {"day", "2147483648", std::nullopt},
+        {"dailymoney", "0", "0"},
+        {"dailymoney", "0050", "50"},
+        {"dailymoney", "5 ", std::nullopt},
+        {"dailycase", "1", "1"},
+        {"dailycase", "0", std::nullopt},
+        {"version", "1.0.3", "1.0.3"},
+        {"version", "", std::nullopt},
+        {"version", "1.0\n", std::nullopt},
+        {"promo.015", "SUMMER", "SUMMER"},
+        {"promo.15", "", ""},
+        {"promo.16", "X", std::nullopt},
+        {"promo.", "X", std::nullopt},
+        {"promotion", "3", "3"},
+        {"promotion", "x", std::nullopt},
+        {"promotion.url", "https://example.com/game?id=1", "https://example.com/game?id=1"},
+        {"promotion.image", support::TinyPng(), support::TinyPng()},
+        {"promotion.image", "GIF89a", std::nullopt},
+        {"colour", "blue", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(OperatorValues::Normalize(c.name, c.value, &error), c.served) << c.name << " " << c.value;
+    }
+}
+
+TEST(Clock, FormatsUtcAndCountsDays) {
+    using namespace std::chrono;
+    auto noon = support::FixedTime();
+    EXPECT_EQ(FormatUtc(noon), "2026-01-05 12:00:00");
+    EXPECT_EQ(FormatUtc(noon + milliseconds(999)), "2026-01-05 12:00:00");
+    EXPECT_EQ(DayNumber(noon, false), 20458);
+    EXPECT_EQ(DayNumber(sys_days{year{1970} / January / 1}, false), 0);
+    EXPECT_EQ(DayNumber(sys_days{year{1969} / December / 31} + hours{23}, false), -1);
+    ServerClock clock([noon] { return noon; });
+    clock.Move(hours(-13));
+    EXPECT_EQ(FormatUtc(clock.Now()), "2026-01-04 23:00:00");
+}
+
+} // namespace
+} // namespace knifecase::server

@@ -1,0 +1,346 @@
+// Test support: temporary folders, child processes, PostgreSQL clusters, HTTP helpers, records.
+#include "tests/server/support.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <glob.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "server/form.h"
+
+extern char** environ;
+
+namespace knifecase::server::support {
+namespace fs = std::filesystem;
+
+TempDir::TempDir(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    path_ = mkdtemp(pattern.data()) ? pattern : "";
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+namespace {
+
+pid_t SpawnWithLog(const std::vector<std::string>& argv, const std::string& logPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int ExitStatus(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+} // namespace
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& logPath) {
+    pid_t pid = SpawnWithLog(argv, logPath);
+    int raw = 0;
+    if (pid < 0 || waitpid(pid, &raw, 0) != pid) return -1;
+    return ExitStatus(raw);
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::Spawn(const std::vector<std::string>& argv,
+                                                  const std::string& logPath, std::string* error) {
+    auto child = std::unique_ptr<ChildProcess>(new ChildProcess());
+    child->pid_ = SpawnWithLog(argv, logPath);
+    if (child->pid_ < 0) {
+        *error = "cannot start " + argv[0];
+        return nullptr;
+    }
+    return child;
+}
+
+ChildProcess::~ChildProcess() {
+    if (Running()) Signal(SIGKILL);
+    Wait();
+}
+
+void ChildProcess::Signal(int signal) {
+    if (!status_) kill(pid_, signal);
+}
+
+int ChildProcess::Wait() {
+    int raw = 0;
+    if (!status_ && waitpid(pid_, &raw, 0) == pid_) status_ = ExitStatus(raw);
+    return status_.value_or(-1);
+}
+
+bool ChildProcess::Running() {
+    int raw = 0;
+    if (!status_ && waitpid(pid_, &raw, WNOHANG) == pid_) status_ = ExitStatus(raw);
+    return !status_;
+}
+
+std::string ServerBinary() {
+    return std::string(KNIFECASE_BINARY_DIR) + "/knifecase-server";
+}
+
+std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::string>& args,
+                                                    const std::string& logPath, size_t listeners,
+                                                    std::string* error) {
+    auto server = std::unique_ptr<ServerProcess>(new ServerProcess());
+    server->logPath_ = logPath;
+    WriteFile(logPath, "");
+    std::vector<std::string> argv = {ServerBinary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    server->child_ = ChildProcess::Spawn(argv, logPath, error);
+    if (!server->child_) return nullptr;
+    bool wantsAdmin = std::find(args.begin(), args.end(), "--admin-listen") != args.end();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::istringstream log(server->Log());
+        server->urls_.clear();
+        for (std::string line; std::getline(log, line);) {
+            if (auto at = line.find(" info listening on "); at != std::string::npos) {
+                server->urls_.push_back(line.substr(at + 19));
+            } else if (auto admin = line.find(" info admin listening on "); admin != std::string::npos) {
+                server->adminUrl_ = line.substr(admin + 25);
+            }
+        }
+        if (server->urls_.size() == listeners && (!wantsAdmin || !server->adminUrl_.empty())) return server;
+        if (!server->child_->Running()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *error = "the server did not come up; its log:\n" + server->Log();
+    return nullptr;
+}
+
+int FreePort() {
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(sock);
+    return port;
+}
+
+// ---- PostgreSQL ----
+
+namespace {
+
+std::string PostgresBinDir() {
+    glob_t found{};
+    std::string dir;
+    if (glob("/usr/lib/postgresql/*/bin/pg_ctl", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+        dir = fs::path(found.gl_pathv[found.gl_pathc - 1]).parent_path();
+    }
+    globfree(&found);
+    return dir;
+}
+
+} // namespace
+
+std::unique_ptr<PostgresCluster> PostgresCluster::Start(std::string* error, bool* installed) {
+    auto cluster = std::unique_ptr<PostgresCluster>(new PostgresCluster());
+    cluster->binDir_ = PostgresBinDir();
+    *installed = !cluster->binDir_.empty() && fs::exists(cluster->binDir_ + "/initdb");
+    if (!*installed) {
+        *error = "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb)";
+        return nullptr;
+    }
+    std::string pattern = "/tmp/knifecase-pg-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        *error = "cannot make a folder for the cluster";
+        return nullptr;
+    }
+    cluster->base_ = pattern;
+    if (geteuid() == 0) {
+        passwd* user = getpwnam("postgres");
+        if (!user || chown(cluster->base_.c_str(), user->pw_uid, user->pw_gid) != 0) {
+            *installed = false;
+            *error = "running as root, and there is no postgres system user to run PostgreSQL as";
+            return nullptr;
+        }
+        cluster->asPostgresUser_ = true;
+    }
+    std::string data = cluster->base_ + "/data";
+    if (!cluster->Command({cluster->binDir_ + "/initdb", "-D", data, "-U", "postgres", "-A", "trust", "-E",
+                           "UTF8", "--locale=C", "--no-sync"},
+                          "initdb.log")) {
+        *error = "initdb failed:\n" + ReadWholeFile(cluster->base_ + "/initdb.log");
+        return nullptr;
+    }
+    // A port found free may be taken before the cluster binds it; try a few.
+    for (int attempt = 0; attempt < 5 && !cluster->running_; ++attempt) {
+        cluster->port_ = FreePort();
+        std::string options = "-p " + std::to_string(cluster->port_) + " -k " + cluster->base_ +
+                              " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200";
+        cluster->running_ =
+            cluster->Command({cluster->binDir_ + "/pg_ctl", "-D", data, "-l", cluster->base_ + "/server.log",
+                              "-w", "-t", "60", "-o", options, "start"},
+                             "pg_ctl.log");
+    }
+    if (!cluster->running_) {
+        *error = "pg_ctl start failed:\n" + ReadWholeFile(cluster->base_ + "/server.log");
+        return nullptr;
+    }
+    return cluster;
+}
+
+bool PostgresCluster::Command(const std::vector<std::string>& argv, const std::string& logName) {
+    std::vector<std::string> command;
+    if (asPostgresUser_) command = {"runuser", "-u", "postgres", "--"};
+    command.insert(command.end(), argv.begin(), argv.end());
+    std::string log = base_ + "/" + logName;
+    WriteFile(log, "");
+    if (asPostgresUser_) {
+        passwd* user = getpwnam("postgres");
+        if (user && chown(log.c_str(), user->pw_uid, user->pw_gid) != 0) return false;
+    }
+    return RunProgram(command, log) == 0;
+}
+
+void PostgresCluster::Stop() {
+    if (!running_) return;
+    Command({binDir_ + "/pg_ctl", "-D", base_ + "/data", "-m", "immediate", "-w", "stop"}, "pg_ctl-stop.log");
+    running_ = false;
+}
+
+PostgresCluster::~PostgresCluster() {
+    Stop();
+    std::error_code ignored;
+    if (!base_.empty()) fs::remove_all(base_, ignored);
+}
+
+std::string PostgresCluster::Url() const {
+    return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/postgres";
+}
+
+// ---- HTTP ----
+
+namespace {
+
+Answer ToAnswer(const httplib::Result& result) {
+    if (!result) return {};
+    return {result->status, result->body, result->get_header_value("Content-Type")};
+}
+
+httplib::Client Client(const std::string& url) {
+    httplib::Client client(url);
+    client.set_connection_timeout(10);
+    client.set_read_timeout(30);
+    return client;
+}
+
+} // namespace
+
+std::string FormBody(const Fields& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty()) body += '&';
+        body += EncodeFormValue(name) + "=" + EncodeFormValue(value);
+    }
+    return body;
+}
+
+Answer Get(const std::string& url, const std::string& path) {
+    return ToAnswer(Client(url).Get(path.c_str()));
+}
+
+Answer Post(const std::string& url, const std::string& path, const Fields& fields) {
+    return PostBody(url, path, FormBody(fields));
+}
+
+Answer PostBody(const std::string& url, const std::string& path, const std::string& body,
+                const std::string& contentType) {
+    return ToAnswer(Client(url).Post(path.c_str(), body, contentType.c_str()));
+}
+
+std::string Fetch(const std::string& url, const std::string& id) {
+    Answer answer = Post(url, "/db/lognew4.php", {{"Id", id}, {"SaveFile", ""}});
+    if (answer.status != 200) return "<fetch failed with status " + std::to_string(answer.status) + ">";
+    return answer.body;
+}
+
+// ---- Records ----
+
+std::string SaveRecord(int knives, const std::string& name, int money) {
+    nlohmann::ordered_json shopList = nlohmann::ordered_json::array();
+    for (int i = 0; i < knives; ++i) {
+        shopList.push_back({{"knifeID", i},
+                            {"SpriteName", "karambit_" + std::to_string(i % 40)},
+                            {"knifePrice", 1200 + i},
+                            {"bought", false},
+                            {"stattrack", i % 3 == 0},
+                            {"type", "purple"},
+                            {"weapName", "Karambit | Doppler " + std::to_string(i)}});
+    }
+    nlohmann::ordered_json record = {
+        {"shopList", shopList},
+        {"promo", nlohmann::ordered_json::array({{{"boolean", 1}, {"name", "WELCOME"}}})},
+        {"rank", 4},
+        {"exp", 1250},
+        {"money", money},
+        {"weaps", knives},
+        {"cases", 61},
+        {"dailyrew", 3},
+        {"today", 20458},
+        {"roulette", 0},
+        {"like", 0},
+        {"lastrekl", 2},
+        {"name", name},
+        {"name2", ""},
+        {"fortunetimedata", "2026-01-05 09:00:00"},
+    };
+    return record.dump();
+}
+
+std::string TinyPng() {
+    static const unsigned char bytes[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00,
+        0x00, 0x00, 0x0a, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01,
+        0x0d, 0x0a, 0x2d, 0xb4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+std::chrono::system_clock::time_point FixedTime() {
+    using namespace std::chrono;
+    return sys_days{year{2026} / January / 5} + hours{12};
+}
+
+} // namespace knifecase::server::support

@@ -1,0 +1,122 @@
+// Shared pieces of the server tests: temporary folders, child processes, a throwaway PostgreSQL
+// cluster, HTTP calls and save records.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace knifecase::server::support {
+
+// A fresh folder below /tmp, removed with everything in it when the object goes.
+class TempDir {
+public:
+    explicit TempDir(const std::string& prefix);
+    ~TempDir();
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadWholeFile(const std::string& path);
+
+// Runs a program to its end with its output going to `logPath`; returns its exit status (-1 when it
+// could not run).
+int RunProgram(const std::vector<std::string>& argv, const std::string& logPath);
+
+// A child process, killed at the end of the test if still running.
+class ChildProcess {
+public:
+    static std::unique_ptr<ChildProcess> Spawn(const std::vector<std::string>& argv,
+                                               const std::string& logPath, std::string* error);
+    ~ChildProcess();
+    pid_t Pid() const { return pid_; }
+    void Signal(int signal);
+    // Waits for the end; the exit status, or 128 + signal number when a signal ended it.
+    int Wait();
+    bool Running();
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// A knifecase-server process from the build folder, its listeners up.
+class ServerProcess {
+public:
+    // Starts the binary with `args`; waits until `listeners` game listeners (and the admin listener,
+    // if configured) report their address in the log.
+    static std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& args,
+                                                const std::string& logPath, size_t listeners,
+                                                std::string* error);
+    const std::vector<std::string>& Urls() const { return urls_; }
+    const std::string& AdminUrl() const { return adminUrl_; }
+    ChildProcess& Process() { return *child_; }
+    std::string Log() const { return ReadWholeFile(logPath_); }
+
+private:
+    std::unique_ptr<ChildProcess> child_;
+    std::string logPath_;
+    std::vector<std::string> urls_;
+    std::string adminUrl_;
+};
+
+std::string ServerBinary();
+
+// A PostgreSQL cluster in its own temporary folder on a free loopback port, stopped at the end.
+// When the process runs as root the cluster runs as the postgres system user, since PostgreSQL
+// refuses to run as root.
+class PostgresCluster {
+public:
+    // nullptr with the reason when it cannot start; *installed tells whether PostgreSQL is there.
+    static std::unique_ptr<PostgresCluster> Start(std::string* error, bool* installed);
+    ~PostgresCluster();
+    std::string Url() const;
+    // Stops the cluster early (to see how the server meets a database that went away).
+    void Stop();
+
+private:
+    PostgresCluster() = default;
+    bool Command(const std::vector<std::string>& argv, const std::string& logName);
+
+    std::string binDir_;
+    std::string base_;
+    bool asPostgresUser_ = false;
+    int port_ = 0;
+    bool running_ = false;
+};
+
+int FreePort();
+
+struct Answer {
+    int status = 0; // 0: no reply
+    std::string body;
+    std::string contentType;
+};
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::string FormBody(const Fields& fields);
+Answer Get(const std::string& url, const std::string& path);
+Answer Post(const std::string& url, const std::string& path, const Fields& fields);
+Answer PostBody(const std::string& url, const std::string& path, const std::string& body,
+                const std::string& contentType = "application/x-www-form-urlencoded");
+// The record the server holds for the account (the fetch's reply body), failing the test on an error.
+std::string Fetch(const std::string& url, const std::string& id);
+
+// A save record in the game's form, with `knives` knives, the given name and coins.
+std::string SaveRecord(int knives, const std::string& name = "Player", int money = 5000);
+// The smallest valid PNG file's bytes.
+std::string TinyPng();
+
+// Midday of 2026-01-05, UTC.
+std::chrono::system_clock::time_point FixedTime();
+
+} // namespace knifecase::server::support
