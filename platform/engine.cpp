@@ -57,6 +57,7 @@ Engine::Engine(EngineOptions options)
                    {"fields", fields},
                    {"status", reply.status ? Json(reply.status) : Json(nullptr)}});
     };
+    clockSeconds_ = device.localClock().seconds;
     for (const ClassInfo* info :
          {&Text::StaticClass(), &Image::StaticClass(), &InputField::StaticClass(), &Dropdown::StaticClass(),
           &ScrollRect::StaticClass(), &Button::StaticClass(), &Outline::StaticClass(),
@@ -84,6 +85,7 @@ void Engine::Frame(double realSeconds) {
     time.deltaTime = static_cast<float>(realSeconds * time.timeScale);
     time.unscaledTime += realSeconds;
     time.time += realSeconds * time.timeScale;
+    clockSeconds_ = device.localClock().seconds;
     scene.CollectActive(active_);
     scene.StartPending(active_);
 

@@ -1,8 +1,10 @@
 // The engine: owns the scene and every service, and runs frames, physics steps and routines on one thread.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,8 @@ public:
     AudioOutput audio;
     GameTime time;
     std::int32_t targetFrameRate = -1;
+    // The game's configuration: backend address, store links, client identifiers, by name.
+    std::map<std::string, std::string> config;
     Scene scene;
 
     // First activation of everything active, then every scene-start step.
@@ -91,6 +95,9 @@ public:
     void Guard(Component& component, const char* step, const std::function<void()>& call);
     void SetReachable(bool reachable);
     DateTime Now() const;
+    // The local clock as last seen by the main loop; safe to read from any thread.
+    DateTime NowFromAnyThread() const { return DateTime{clockSeconds_.load()}; }
+    std::string Config(const std::string& name, const std::string& absent = "") const;
     void OpenURL(const std::string& url);
     void PlaySound(const AudioSource& source, const AudioClip& clip, float volume);
     void StopSound(const AudioSource& source);
@@ -115,6 +122,7 @@ private:
     std::deque<std::function<void()>> posted_;
     std::vector<Component*> active_;
     std::vector<std::pair<const BoxCollider2D*, const BoxCollider2D*>> contacts_;
+    std::atomic<std::int64_t> clockSeconds_{0};
 };
 
 } // namespace platform

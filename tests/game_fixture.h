@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/console/backend.h"
 #include "apps/console/console.h"
 #include "content/game.h"
 
@@ -15,15 +16,32 @@ inline platform::EngineOptions HeadlessOptions(std::uint64_t seed = 1) {
     return options;
 }
 
+// The game with its embedded backend, as `knifecase --automate` starts it.
 class GameFixture : public ::testing::Test {
 protected:
     platform::Engine engine{HeadlessOptions()};
-    console::Console console{engine, console::ServerControl{}};
+    std::unique_ptr<console::Backend> backend;
+    console::Console console{engine, BackendControl()};
 
     void SetUp() override {
-        const std::string error = content::BuildGame(engine);
+        std::string error;
+        backend = console::Backend::Start(engine, "", &error);
+        ASSERT_TRUE(backend) << error;
+        engine.config["backend"] = backend->BaseUrl();
+        error = content::BuildGame(engine);
         ASSERT_EQ(error, "");
         engine.StartScene();
+    }
+
+    // The console reaches the backend started in SetUp.
+    console::ServerControl BackendControl() {
+        console::ServerControl control;
+        control.set = [this](const std::string& name, const std::string& value) {
+            return backend->Control().set(name, value);
+        };
+        control.moveClock = [this](long long seconds) { backend->Control().moveClock(seconds); };
+        control.record = [this](const std::string& id) { return backend->Control().record(id); };
+        return control;
     }
 
     // Runs one console command and returns its parsed reply.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "apps/console/backend.h"
 #include "apps/console/console.h"
 #include "content/game.h"
 #include "platform/datetime.h"
@@ -36,13 +37,25 @@ int RunAutomation(const AutomateOptions& options) {
     platform::Engine engine(engineOptions);
     engine.device.systemLanguage = options.deviceLanguage;
     if (!options.deviceId.empty()) engine.device.uniqueIdentifier = options.deviceId;
-    std::string error = content::BuildGame(engine);
+    std::string error;
+    std::unique_ptr<console::Backend> backend;
+    if (options.server.empty()) {
+        backend = console::Backend::Start(engine, options.dataDir, &error);
+        if (!backend) {
+            std::cerr << "knifecase: the embedded backend did not start: " << error << "\n";
+            return 1;
+        }
+        engine.config["backend"] = backend->BaseUrl();
+    } else {
+        engine.config["backend"] = options.server;
+    }
+    error = content::BuildGame(engine);
     if (!error.empty()) {
         std::cerr << "knifecase: " << error << "\n";
         return 1;
     }
     engine.StartScene();
-    console::Console console(engine, console::ServerControl{});
+    console::Console console(engine, backend ? backend->Control() : console::ServerControl{});
     return console::RunConsole(console, std::cin, std::cout);
 }
 
