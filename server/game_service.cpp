@@ -48,7 +48,8 @@ std::optional<std::string> ReadSaveFile(const Form& form, bool mayBeEmpty, HttpR
 } // namespace
 
 std::optional<Form> ReadForm(const HttpRequest& request, HttpReply* refusal) {
-    if (!request.body.empty() && !request.contentType.starts_with("application/x-www-form-urlencoded")) {
+    bool isForm = request.contentType.starts_with("application/x-www-form-urlencoded");
+    if (request.contentType.empty() ? !request.body.empty() : !isForm) {
         *refusal = TextReply(415, "The body must be an application/x-www-form-urlencoded form");
         return std::nullopt;
     }

@@ -263,6 +263,7 @@ httplib::Client Client(const std::string& url) {
     httplib::Client client(url);
     client.set_connection_timeout(10);
     client.set_read_timeout(30);
+    client.set_tcp_nodelay(true);
     return client;
 }
 
