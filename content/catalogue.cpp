@@ -174,36 +174,38 @@ void ParseWheel(const json& root, WheelLists& out, std::vector<std::string>& mes
     RejectUnknownFields(root, {"purplesp", "pinksp", "redsp", "superredsp"}, errors, "whole file");
 }
 
+// Calls read(name, object, entry) for every member of a named object of looks; non-objects are errors.
+template <typename Read>
+void ReadLookObjects(const json& group, const std::string& kind, FileErrors& errors, Read read) {
+    for (const auto& item : group.items()) {
+        const std::string entry = kind + " \"" + item.key() + "\"";
+        if (item.value().is_object())
+            read(item.key(), item.value(), entry);
+        else
+            errors.Add(entry, "must be an object");
+    }
+}
+
 void ParseLooks(const json& root, Looks& out, std::vector<std::string>& messages) {
     FileErrors errors(looksFile, messages);
     auto models = root.is_object() ? root.find("models") : root.end();
     auto finishes = root.is_object() ? root.find("finishes") : root.end();
     if (models == root.end() || !models->is_object() || finishes == root.end() || !finishes->is_object())
         return errors.Add("whole file", "must hold the objects \"models\" and \"finishes\"");
-    for (const auto& item : models->items()) {
-        std::string entry = "model \"" + item.key() + "\"";
-        if (!item.value().is_object()) {
-            errors.Add(entry, "must be an object");
-            continue;
-        }
-        ModelLook look;
-        ReadString(item.value(), "shape", look.shape, errors, entry);
-        ReadString(item.value(), "handle", look.handle, errors, entry);
-        RejectUnknownFields(item.value(), {"shape", "handle"}, errors, entry);
-        out.models[item.key()] = look;
-    }
-    for (const auto& item : finishes->items()) {
-        std::string entry = "finish \"" + item.key() + "\"";
-        if (!item.value().is_object()) {
-            errors.Add(entry, "must be an object");
-            continue;
-        }
-        FinishLook look;
-        ReadString(item.value(), "pattern", look.pattern, errors, entry);
-        ReadStringList(item.value(), "colours", look.colours, errors, entry);
-        RejectUnknownFields(item.value(), {"pattern", "colours"}, errors, entry);
-        out.finishes[item.key()] = look;
-    }
+    ReadLookObjects(*models, "model", errors,
+                    [&](const std::string& name, const json& item, const std::string& entry) {
+                        ModelLook& look = out.models[name];
+                        ReadString(item, "shape", look.shape, errors, entry);
+                        ReadString(item, "handle", look.handle, errors, entry);
+                        RejectUnknownFields(item, {"shape", "handle"}, errors, entry);
+                    });
+    ReadLookObjects(*finishes, "finish", errors,
+                    [&](const std::string& name, const json& item, const std::string& entry) {
+                        FinishLook& look = out.finishes[name];
+                        ReadString(item, "pattern", look.pattern, errors, entry);
+                        ReadStringList(item, "colours", look.colours, errors, entry);
+                        RejectUnknownFields(item, {"pattern", "colours"}, errors, entry);
+                    });
 }
 
 } // namespace

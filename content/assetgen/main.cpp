@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
     if (errors = CheckPatterns(loaded.content); !errors.empty()) return Fail(errors);
 
     if (!PrepareFolders(out, loaded.content)) return 1;
+    SetUpPngWriter();
     const std::vector<Job> jobs = Jobs(loaded.content, out);
     if (errors = RunJobs(jobs); !errors.empty()) return Fail(errors);
     if (!CopyData(source, out)) return 1;

@@ -49,14 +49,18 @@ struct Crossing {
 
 Coverage::Coverage(int width, int height, const std::vector<Ring>& rings, FillRule rule)
     : Coverage(width, height) {
-    float top = static_cast<float>(height), bottom = 0;
+    float top = static_cast<float>(height), bottom = 0, left = static_cast<float>(width), right = 0;
     for (const Ring& ring : rings)
         for (Vec p : ring) {
             top = std::min(top, p.y);
             bottom = std::max(bottom, p.y);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
         }
     minY_ = std::max(0, static_cast<int>(std::floor(top)));
     maxY_ = std::min(height - 1, static_cast<int>(std::ceil(bottom)));
+    minX_ = std::max(0, static_cast<int>(std::floor(left)));
+    maxX_ = std::min(width - 1, static_cast<int>(std::ceil(right)));
     std::vector<Crossing> crossings;
     std::vector<float> row(static_cast<std::size_t>(width) + 1);
     for (int y = minY_; y <= maxY_; ++y) {
@@ -103,8 +107,10 @@ Coverage Coverage::Grown(int radius) const {
     Coverage grown(width_, height_);
     grown.minY_ = std::max(0, minY_ - radius);
     grown.maxY_ = std::min(height_ - 1, maxY_ + radius);
+    grown.minX_ = std::max(0, minX_ - radius);
+    grown.maxX_ = std::min(width_ - 1, maxX_ + radius);
     for (int y = grown.minY_; y <= grown.maxY_; ++y)
-        for (int x = 0; x < width_; ++x) {
+        for (int x = grown.minX_; x <= grown.maxX_; ++x) {
             float best = 0;
             for (int dy = -radius; dy <= radius; ++dy) {
                 const int sy = y + dy;
@@ -136,13 +142,13 @@ void Image::Blend(int x, int y, Rgba colour, float coverage) {
 
 void Image::Fill(const Coverage& coverage, Rgba colour) {
     for (int y = coverage.MinY(); y <= coverage.MaxY(); ++y)
-        for (int x = 0; x < width_; ++x)
+        for (int x = coverage.MinX(); x <= coverage.MaxX(); ++x)
             if (const float c = coverage.At(x, y); c > 0) Blend(x, y, colour, c);
 }
 
 void Image::Fill(const Coverage& coverage, const std::function<Rgba(float, float)>& colour) {
     for (int y = coverage.MinY(); y <= coverage.MaxY(); ++y)
-        for (int x = 0; x < width_; ++x)
+        for (int x = coverage.MinX(); x <= coverage.MaxX(); ++x)
             if (const float c = coverage.At(x, y); c > 0) Blend(x, y, colour(x + 0.5f, y + 0.5f), c);
 }
 
@@ -163,6 +169,12 @@ std::vector<std::uint8_t> Image::Bytes() const {
         bytes.push_back(byte(p.a));
     }
     return bytes;
+}
+
+void SetUpPngWriter() {
+    // One fixed row filter and a middling level: half the encoding time for files a few percent larger.
+    stbi_write_force_png_filter = 4;
+    stbi_write_png_compression_level = 5;
 }
 
 bool WritePng(const Image& image, const std::string& path) {

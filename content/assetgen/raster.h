@@ -47,8 +47,11 @@ public:
     float At(int x, int y) const { return values_[static_cast<std::size_t>(y) * width_ + x]; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The rows and columns that may hold coverage.
     int MinY() const { return minY_; }
     int MaxY() const { return maxY_; }
+    int MinX() const { return minX_; }
+    int MaxX() const { return maxX_; }
 
     // The coverage grown by `radius` pixels (the largest value nearby): an outline behind a shape.
     Coverage Grown(int radius) const;
@@ -58,7 +61,7 @@ private:
     void AddSpan(std::vector<float>& row, float from, float to, float weight) const;
 
     int width_, height_;
-    int minY_ = 0, maxY_ = -1;
+    int minY_ = 0, maxY_ = -1, minX_ = 0, maxX_ = -1;
     std::vector<float> values_;
 };
 
@@ -86,6 +89,8 @@ private:
     std::vector<Rgba> pixels_;
 };
 
+// Call once before writing pictures from several threads: fixes the encoder's speed settings.
+void SetUpPngWriter();
 bool WritePng(const Image& image, const std::string& path);
 
 // Shapes, as rings of points.
