@@ -16,8 +16,8 @@ const std::array<Bands, caseCount>& Table() {
     static const Bands cheap{{simple, 0, 100}, {blue, 101, 300}, {purple, 301, 999}};
     static const Bands cheapPink{{simple, 0, 100}, {blue, 101, 300}, {purple, 301, 900}, {pink, 901, 999}};
     static const Bands mid500{{purple, 0, 400}, {pink, 401, 980}, {red, 981, 999}};
-    static const Bands foundry{{blue, 0, 300}, {purple, 301, 600}, {pink, 601, 980}, {red, 981, 999}};
-    static const Bands lucky{{blue, 0, 50}, {purple, 51, 700}, {pink, 701, 980}, {red, 981, 999}};
+    static const Bands case13{{blue, 0, 300}, {purple, 301, 600}, {pink, 601, 980}, {red, 981, 999}};
+    static const Bands case16{{blue, 0, 50}, {purple, 51, 700}, {pink, 701, 980}, {red, 981, 999}};
     static const Bands high{{purple, 0, 600}, {pink, 601, 990}, {red, 991, 999}};
     static const Bands top{{purple, 0, 220}, {pink, 221, 990}, {red, 991, 999}};
     static const Bands topNoRed{{purple, 0, 220}, {pink, 221, 999}};
@@ -26,14 +26,15 @@ const std::array<Bands, caseCount>& Table() {
         low300,     low300,     low300,               // 3, 4, 5
         cheap,      cheapPink,  cheapPink,            // 6, 7, 8
         cheap,      cheap,                            // 9, 10
-        mid500,     mid500,     foundry,              // 11, 12, 13
-        purpleOnly, mid500,     lucky,                // 14, 15, 16
+        mid500,     mid500,     case13,               // 11, 12, 13
+        purpleOnly, mid500,     case16,               // 14, 15, 16
         high,       high,                             // 17, 18
         top,        topNoRed,   top,        topNoRed, // 19, 20, 21, 22
     };
     return table;
 }
 
+// 0 for the indices that are never sold for coins.
 constexpr std::array<int, caseCount> prices{0,   0,   0,  300, 300, 300,  50,   50,   50,   50,   50,  510,
                                             550, 400, 65, 500, 100, 1550, 2000, 4000, 4000, 3400, 2000};
 

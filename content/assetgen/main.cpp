@@ -108,12 +108,14 @@ std::vector<Job> Jobs(const content::Content& content, const fs::path& out) {
         jobs.push_back(PictureJob(out / content::CaseArtworkPath(content.cases[c].artwork),
                                   [emblem, index] { return CaseArtwork(emblem, index); }));
     }
-    for (const char* name : content::tabPictureNames)
-        jobs.push_back(PictureJob(out / content::TabPicturePath(name), [name] {
+    for (const char* name : content::tabPictureNames) {
+        const fs::path path = out / content::TabPicturePath(name);
+        jobs.push_back([path, tab = std::string(name)]() -> std::string {
             Image image(1, 1);
-            TabPicture(name, image);
-            return image;
-        }));
+            if (!TabPicture(tab, image)) return "no drawing for the tab picture " + tab;
+            return WritePng(image, path.string()) ? "" : "cannot write " + path.string();
+        });
+    }
     jobs.push_back(PictureJob(out / content::CoinPicturePath(), CoinPicture));
     jobs.push_back(PictureJob(out / content::AvatarPicturePath(), AvatarPicture));
     for (const char* name : content::clipNames) {

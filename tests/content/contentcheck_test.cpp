@@ -1,9 +1,13 @@
 // The content check on the shipped data, and on copies with one rule broken.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <map>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -193,7 +197,8 @@ TEST(ContentCheck, UnreadableFileIsNamed) {
 }
 
 TEST(ContentCheck, MissingPictureStopsTheStart) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "knifecase-contentcheck-test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("knifecase-contentcheck-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::copy(builtAssets, dir, std::filesystem::copy_options::recursive);
     const content::Loaded shipped = content::LoadContent(sourceAssets);
