@@ -6,6 +6,7 @@
 #include "apps/console/backend.h"
 #include "apps/console/console.h"
 #include "content/game.h"
+#include "content/odds.h"
 #include "platform/datetime.h"
 
 namespace {
@@ -72,7 +73,14 @@ int main(int argc, char** argv) {
     app.add_option("--device-language", automate.deviceLanguage, "The device's system language");
     app.add_option("--device-id", automate.deviceId, "The device's unique identifier");
     app.add_option("--data-dir", automate.dataDir, "Folder of the embedded backend's database");
+    bool odds = false;
+    int rolls = 100000;
+    app.add_flag("--odds", odds,
+                 "Print every case's declared and observed grade chances and each knife's chance");
+    app.add_option("--rolls", rolls, "Cards rolled per case for --odds")->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
+
+    if (odds) return content::RunOdds(AssetsDir(), rolls, automate.seed, std::cout);
 
     if (!automateMode)
         std::cerr << "knifecase: the game window is not built yet; starting the automation console.\n";
