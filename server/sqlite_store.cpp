@@ -3,7 +3,8 @@
 // SQLite takes one writer at a time. Rather than let every request thread fight for the write lock,
 // writes queue up for a single writer connection, which commits whatever has gathered in one
 // transaction (synchronous=FULL, so a commit is on disk) and then answers each waiting request.
-// Reads use a pool of their own connections, which WAL lets run beside the writer.
+// Reads use a pool of their own connections, which WAL lets run beside the writer. Checkpoints run
+// on a thread of their own, so that copying the log back into the database never holds up a commit.
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -102,6 +103,16 @@ public:
 
     bool InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+    // Calls `onCommit` with the log's size in pages after every commit, instead of checkpointing.
+    void OnCommit(int (*onCommit)(void*, sqlite3*, const char*, int), void* context) {
+        sqlite3_wal_hook(db_, onCommit, context);
+    }
+
+    // Copies what it can of the log into the database without waiting for readers or the writer.
+    void Checkpoint() {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
 private:
     explicit Connection(sqlite3* db) : db_(db) { statements_.fill(nullptr); }
 
@@ -129,12 +140,20 @@ struct PendingWrite {
     bool done = false;
     bool ok = false;
     std::string error;
+    std::condition_variable finished;
 };
+
+// A checkpoint is started once the log holds this many pages (SQLite's own default).
+constexpr int checkpointPages = 1000;
 
 class SqliteStore : public Store {
 public:
-    SqliteStore(std::string path, std::unique_ptr<Connection> writer)
-        : path_(std::move(path)), writer_(std::move(writer)), writerThread_([this] { WriteLoop(); }) {}
+    SqliteStore(std::string path, std::unique_ptr<Connection> writer,
+                std::unique_ptr<Connection> checkpointer)
+        : path_(std::move(path)), writer_(std::move(writer)), checkpointer_(std::move(checkpointer)),
+          writerThread_([this] { WriteLoop(); }), checkpointThread_([this] { CheckpointLoop(); }) {
+        writer_->OnCommit(&SqliteStore::Committed, this);
+    }
 
     ~SqliteStore() override {
         {
@@ -142,7 +161,9 @@ public:
             stopping_ = true;
         }
         queued_.notify_all();
+        checkpointDue_.notify_all();
         writerThread_.join();
+        checkpointThread_.join();
     }
 
     bool Register(const std::string& id, const std::string& record, std::string* error) override {
@@ -181,11 +202,11 @@ public:
 private:
     bool Write(Query query, const std::string& key, const std::optional<std::string>& value, bool blob,
                std::string* error) {
-        PendingWrite write{query, key, value, blob, false, false, {}};
+        PendingWrite write{query, key, value, blob, false, false, {}, {}};
         std::unique_lock lock(mutex_);
         queue_.push_back(&write);
         queued_.notify_one();
-        finished_.wait(lock, [&] { return write.done; });
+        write.finished.wait(lock, [&] { return write.done; });
         if (!write.ok) *error = write.error;
         return write.ok;
     }
@@ -201,12 +222,34 @@ private:
                 queue_.clear();
             }
             CommitBatch(batch);
-            {
-                std::lock_guard lock(mutex_);
-                for (auto* write : batch)
-                    write->done = true;
+            // Notified under the lock: a waiter cannot leave, and its write go, before this is done.
+            std::lock_guard lock(mutex_);
+            for (auto* write : batch) {
+                write->done = true;
+                write->finished.notify_one();
             }
-            finished_.notify_all();
+        }
+    }
+
+    static int Committed(void* context, sqlite3*, const char*, int pages) {
+        auto* store = static_cast<SqliteStore*>(context);
+        if (pages >= checkpointPages) {
+            std::lock_guard lock(store->mutex_);
+            store->checkpointWanted_ = true;
+            store->checkpointDue_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void CheckpointLoop() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                checkpointDue_.wait(lock, [&] { return checkpointWanted_ || stopping_; });
+                if (stopping_) return;
+                checkpointWanted_ = false;
+            }
+            checkpointer_->Checkpoint();
         }
     }
 
@@ -258,13 +301,16 @@ private:
     std::string path_;
     std::unique_ptr<Connection> writer_;
     std::mutex mutex_;
+    std::unique_ptr<Connection> checkpointer_;
     std::condition_variable queued_;
-    std::condition_variable finished_;
+    std::condition_variable checkpointDue_;
     std::deque<PendingWrite*> queue_;
     bool stopping_ = false;
+    bool checkpointWanted_ = false;
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<Connection>> readers_;
     std::thread writerThread_;
+    std::thread checkpointThread_;
 };
 
 } // namespace
@@ -276,7 +322,9 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* err
         *error = "cannot prepare SQLite database " + path + ": " + *error;
         return nullptr;
     }
-    return std::make_unique<SqliteStore>(path, std::move(writer));
+    auto checkpointer = Connection::Open(path, error);
+    if (!checkpointer) return nullptr;
+    return std::make_unique<SqliteStore>(path, std::move(writer), std::move(checkpointer));
 }
 
 } // namespace knifecase::server
