@@ -1,0 +1,78 @@
+// The desktop main loop: frames paced by sleeping to the frame-rate target, never by vsync or spinning.
+#include "platform/desktop/desktop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "platform/desktop/window.h"
+
+namespace desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+// A stall (a dragged window, a debugger) does not fast-forward the game.
+constexpr double kLongestFrame = 0.1;
+
+int RunScript(DesktopWindow& window, const DesktopOptions& options) {
+    std::ifstream script(options.scriptFile);
+    if (!script) {
+        std::cerr << "knifecase: cannot read the script " << options.scriptFile << "\n";
+        return 2;
+    }
+    if (!options.runCommand) {
+        std::cerr << "knifecase: no console to run the script with\n";
+        return 2;
+    }
+    for (std::string line; std::getline(script, line);) {
+        const std::string reply = options.runCommand(line);
+        if (!reply.empty()) std::cout << reply << std::endl;
+        if (!window.HandleEvents()) return 0;
+        window.Draw();
+        window.Present();
+    }
+    return -1;
+}
+
+} // namespace
+
+int RunDesktop(platform::Engine& engine, const DesktopOptions& options) {
+    DesktopWindow window(engine, WindowOptions{options.fullscreen, 1280, 720, true, options.linkProgram});
+    if (std::string error = window.Open(); !error.empty()) {
+        std::cerr << "knifecase: " << error << "\n";
+        return 1;
+    }
+    if (!engine.scene.Loaded()) engine.StartScene();
+    window.Draw();
+    window.Present();
+    if (!options.scriptFile.empty())
+        if (const int status = RunScript(window, options); status >= 0) return status;
+
+    const bool screenshot = !options.screenshotFile.empty();
+    Clock::time_point last = Clock::now();
+    const Clock::time_point shotAt =
+        last + std::chrono::duration_cast<Clock::duration>(Seconds(std::max(0.0, options.screenshotAfter)));
+    for (;;) {
+        const Clock::time_point start = Clock::now();
+        const double elapsed = std::min(Seconds(start - last).count(), kLongestFrame);
+        last = start;
+        if (!window.HandleEvents()) return 0;
+        window.Step(elapsed);
+        window.Draw();
+        if (screenshot && start >= shotAt) {
+            const std::string error = window.SaveScreenshot(options.screenshotFile);
+            if (!error.empty()) std::cerr << "knifecase: " << error << "\n";
+            return error.empty() ? 0 : 1;
+        }
+        window.Present();
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<Clock::duration>(Seconds(engine.FrameSeconds())));
+    }
+}
+
+} // namespace desktop

@@ -1,0 +1,114 @@
+// Draws the scene tree with SDL: images, texts, input fields, outlines, scroll view clipping, open lists.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/desktop/textrender.h"
+#include "platform/engine.h"
+
+namespace desktop {
+
+using platform::Vec2;
+
+// Scene units (origin bottom left, y up) to window pixels, scaled to fit with the aspect kept.
+struct View {
+    float scale = 1, offsetX = 0, offsetY = 0;
+    Vec2 scene{1280, 720};
+
+    static View Fit(Vec2 scene, int pixelWidth, int pixelHeight);
+    SDL_FPoint ToWindow(Vec2 p) const { return {offsetX + p.x * scale, offsetY + (scene.y - p.y) * scale}; }
+    Vec2 ToScene(float x, float y) const { return {(x - offsetX) / scale, scene.y - (y - offsetY) / scale}; }
+};
+
+// An axis-aligned clipping rectangle in scene units.
+struct Clip {
+    bool on = false;
+    Vec2 min, max;
+    bool Contains(Vec2 p) const {
+        return !on || (p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y);
+    }
+    Clip Intersect(const platform::Quad& quad) const;
+};
+
+// Something that takes pointer input, in drawing order.
+struct HitEntry {
+    platform::GameObject* object = nullptr;
+    platform::Quad quad;
+    Clip clip;
+    bool overlay = false; // part of an open dropdown list, drawn over everything
+};
+
+// What the pointer and keyboard do to the looks of elements.
+struct Look {
+    const platform::Button* pressed = nullptr;
+    const platform::Button* hovered = nullptr;
+    const platform::InputField* focused = nullptr;
+    std::size_t caret = 0; // byte offset into the focused field's text
+    std::string composition;
+    bool caretShown = false;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer(SDL_Renderer* renderer, TextRenderer& texts);
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+    ~SceneRenderer();
+
+    // Draws the whole scene and records what can be hit.
+    void Draw(platform::Scene& scene, const View& view, const Look& look);
+    // The topmost object that takes pointer input at a scene point, or null.
+    platform::GameObject* HitTest(Vec2 point) const;
+    bool HitsOverlay(Vec2 point) const;
+    // Dropdowns whose list was open in the last frame.
+    std::vector<platform::Dropdown*> OpenDropdowns() const;
+
+    // Plain drawing in scene units, for dialogs over the scene.
+    void FillRect(Vec2 min, Vec2 max, platform::Color color);
+    void Label(const std::string& text, Vec2 min, Vec2 max, int fontSize, platform::Color color,
+               platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter, bool bold = false);
+    const View& CurrentView() const { return view_; }
+    // Font size in scene units that an input field of this height uses.
+    static int InputFontSize(float height);
+    static constexpr float kInputPadding = 8;
+
+private:
+    struct Geometry {
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+
+    void Walk(platform::GameObject& object, Clip clip, bool overlay);
+    void DrawGraphics(platform::GameObject& object, const platform::Affine& m, const Clip& clip);
+    void DrawImage(platform::GameObject& object, const platform::Image& image, const platform::Affine& m,
+                   platform::Color tint);
+    void DrawText(const platform::Text& text, const platform::Affine& m, Vec2 size, Vec2 pivot,
+                  const Clip& clip);
+    void DrawInput(platform::GameObject& object, const platform::InputField& field, const platform::Affine& m,
+                   const Clip& clip);
+    void DrawTextBlock(const std::string& text, int fontSize, bool bold, platform::TextAnchor alignment,
+                       const platform::Affine& m, Vec2 lo, Vec2 hi, platform::Color color,
+                       const platform::Outline* outline, bool wrap);
+    void Submit(const Geometry& g, SDL_Texture* texture);
+    void SetClip(const Clip& clip);
+    void Quad(Geometry& g, const platform::Affine& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
+              SDL_Color color) const;
+    void RadialFill(Geometry& g, const platform::Affine& m, Vec2 lo, Vec2 hi, float amount,
+                    SDL_Color color) const;
+    SDL_Texture* SpriteTexture(const platform::Sprite* sprite);
+
+    SDL_Renderer* renderer_;
+    TextRenderer& texts_;
+    View view_;
+    Look look_;
+    Clip currentClip_;
+    std::vector<HitEntry> hits_;
+    std::vector<platform::GameObject*> deferred_;
+    std::unordered_map<const platform::Sprite*, SDL_Texture*> sprites_;
+};
+
+} // namespace desktop

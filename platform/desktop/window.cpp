@@ -1,0 +1,190 @@
+// Window set-up and the order of one frame: events, engine step, drawing, presenting.
+#include "platform/desktop/window.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <cmath>
+
+#include "platform/desktop/links.h"
+
+namespace desktop {
+
+DesktopWindow::DesktopWindow(platform::Engine& engine, WindowOptions options)
+    : engine_(engine), options_(std::move(options)) {}
+
+DesktopWindow::~DesktopWindow() {
+    engine_.audio = {};
+    engine_.device.linkOpener = nullptr;
+    input_.reset();
+    scene_.reset();
+    texts_.reset();
+    fonts_.reset();
+    sound_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+}
+
+std::string DesktopWindow::Open() {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot start video: ") + SDL_GetError();
+    videoStarted_ = true;
+    if (TTF_Init() != 0) return std::string("cannot start text: ") + TTF_GetError();
+    IMG_Init(IMG_INIT_PNG);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow("knifecase", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, flags);
+    if (!window_) return std::string("cannot open the window: ") + SDL_GetError();
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Text input runs only while an input field has the focus.
+    SDL_StopTextInput();
+
+    fonts_ = std::make_unique<FontLibrary>(FindFonts());
+    texts_ = std::make_unique<TextRenderer>(renderer_, *fonts_);
+    scene_ = std::make_unique<SceneRenderer>(renderer_, *texts_);
+    input_ = std::make_unique<PointerInput>(engine_, *scene_);
+    if (options_.sound) {
+        sound_ = std::make_unique<SoundOutput>();
+        if (sound_->Available()) engine_.audio = sound_->Output();
+    }
+    platform::Engine& engine = engine_;
+    engine_.device.linkOpener = [&engine, program = options_.linkProgram](const std::string& url) {
+        if (std::string error = OpenLink(url, program); !error.empty()) engine.Log("link: " + error);
+    };
+    return {};
+}
+
+bool DesktopWindow::HandleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) return false;
+        try {
+            Dispatch(event);
+        } catch (const std::exception& e) {
+            engine_.Log(std::string("desktop: ") + e.what());
+        }
+    }
+    return true;
+}
+
+float DesktopWindow::PixelRatio() const {
+    int points = 0, pixels = 0, unused = 0;
+    SDL_GetWindowSize(window_, &points, &unused);
+    SDL_GetRendererOutputSize(renderer_, &pixels, &unused);
+    return points > 0 ? static_cast<float>(pixels) / static_cast<float>(points) : 1.0f;
+}
+
+Vec2 DesktopWindow::ToScene(int x, int y) const {
+    const float ratio = PixelRatio();
+    return view_.ToScene(static_cast<float>(x) * ratio, static_cast<float>(y) * ratio);
+}
+
+void DesktopWindow::Dispatch(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_F11) {
+            ToggleFullscreen();
+        } else if (!dialogs_.Active()) {
+            input_->Key(event.key.keysym);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (!dialogs_.Active()) input_->TextTyped(event.text.text);
+        break;
+    case SDL_TEXTEDITING:
+        if (!dialogs_.Active()) input_->Composing(event.edit.text);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT) break;
+        if (!dialogs_.Press(ToScene(event.button.x, event.button.y)))
+            input_->Press(ToScene(event.button.x, event.button.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && !dialogs_.Active())
+            input_->Release(ToScene(event.button.x, event.button.y));
+        break;
+    case SDL_MOUSEMOTION:
+        if (!dialogs_.Active())
+            input_->Move(
+                ToScene(event.motion.x, event.motion.y),
+                std::hypot(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)) *
+                    PixelRatio(),
+                (event.motion.state & SDL_BUTTON_LMASK) != 0);
+        break;
+    case SDL_MOUSEWHEEL: {
+        if (dialogs_.Active()) break;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        input_->Wheel(ToScene(x, y), event.wheel.preciseX * flip, event.wheel.preciseY * flip);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DesktopWindow::Step(double realSeconds) {
+    input_->Update(realSeconds);
+    dialogs_.Update(realSeconds);
+    engine_.Frame(realSeconds);
+}
+
+void DesktopWindow::Draw() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    view_ = View::Fit(engine_.scene.ScreenSize(), width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    scene_->Draw(engine_.scene, view_, input_->CurrentLook());
+    dialogs_.Draw(*scene_);
+    texts_->EndFrame();
+    // The input method's window opens under the focused field.
+    if (platform::Quad quad; input_->FocusedQuad(quad)) {
+        const float ratio = PixelRatio();
+        const SDL_FPoint topLeft = view_.ToWindow({quad[3].x, quad[3].y});
+        const SDL_FPoint bottomRight = view_.ToWindow({quad[1].x, quad[1].y});
+        SDL_Rect rect{static_cast<int>(topLeft.x / ratio), static_cast<int>(topLeft.y / ratio),
+                      static_cast<int>((bottomRight.x - topLeft.x) / ratio),
+                      static_cast<int>((bottomRight.y - topLeft.y) / ratio)};
+        SDL_SetTextInputRect(&rect);
+    }
+}
+
+void DesktopWindow::Present() {
+    SDL_RenderPresent(renderer_);
+}
+
+std::string DesktopWindow::SaveScreenshot(const std::string& file) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    if (!shot) return std::string("cannot take a screenshot: ") + SDL_GetError();
+    std::string error;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+        error = std::string("cannot read the window: ") + SDL_GetError();
+    } else if (IMG_SavePNG(shot, file.c_str()) != 0) {
+        error = "cannot write " + file + ": " + IMG_GetError();
+    }
+    SDL_FreeSurface(shot);
+    return error;
+}
+
+void DesktopWindow::ToggleFullscreen() {
+    const bool full =
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+} // namespace desktop

@@ -1,0 +1,71 @@
+// The game's SDL window: opens it, turns events into scene input, steps the engine and draws each frame.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/desktop/dialogs.h"
+#include "platform/desktop/draw.h"
+#include "platform/desktop/fonts.h"
+#include "platform/desktop/input.h"
+#include "platform/desktop/sound.h"
+#include "platform/desktop/textrender.h"
+
+namespace desktop {
+
+struct WindowOptions {
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    bool sound = true;
+    std::string linkProgram = "xdg-open";
+};
+
+class DesktopWindow {
+public:
+    DesktopWindow(platform::Engine& engine, WindowOptions options);
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+    ~DesktopWindow();
+
+    // Opens the window and attaches sound and the link opener to the engine; returns an error text.
+    std::string Open();
+    // Handles waiting events; false once the player closed the window.
+    bool HandleEvents();
+    // One engine frame of the given real duration.
+    void Step(double realSeconds);
+    // Draws the scene and any dialog into the back buffer; Present shows it.
+    void Draw();
+    void Present();
+    // Saves what Draw drew, before Present, as a PNG.
+    std::string SaveScreenshot(const std::string& file);
+    void ToggleFullscreen();
+
+    Dialogs& dialogs() { return dialogs_; }
+    TextRenderer& texts() { return *texts_; }
+    PointerInput& input() { return *input_; }
+    const View& view() const { return view_; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    void Dispatch(const SDL_Event& event);
+    Vec2 ToScene(int x, int y) const;
+    float PixelRatio() const;
+
+    platform::Engine& engine_;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool videoStarted_ = false;
+    std::unique_ptr<SoundOutput> sound_;
+    std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<TextRenderer> texts_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<PointerInput> input_;
+    Dialogs dialogs_;
+    View view_;
+};
+
+} // namespace desktop
