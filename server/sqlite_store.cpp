@@ -6,6 +6,7 @@
 // Reads use a pool of their own connections, which WAL lets run beside the writer. Checkpoints run
 // on a thread of their own, so that copying the log back into the database never holds up a commit.
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -143,8 +144,11 @@ struct PendingWrite {
     std::condition_variable finished;
 };
 
-// A checkpoint is started once the log holds this many pages (SQLite's own default).
+// A background checkpoint is started once the log holds this many pages (SQLite's own default).
+// Under a steady stream of writes it never catches up with the writer, and the log only starts over
+// once a checkpoint has copied all of it, so past the second mark the writer finishes the copy itself.
 constexpr int checkpointPages = 1000;
+constexpr int writerCheckpointPages = 4 * checkpointPages;
 
 class SqliteStore : public Store {
 public:
@@ -222,6 +226,7 @@ private:
                 queue_.clear();
             }
             CommitBatch(batch);
+            if (logPages_ >= writerCheckpointPages) writer_->Checkpoint();
             // Notified under the lock: a waiter cannot leave, and its write go, before this is done.
             std::lock_guard lock(mutex_);
             for (auto* write : batch) {
@@ -233,6 +238,7 @@ private:
 
     static int Committed(void* context, sqlite3*, const char*, int pages) {
         auto* store = static_cast<SqliteStore*>(context);
+        store->logPages_ = pages;
         if (pages >= checkpointPages) {
             std::lock_guard lock(store->mutex_);
             store->checkpointWanted_ = true;
@@ -307,6 +313,7 @@ private:
     std::deque<PendingWrite*> queue_;
     bool stopping_ = false;
     bool checkpointWanted_ = false;
+    std::atomic<int> logPages_{0};
     std::mutex readersMutex_;
     std::vector<std::unique_ptr<Connection>> readers_;
     std::thread writerThread_;
@@ -318,7 +325,9 @@ private:
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* error) {
     auto writer = Connection::Open(path, error);
     if (!writer) return nullptr;
-    if (!writer->Exec("PRAGMA journal_mode=WAL", error) || !writer->Exec(schemaSql, error)) {
+    // The log file is cut back to this size whenever it starts over.
+    if (!writer->Exec("PRAGMA journal_mode=WAL", error) ||
+        !writer->Exec("PRAGMA journal_size_limit=16777216", error) || !writer->Exec(schemaSql, error)) {
         *error = "cannot prepare SQLite database " + path + ": " + *error;
         return nullptr;
     }

@@ -207,18 +207,22 @@ std::unique_ptr<PostgresCluster> PostgresCluster::Start(std::string* error, bool
     // A port found free may be taken before the cluster binds it; try a few.
     for (int attempt = 0; attempt < 5 && !cluster->running_; ++attempt) {
         cluster->port_ = FreePort();
-        std::string options = "-p " + std::to_string(cluster->port_) + " -k " + cluster->base_ +
-                              " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200";
-        cluster->running_ =
-            cluster->Command({cluster->binDir_ + "/pg_ctl", "-D", data, "-l", cluster->base_ + "/server.log",
-                              "-w", "-t", "60", "-o", options, "start"},
-                             "pg_ctl.log");
+        cluster->Resume();
     }
     if (!cluster->running_) {
         *error = "pg_ctl start failed:\n" + ReadWholeFile(cluster->base_ + "/server.log");
         return nullptr;
     }
     return cluster;
+}
+
+bool PostgresCluster::Resume() {
+    std::string options = "-p " + std::to_string(port_) + " -k " + base_ +
+                          " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200";
+    running_ = Command({binDir_ + "/pg_ctl", "-D", base_ + "/data", "-l", base_ + "/server.log", "-w", "-t",
+                        "60", "-o", options, "start"},
+                       "pg_ctl.log");
+    return running_;
 }
 
 bool PostgresCluster::Command(const std::vector<std::string>& argv, const std::string& logName) {

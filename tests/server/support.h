@@ -81,6 +81,8 @@ public:
     std::string Url() const;
     // Stops the cluster early (to see how the server meets a database that went away).
     void Stop();
+    // Starts the stopped cluster again on the same port.
+    bool Resume();
 
 private:
     PostgresCluster() = default;
