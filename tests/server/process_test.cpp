@@ -1,5 +1,6 @@
 // The knifecase-server program: flags, config file, admin command, logs, signals, HTTPS, durability
 // across kill -9, and several processes on one PostgreSQL database.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
@@ -152,6 +153,29 @@ TEST_F(Program, ServesHttpsBesidePlainHttp) {
                   &output),
               1);
     EXPECT_NE(output.find("cannot load the TLS certificate"), std::string::npos) << output;
+}
+
+TEST_F(Program, DaysFollowTheConfiguredZone) {
+    // Twenty-five hours apart all year, so that their dates never agree.
+    const std::pair<const char*, int> zones[] = {{"Pacific/Kiritimati", 14}, {"Pacific/Pago_Pago", -11}};
+    std::vector<std::string> served;
+    for (const auto& [zone, offsetHours] : zones) {
+        if (!std::filesystem::exists(std::string("/usr/share/zoneinfo/") + zone))
+            GTEST_SKIP() << "no time zone data";
+        auto server =
+            StartServer({"--db", "sqlite:" + dir_.File(std::string("days-") + std::to_string(offsetHours)),
+                         "--listen", "127.0.0.1:0", "--timezone", zone});
+        ASSERT_TRUE(server);
+        auto dayAt = [offset = offsetHours](std::chrono::system_clock::time_point time) {
+            using namespace std::chrono;
+            return std::to_string(floor<days>(time + hours(offset)).time_since_epoch().count());
+        };
+        std::string before = dayAt(std::chrono::system_clock::now());
+        served.push_back(Get(server->Urls().front(), paths::Day).body);
+        std::string after = dayAt(std::chrono::system_clock::now());
+        EXPECT_TRUE(served.back() == before || served.back() == after) << zone << ": " << served.back();
+    }
+    EXPECT_NE(served[0], served[1]);
 }
 
 class Durability : public BackendTest {};
