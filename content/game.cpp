@@ -2,6 +2,7 @@
 #include "content/game.h"
 
 #include "content/builder.h"
+#include "content/scene_menu.h"
 
 namespace content {
 
@@ -9,6 +10,7 @@ std::string BuildGame(platform::Engine& engine) {
     Builder builder(engine);
     try {
         engine.scene.Root().name = "Canvas";
+        BuildMainMenu(builder);
     } catch (const BuildError& e) {
         return e.what();
     }

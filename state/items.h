@@ -5,6 +5,10 @@
 #include <string>
 #include <utility>
 
+namespace platform {
+template <class C> class ClassBuilder;
+}
+
 // One entry of the knife catalogue; its values come from the authored content.
 struct Knifes {
     std::int32_t knifeID = 0;
@@ -14,6 +18,8 @@ struct Knifes {
     bool statrack = false;
     std::string type;
     std::string weapName;
+
+    static void Describe(platform::ClassBuilder<Knifes>& c);
 };
 
 // One owned knife. The save record serialises these fields in this order and with these names.
@@ -31,4 +37,6 @@ struct InvWeapon {
               std::int32_t newknifePrice, bool stat)
         : knifeID(NewId), SpriteName(std::move(NewName)), knifePrice(newknifePrice), stattrack(stat),
           type(std::move(Newtype)), weapName(std::move(newNameWeap)) {}
+
+    static void Describe(platform::ClassBuilder<InvWeapon>& c);
 };

@@ -1,0 +1,236 @@
+// The item area's screens: the knife shop at the bottom, the case screens, the inventory with its card
+// template and the contract screen. Each tab panel is opaque and covers the shop beneath it.
+#include <array>
+
+#include "content/scene_menu.h"
+#include "inventory/SaveWeapon.h"
+
+namespace content {
+
+using platform::TextAnchor;
+
+namespace {
+
+// A grade menu, a search label and a search field in one row along the top of a list.
+struct FilterRow {
+    platform::Text* menuCaption = nullptr;
+    platform::Dropdown* menu = nullptr;
+    platform::InputField* search = nullptr;
+};
+
+FilterRow BuildFilterRow(MenuScene& s, GameObject& panel,
+                         LokalizationManager::Label LokalizationManager::*show,
+                         LokalizationManager::Label LokalizationManager::*caption,
+                         LokalizationManager::Label LokalizationManager::*showAll,
+                         LokalizationManager::Label LokalizationManager::*search, const std::string& suffix) {
+    LokalizationManager& w = s.words;
+    FilterRow row;
+    GameObject& bar =
+        s.Panel("Filters" + suffix, panel, Place{{0, 1}, {1, 1}, {0, -32}, {0, 64}}, look::panel);
+    w.*show = &s.Label("showonly" + suffix, bar, Place::Anchored({0, 0.5f}, {20, 0}, {140, 48}), "", 22);
+    GameObject& menuObject =
+        s.Panel("Dropdown" + suffix, bar, Place::Anchored({0, 0.5f}, {170, 0}, {240, 48}), look::button);
+    row.menuCaption =
+        &s.Label("dropdlabel" + suffix, menuObject, Place::Fill(), "", 22, TextAnchor::MiddleCenter);
+    w.*caption = row.menuCaption;
+    row.menu = menuObject.AddComponent<platform::Dropdown>();
+    row.menu->captionText = row.menuCaption;
+    // The all-grades entry's own label; the grade views copy its text into the menu caption.
+    GameObject& entries = s.b.Object("Entries", &menuObject, Place::Fill());
+    entries.SetActive(false);
+    w.*showAll = &s.Label("showall" + suffix, entries, Place::Fill(), "", 22);
+    platform::Button& opener = s.b.Button(menuObject);
+    s.b.Wire(opener.onClick, s.audio, "Sound");
+    s.b.Wire(opener.onClick, *row.menu, "Show");
+    w.*search = &s.Label("search" + suffix, bar, Place::Anchored({1, 0.5f}, {-370, 0}, {150, 48}), "", 22,
+                         TextAnchor::MiddleRight);
+    row.search = &s.Input("Search" + suffix, bar, Place::Anchored({1, 0.5f}, {-20, 0}, {340, 48}));
+    return row;
+}
+
+// A vertical scroll view below the filter row whose content holds the cards in a grid.
+GameObject& CardGrid(MenuScene& s, GameObject& panel, const std::string& contentName) {
+    GameObject& view = s.b.Object("Scroll View", &panel, Inset(10, 10, 74, 10));
+    GameObject& grid = s.b.Object(contentName, &view, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1}});
+    auto* layout = grid.AddComponent<platform::LayoutGroup>();
+    layout->kind = platform::LayoutKind::Grid;
+    layout->cellSize = {170, 190};
+    layout->spacing = {12, 12};
+    layout->paddingLeft = layout->paddingTop = 12;
+    layout->fitContent = true;
+    view.AddComponent<platform::ScrollRect>()->content = &grid;
+    return grid;
+}
+
+// ---- Knife shop ----
+
+void BuildShop(MenuScene& s, GameObject& screen) {
+    GameObject& shop = s.Panel("Shop", screen, Place::Fill(), look::background);
+    s.menu.shop = &shop;
+    BuildFilterRow(s, shop, &LokalizationManager::showonly2, &LokalizationManager::dropdlabel2,
+                   &LokalizationManager::showall2, &LokalizationManager::search2, "2");
+    s.menu.Content = &CardGrid(s, shop, "Content");
+    s.b.Object("Example", &shop, Place::At({0, 0}, {10, 10}));
+}
+
+// ---- Case screens ----
+
+void BuildCases(MenuScene& s, GameObject& screen) {
+    MainMenu& m = s.menu;
+    LokalizationManager& w = s.words;
+    platform::Text* caption = nullptr;
+    GameObject& panel = s.Panel("casepan", screen, Place::Fill(), look::background);
+    m.casepan = &panel;
+
+    GameObject& list = s.b.Object("caseslist", &panel, Inset(20, 20, 20, 130));
+    auto* layout = list.AddComponent<platform::LayoutGroup>();
+    layout->kind = platform::LayoutKind::Grid;
+    layout->cellSize = {200, 200};
+    layout->spacing = {16, 16};
+    m.caseslist = &list;
+
+    // The free openings paid by a video, each with its countdown.
+    GameObject& rewards = s.Panel("Rewards", panel, Place{{0, 0}, {1, 0}, {0, 60}, {-40, 110}}, look::panel);
+    const std::array<MainMenu::Object MainMenu::*, 3> buttons{&MainMenu::rewardbut1, &MainMenu::rewardbut2,
+                                                              &MainMenu::rewardbut3};
+    const std::array<MainMenu::Label MainMenu::*, 3> timers{&MainMenu::timeto1, &MainMenu::timeto2,
+                                                            &MainMenu::timeto3};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        const float x = 20 + 370.0f * static_cast<float>(i);
+        m.*buttons[i] = &s.Button("rewardbut" + n, rewards, Place::Anchored({0, 0.5f}, {x, 18}, {340, 50}),
+                                  {{&s.audio, "Sound"}}, &caption, look::accent);
+        w.free.emplace_back(caption);
+        m.*timers[i] = &s.Label("timeto" + n, rewards, Place::Anchored({0, 0.5f}, {x, -30}, {340, 34}), "",
+                                16, TextAnchor::MiddleCenter, look::dim);
+    }
+    m.noteVideo = &s.Panel("noteVideo", panel, Place::Anchored({0.5f, 0}, {0, 120}, {700, 50}), look::card);
+    w.notevid.emplace_back(
+        &s.Label("notevid", *m.noteVideo, Place::Fill(), "", 20, TextAnchor::MiddleCenter));
+    m.noteVideo->SetActive(false);
+
+    GameObject& view = s.Panel("caseop", panel, Inset(20, 20, 20, 130), look::panel);
+    m.caseop = &view;
+    w.thisguncase = &s.Label("thisguncase", view, Place::Anchored({0, 1}, {20, -16}, {600, 40}), "", 24);
+    s.b.Object("casecontent", &view, Inset(20, 20, 70, 100));
+    s.Button("opencase", view, Place::Anchored({0.5f, 0}, {0, 20}, {320, 64}), {{&s.audio, "Sound"}},
+             &caption, look::accent);
+    w.caseopen.emplace_back(caption);
+    GameObject& confirm = s.Panel("confirm", view, Place::At({0, 0}, {520, 260}), look::card);
+    confirm.SetActive(false);
+    w.Sure = &s.Label("Sure", confirm, Place::Anchored({0.5f, 1}, {0, -30}, {480, 50}), "", 28,
+                      TextAnchor::MiddleCenter);
+    s.Button("Yea", confirm, Place::Anchored({0.5f, 0}, {-120, 30}, {200, 64}), {{&s.audio, "Sound"}},
+             &caption, look::accent);
+    w.Yea = caption;
+    s.Button("No", confirm, Place::Anchored({0.5f, 0}, {120, 30}, {200, 64}), {{&s.audio, "Sound"}},
+             &caption);
+    w.No = caption;
+
+    GameObject& opening = s.Panel("opencasepan", panel, Place::Fill(), look::background);
+    m.opencasepan = &opening;
+    s.b.Object("strip", &opening, Place::At({0, 80}, {1100, 200}));
+    m.drop1 = &s.b.Object("drop1", &opening, Place::At({-300, -160}, {200, 100}));
+    m.drop2 = &s.b.Object("drop2", &opening, Place::At({0, -160}, {200, 100}));
+    m.drop3 = &s.b.Object("drop3", &opening, Place::At({300, -160}, {200, 100}));
+    GameObject& drop = s.Panel("casedrop", opening, Place::At({0, -20}, {620, 420}), look::card);
+    m.casedrop = &drop;
+    s.Button("savebttn", drop, Place::Anchored({0.5f, 0}, {-150, 30}, {260, 64}), {{&s.audio, "Sound"}},
+             &caption, look::accent);
+    w.savebut = caption;
+    s.Button("sellbttn", drop, Place::Anchored({0.5f, 0}, {150, 30}, {260, 64}), {{&s.audio, "Sound"}},
+             &caption);
+    w.sellbut = caption;
+    w.sellfake = &s.Label("sellfake", drop, Place::Anchored({0.5f, 0}, {150, 100}, {260, 30}), "", 18,
+                          TextAnchor::MiddleCenter, look::dim);
+    m.casefinal = &s.Panel("casefinal", opening, Place::At({0, -20}, {620, 420}), look::card);
+    m.cross = &s.Button("cross", panel, Place::Anchored({1, 1}, {-10, -10}, {56, 56}), {{&s.audio, "Sound"}});
+    m.cross->GetComponentInChildren<platform::Text>()->text = "X";
+}
+
+// ---- Inventory ----
+
+// The card every owned knife is shown on; the rebuild fills its texts and pictures.
+GameObject& BuildCardTemplate(MenuScene& s) {
+    GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, {170, 190}));
+    s.b.Image(card, look::card);
+    HolderItem& holder = *card.AddComponent<HolderItem>();
+    GameObject& grade = s.b.Object("itemImage", &card, Inset(6, 6, 6, 50));
+    holder.itemImage = &s.b.Image(grade);
+    GameObject& knife = s.b.Object("itemImagesec", &card, Inset(14, 14, 20, 60));
+    holder.itemImagesec = &s.b.Image(knife);
+    holder.itemImagesec->preserveAspect = true;
+    holder.weapNametxt = &s.Label("weapNametxt", card, Place{{0, 0}, {1, 0}, {0, 36}, {-12, 24}}, "", 14,
+                                  TextAnchor::MiddleCenter);
+    holder.itemPrice = &s.Label("itemPrice", card, Place{{0, 0}, {1, 0}, {0, 12}, {-12, 22}}, "", 16,
+                                TextAnchor::MiddleCenter, look::accent);
+    holder.itemStat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {120, 20}), "", 14,
+                               TextAnchor::MiddleLeft, look::accent);
+    // The card's own sell panel opens over the list; it repeats the name and the StatTrack label.
+    GameObject& sell = s.Panel("Sell", card, Place::At({0, 0}, {420, 360}));
+    sell.SetActive(false);
+    holder.weapNametxt2 = &s.Label("weapNametxt2", sell, Place::Anchored({0.5f, 1}, {0, -20}, {380, 40}), "",
+                                   24, TextAnchor::MiddleCenter);
+    holder.itemStat2 = &s.Label("itemStat2", sell, Place::Anchored({0.5f, 1}, {0, -60}, {380, 30}), "", 18,
+                                TextAnchor::MiddleCenter, look::accent);
+    return card;
+}
+
+SaveWeapon& BuildInventory(MenuScene& s, GameObject& screen) {
+    GameObject& panel = s.Panel("inventorypan", screen, Place::Fill(), look::background);
+    s.menu.inventorypanel = &panel;
+    const FilterRow row =
+        BuildFilterRow(s, panel, &LokalizationManager::showonly1, &LokalizationManager::dropdlabel1,
+                       &LokalizationManager::showall1, &LokalizationManager::search1, "1");
+    GameObject& grid = CardGrid(s, panel, "Content2");
+    SaveWeapon& inventory = *grid.AddComponent<SaveWeapon>();
+    inventory.itemHolderPrefab = &BuildCardTemplate(s);
+    inventory.IF = row.search;
+    inventory.dropLabel = row.menuCaption;
+    s.b.Object("Example1", &panel, Place::At({0, 0}, {10, 10}));
+    return inventory;
+}
+
+// ---- Contract ----
+
+void BuildContract(MenuScene& s, GameObject& screen, SaveWeapon& inventory) {
+    LokalizationManager& w = s.words;
+    platform::Text* caption = nullptr;
+    GameObject& panel = s.Panel("contrpan", screen, Place::Fill(), look::background);
+    s.menu.contrpan = &panel;
+    w.contrbutfake = &s.Label("contrbutfake", panel, Place::Anchored({0, 1}, {20, -12}, {300, 44}), "", 26);
+    w.contrinfo = &s.Label("contrinfo", panel, Place::Anchored({0.5f, 1}, {0, -60}, {900, 40}), "", 24,
+                           TextAnchor::MiddleCenter);
+    w.contrinfo2 = &s.Label("contrinfo2", panel, Place::Anchored({0.5f, 1}, {0, -100}, {900, 34}), "", 18,
+                            TextAnchor::MiddleCenter, look::dim);
+    s.Panel("weap-list", panel, Place::Anchored({0, 0}, {20, 100}, {540, 420}), look::panel);
+    s.Panel("contract-list", panel, Place::Anchored({1, 0}, {-20, 100}, {540, 420}), look::panel);
+    s.Button("obmen", panel, Place::Anchored({0.5f, 0}, {0, 20}, {320, 64}), {{&s.audio, "Contractaft"}},
+             &caption, look::accent);
+    w.obmenbut = caption;
+
+    GameObject& result = s.Panel("contractdrop", panel, Place::At({0, 0}, {620, 440}), look::card);
+    result.SetActive(false);
+    w.contrcong = &s.Label("contrcong", result, Place::Anchored({0.5f, 1}, {0, -24}, {580, 44}), "", 26,
+                           TextAnchor::MiddleCenter);
+    s.b.Object("dropim", &result, Place::At({0, 10}, {260, 200}));
+    inventory.itemStatTrack =
+        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0}, {0, 110}, {300, 30}), "", 18,
+                 TextAnchor::MiddleCenter, look::accent);
+    s.Button("okbut", result, Place::Anchored({0.5f, 0}, {0, 24}, {220, 64}), {{&s.audio, "Sound"}}, &caption,
+             look::accent);
+    w.okbut = caption;
+}
+
+} // namespace
+
+void BuildItemScreens(MenuScene& s, GameObject& screen) {
+    BuildShop(s, screen);
+    BuildCases(s, screen);
+    SaveWeapon& inventory = BuildInventory(s, screen);
+    BuildContract(s, screen, inventory);
+    s.b.engine().registry.Add(SaveWeapon::StaticClass());
+    s.b.engine().registry.Add(HolderItem::StaticClass());
+}
+
+} // namespace content

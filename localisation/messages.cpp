@@ -1,0 +1,34 @@
+// Choosing a message's text by its rule.
+#include "localisation/messages.h"
+
+#include "state/settingkeys.h"
+
+namespace localisation {
+
+namespace {
+
+Language ChooseLanguage(const platform::Engine& engine, Rule rule) {
+    switch (rule) {
+    case Rule::Player:
+        return PlayerLanguage(engine.prefs, engine.device);
+    case Rule::RussianOrEnglish:
+        return RussianOrEnglish(engine.prefs, engine.device);
+    case Rule::StoredOrRussian:
+        if (auto stored = FindLanguage(engine.prefs.GetString(state::keys::Language))) return *stored;
+        return engine.device.systemLanguage == "Russian" ? Language::Russian : Language::English;
+    }
+    return Language::English;
+}
+
+} // namespace
+
+std::string TextIn(const Message& message, Language language) {
+    const char* text = message.texts[static_cast<std::size_t>(language)];
+    return text ? text : message.texts[0];
+}
+
+std::string Say(const platform::Engine& engine, const Message& message) {
+    return TextIn(message, ChooseLanguage(engine, message.rule));
+}
+
+} // namespace localisation

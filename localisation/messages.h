@@ -1,0 +1,60 @@
+// Every message the game builds in code, with its texts in the languages it has. A message missing a
+// language is shown in English. Add new messages here, in the order of the areas that show them.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "localisation/language.h"
+#include "platform/engine.h"
+
+namespace localisation {
+
+// Which language a message is shown in.
+enum class Rule {
+    Player,           // the language rule (PlayerLanguage)
+    RussianOrEnglish, // the shorter rule of the Russian-and-English messages
+    StoredOrRussian,  // the stored language when it is one of the eleven, else Russian on a Russian device
+};
+
+// Texts in the order of Language; nullptr where the message has no text in that language.
+using Texts = std::array<const char*, languageCount>;
+
+struct Message {
+    Rule rule;
+    Texts texts;
+
+    consteval Message(Rule r, Texts t) : rule(r), texts(t) {
+        if (!t[0]) throw "every message needs its English text";
+    }
+};
+
+// The text of a message for the player, by its rule.
+std::string Say(const platform::Engine& engine, const Message& message);
+// Its text in one language, falling back to English.
+std::string TextIn(const Message& message, Language language);
+
+namespace messages {
+
+// ---- Main menu ----
+inline constexpr Message freeOpenPrefix{Rule::StoredOrRussian,
+                                        {"Time to free open: ", "Время до бесплатного открытия: ", nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         "الوقت لفتح الحرة: ", "Serbest açılma zamanı: "}};
+inline constexpr Message waitForVideo{Rule::RussianOrEnglish,
+                                      {"Wait for the video to load", "Подождите пока видео загрузится"}};
+inline constexpr Message noConnection{Rule::Player,
+                                      {"No connection to Internet", "Отсутствует подключение к Интернету"}};
+
+// ---- Localisation ----
+inline constexpr Message notEnoughCoins{
+    Rule::Player,
+    {"You have not enough coins!", "У вас нехватает монет!", "你没有足够的硬币！",
+     "당신은 동전이 충분하지 않습니다!", "あなたは十分なコインがありません！",
+     "¡No tienes suficientes monedas!", "Você não tem moedas suficientes!",
+     "Vous n'avez pas assez de pièces!", "Sie haben nicht genug Münzen!", "ليس لديك ما يكفي من العملات!",
+     "Yeterli para yok!"}};
+
+} // namespace messages
+
+} // namespace localisation

@@ -1,0 +1,118 @@
+// The main screen's controller: tabs and panels, the coin display, the profile texts, the free-opening
+// countdown and the two timed notices through which every area talks to the player.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "state/promolist.h"
+
+class MainMenu : public platform::Component {
+    KNIFECASE_COMPONENT(MainMenu)
+public:
+    using Object = platform::Ref<platform::GameObject>;
+    using Label = platform::Ref<platform::Text>;
+    using Picture = platform::Ref<platform::Image>;
+    using Input = platform::Ref<platform::InputField>;
+    using Sprites = std::vector<platform::Sprite*>;
+
+    static platform::Ref<MainMenu> mainMenu;
+
+    // ---- State ----
+    std::vector<promolist> promo;
+    float timer = 90;            // length of the free-opening countdown, seconds
+    platform::DateTime timerEnd; // when the current countdown ends (local clock)
+    bool readyvid = false;       // a rewarded video is loaded and the reward buttons show
+    bool isfortune = false;      // a video-paid fortune spin is on offer
+    bool pozhe = false;          // the rating prompt was put off this run
+    Sprites smokes;              // every picture under "Smokes/"
+    Sprites shopSprite;          // every picture under "Sprites/"
+    Sprites weaps0, weaps1, weaps2, weaps3, weaps4, weaps5, weaps6, weaps7, weaps8, weaps9, weaps10, weaps11,
+        weaps12, weaps13, weaps14, weaps15, weaps16, weaps17, weaps18, weaps19, weaps20, weaps21, weaps22;
+
+    // ---- Tabs and panels ----
+    Object profilepanel, casepan, upcase, inventorypanel, upinv, contrpan, tradepan, chatpan, settingspan,
+        shoppanel, shop, Content, opencasepan, caseop, caseslist, cross, casedrop, casefinal, drop1, drop2,
+        drop3, fortune, fortunebut, fortunebut2;
+    Label fortunebut2txt;
+    Object blockimage, dailypan, medalpan, policy, fivestar, zvconteiner, zvocenitbtn, noverspan;
+    Object rewardbut1, rewardbut2, rewardbut3, noteVideo;
+    Object inputpromooj, sendpromo, vvestpromo, progbar;
+
+    // ---- Tab indicators and images ----
+    Object lineprof, linecase, lineinv, linetrade, linechat, lineset;
+    Picture profileim, caseim, inventim, tradeimg, chatimg, settimg;
+    platform::Sprite *profilesp = nullptr, *profilesppres = nullptr, *casesp = nullptr, *casesppres = nullptr,
+                     *inventsp = nullptr, *inventsppres = nullptr, *tradesp = nullptr, *tradepres = nullptr,
+                     *chatsp = nullptr, *chatpres = nullptr, *settimgsp = nullptr, *settimgsppres = nullptr;
+    Picture InvAct, CaseAct, ShopAct, ContrAct;
+    platform::Sprite *Active = nullptr, *Noactive = nullptr;
+
+    // ---- Coin display and profile ----
+    Object MoneyFrame, moneyim, moneytext;
+    Label moneytxt, MoneyCount, CaseCount, WeapCount, roulettetxt, playername, playername2;
+    Input IF;
+    Label versionapp;
+    Input myidinput, myidinput2, myidinput3, myidinput4;
+    Object myid, myid2, myid3, myid4, myidbut, myidbut2, myidbut3, myidbut4;
+
+    // ---- Notices and countdown ----
+    Object Note, Notelvl;
+    Label notetxt, notetxt2;
+    Label timeto1, timeto2, timeto3;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Tab handlers.
+    void profile();
+    void caseandshop();
+    void invent();
+    void Contract();
+    void tradeshow();
+    void chatshow();
+    void settings();
+
+    void Shop();
+    void DestroyBlock();
+    void ShowDaily();
+    void CloseDaily();
+    void ShowMedal();
+    void CloseMedal();
+    void PolicyOn();
+    void PolicyOff();
+    void LeaderBut();
+    void Copy();
+    void NameCheck();
+    void ChangeName();
+    void UpdateProfile();
+
+    // The notice and the level notice: shown at once, hidden 4.5 s of game time after each start.
+    platform::Routine NoteApp();
+    platform::Routine NoteAppLvl();
+
+    // The picture list of a case index 0..22, or null outside that range.
+    Sprites* CaseSprites(int caseIndex);
+
+    struct Tab;
+
+private:
+    void SwitchTab(const Tab& tab);
+    void ShowScreens(const std::vector<Object MainMenu::*>& shown);
+    void SetSubTab(Picture MainMenu::*active);
+    void PressTabImage(Picture MainMenu::*pressed, bool keepTradeAndChat);
+    void ResetRouletteBet();
+    void ResetRouletteResult();
+    void ShowCountdown(double remaining);
+    void ResetPlayerId();
+};
+
+namespace menu {
+
+// The free-opening countdown's text for a remaining time in seconds, in the language of the settings.
+std::string CountdownText(double remaining, const platform::Engine& engine);
+
+} // namespace menu

@@ -1,0 +1,56 @@
+// The save controller: packs the player's state into the save record and unpacks it again.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "state/SaveData.h"
+
+class SaveLoad : public platform::Component {
+    KNIFECASE_COMPONENT(SaveLoad)
+public:
+    static platform::Ref<SaveLoad> saveload;
+
+    void Awake() override;
+
+    // Builds the record, stores it under "SaveData" and starts its upload.
+    void Saving();
+    // Unpacks the record under "SaveData" into the settings store and rebuilds the inventory.
+    void Loading();
+    // Removes the old local inventory file and resets the rank (registered as "delete").
+    void Delete();
+
+    // The record as Saving builds it from the current state.
+    SaveData Pack();
+
+private:
+    void LoadNewPlayer();
+    void Unpack(const SaveData& record, bool hasName2);
+    void ShowRankPicture(std::int32_t rank);
+    void RebuildInventory(const SaveData& record);
+    void HideSignIn();
+};
+
+namespace state {
+
+// Reads a whole number written in decimal, with surrounding white space allowed; nothing otherwise.
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
+
+// The daily gift controller's current server day number, when it holds a whole number.
+std::optional<std::int32_t> ServerDay(const platform::Engine& engine);
+
+// A save record from its JSON text, and whether that text carries the "name2" field; an error text
+// when the text is no such record.
+struct ParsedRecord {
+    SaveData record;
+    bool hasName2 = false;
+    std::string error;
+};
+ParsedRecord ParseRecord(std::string_view text);
+
+// Where the app keeps its private files ($XDG_DATA_HOME/knifecase, else ~/.local/share/knifecase).
+std::string PrivateDataFolder();
+
+} // namespace state
