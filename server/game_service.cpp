@@ -104,14 +104,24 @@ HttpReply GameService::Handle(const HttpRequest& request) {
     return (this->*route->handler)(form);
 }
 
-HttpReply GameService::RegisterUser(const Form& form) {
+// Registration and upload differ only in whether the record may be empty and whether it replaces
+// one already held.
+HttpReply GameService::KeepRecord(const Form& form, bool upload) {
     HttpReply refusal;
     auto id = ReadId(form, &refusal);
     if (!id) return refusal;
-    auto record = ReadSaveFile(form, true, &refusal);
+    auto record = ReadSaveFile(form, !upload, &refusal);
     if (!record) return refusal;
     std::string error;
-    return Stored(store_.Register(*id, *record, &error), error);
+    bool ok = upload ? store_.Upload(*id, *record, &error) : store_.Register(*id, *record, &error);
+    return Stored(ok, error);
+}
+
+HttpReply GameService::RegisterUser(const Form& form) {
+    return KeepRecord(form, false);
+}
+HttpReply GameService::SetCoin(const Form& form) {
+    return KeepRecord(form, true);
 }
 
 HttpReply GameService::GetUser(const Form& form) {
@@ -121,16 +131,6 @@ HttpReply GameService::GetUser(const Form& form) {
     Lookup lookup = store_.Fetch(*id);
     if (!lookup.ok) return StorageFailure(lookup.error);
     return TextReply(200, lookup.value.value_or(""));
-}
-
-HttpReply GameService::SetCoin(const Form& form) {
-    HttpReply refusal;
-    auto id = ReadId(form, &refusal);
-    if (!id) return refusal;
-    auto record = ReadSaveFile(form, false, &refusal);
-    if (!record) return refusal;
-    std::string error;
-    return Stored(store_.Upload(*id, *record, &error), error);
 }
 
 HttpReply GameService::RegisterEmail(const Form& form) {

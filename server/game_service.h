@@ -53,6 +53,7 @@ private:
     HttpReply Health(const Form& form);
     HttpReply Metrics(const Form& form);
 
+    HttpReply KeepRecord(const Form& form, bool upload);
     HttpReply StoredValue(const Lookup& lookup, const char* missing);
     HttpReply StorageFailure(const std::string& error);
     HttpReply Stored(bool ok, const std::string& error);

@@ -1,8 +1,10 @@
-// Log lines with a UTC timestamp and level, written whole so that threads do not interleave.
+// Log lines with a UTC timestamp and a level, written whole so that threads do not interleave.
 #include "server/log.h"
 
 #include <chrono>
 #include <cstdio>
+
+#include "server/clock.h"
 
 namespace knifecase::server {
 
@@ -17,17 +19,12 @@ std::optional<LogLevel> ParseLogLevel(std::string_view name) {
 void Log::Write(LogLevel level, std::string_view message) {
     if (!Enabled(level)) return;
     static constexpr const char* names[] = {"error", "warn", "info", "debug"};
-    auto now = std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    auto day = std::chrono::floor<std::chrono::days>(now);
-    std::chrono::year_month_day date{day};
-    std::chrono::hh_mm_ss time{now - day};
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", int(date.year()),
-                  unsigned(date.month()), unsigned(date.day()), long(time.hours().count()),
-                  long(time.minutes().count()), long(time.seconds().count()),
-                  long(time.subseconds().count()));
-    std::string line =
-        std::string(stamp) + " " + names[static_cast<int>(level)] + " " + std::string(message) + "\n";
+    auto now = std::chrono::system_clock::now();
+    auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(now).time_since_epoch().count() % 1000;
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
+    std::string stamp = FormatUtc(now) + fraction;
+    std::string line = stamp + " " + names[static_cast<int>(level)] + " " + std::string(message) + "\n";
     std::lock_guard lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

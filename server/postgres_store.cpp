@@ -8,33 +8,10 @@
 #include <mutex>
 #include <vector>
 
-#include "server/store.h"
+#include "server/sql_store.h"
 
 namespace knifecase::server {
 namespace {
-
-enum Query {
-    FetchRecord,
-    RegisterAccount,
-    UploadRecord,
-    StoreEmail,
-    GetValue,
-    PutValue,
-    DeleteValue,
-    QueryCount
-};
-
-constexpr const char* querySql[QueryCount] = {
-    "SELECT record FROM accounts WHERE id = $1",
-    "INSERT INTO accounts (id, record) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING",
-    "INSERT INTO accounts (id, record) VALUES ($1, $2) ON CONFLICT (id) DO UPDATE SET record = "
-    "EXCLUDED.record",
-    "INSERT INTO accounts (id, email) VALUES ($1, $2) ON CONFLICT (id) DO UPDATE SET email = EXCLUDED.email",
-    "SELECT value FROM server_values WHERE name = $1",
-    "INSERT INTO server_values (name, value) VALUES ($1, $2::bytea)"
-    " ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value",
-    "DELETE FROM server_values WHERE name = $1",
-};
 
 // Held while creating the tables, so that processes starting together do not race on them.
 constexpr const char* schemaSql = "SELECT pg_advisory_lock(7238401);"
@@ -75,8 +52,9 @@ public:
     }
 
     bool Prepare(std::string* error) {
-        for (int query = 0; query < QueryCount; ++query) {
-            PGresult* result = PQprepare(conn_, Name(query).c_str(), querySql[query], 0, nullptr);
+        for (int index = 0; index < statementCount; ++index) {
+            auto statement = static_cast<Statement>(index);
+            PGresult* result = PQprepare(conn_, Name(statement).c_str(), Sql(statement), 0, nullptr);
             bool ok = Succeeded(result, error);
             PQclear(result);
             if (!ok) return false;
@@ -84,17 +62,15 @@ public:
         return true;
     }
 
-    // Runs a prepared query; `row` receives the first column of the first row, if any. A blob
-    // parameter and the blob column are passed in binary form.
-    bool Run(Query query, const std::string& first, const std::optional<std::string>& second, bool blob,
+    bool Run(Statement statement, const std::string& key, const std::optional<std::string>& value,
              std::optional<std::string>* row, std::string* error) {
-        const char* values[2] = {first.c_str(), second ? second->data() : nullptr};
-        int lengths[2] = {static_cast<int>(first.size()), second ? static_cast<int>(second->size()) : 0};
-        int formats[2] = {0, blob ? 1 : 0};
-        int count = query == FetchRecord || query == GetValue || query == DeleteValue ? 1 : 2;
-        int resultFormat = query == GetValue ? 1 : 0;
+        const char* values[2] = {key.c_str(), value ? value->c_str() : nullptr};
+        int lengths[2] = {static_cast<int>(key.size()), value ? static_cast<int>(value->size()) : 0};
+        int binary = IsBinary(statement) ? 1 : 0;
+        int formats[2] = {0, binary};
+        int count = TakesValue(statement) ? 2 : 1;
         PGresult* result =
-            PQexecPrepared(conn_, Name(query).c_str(), count, values, lengths, formats, resultFormat);
+            PQexecPrepared(conn_, Name(statement).c_str(), count, values, lengths, formats, binary);
         bool ok = Succeeded(result, error);
         if (ok && row && PQntuples(result) > 0 && !PQgetisnull(result, 0, 0)) {
             *row = std::string(PQgetvalue(result, 0, 0), static_cast<size_t>(PQgetlength(result, 0, 0)));
@@ -108,14 +84,16 @@ public:
 private:
     explicit Connection(PGconn* conn) : conn_(conn) {}
 
-    static std::string Name(int query) { return "knifecase_" + std::to_string(query); }
+    static std::string Name(Statement statement) { return "knifecase_" + std::to_string(Index(statement)); }
 
     std::string Error() const { return conn_ ? PQerrorMessage(conn_) : "out of memory"; }
 
+    // Only the primary message is kept: the detail lines may quote the values of a row.
     bool Succeeded(PGresult* result, std::string* error) const {
         auto status = PQresultStatus(result);
         if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) return true;
-        *error = result ? PQresultErrorMessage(result) : Error();
+        const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        *error = primary ? primary : Error();
         while (!error->empty() && error->back() == '\n')
             error->pop_back();
         return false;
@@ -124,36 +102,11 @@ private:
     PGconn* conn_;
 };
 
-class PostgresStore : public Store {
+class PostgresStore : public SqlStore {
 public:
     PostgresStore(std::string url, int connections, std::unique_ptr<Connection> first)
         : url_(std::move(url)), limit_(std::max(connections, 1)), open_(1) {
         idle_.push_back(std::move(first));
-    }
-
-    bool Register(const std::string& id, const std::string& record, std::string* error) override {
-        std::optional<std::string> value;
-        if (!record.empty()) value = record;
-        return Run(RegisterAccount, id, value, false, nullptr, error);
-    }
-
-    bool Upload(const std::string& id, const std::string& record, std::string* error) override {
-        return Run(UploadRecord, id, record, false, nullptr, error);
-    }
-
-    bool SetEmail(const std::string& id, const std::string& email, std::string* error) override {
-        return Run(StoreEmail, id, email, false, nullptr, error);
-    }
-
-    Lookup Fetch(const std::string& id) override { return Read(FetchRecord, id); }
-    Lookup GetValue(const std::string& name) override { return Read(Query::GetValue, name); }
-
-    bool PutValue(const std::string& name, const std::string& value, std::string* error) override {
-        return Run(Query::PutValue, name, value, true, nullptr, error);
-    }
-
-    bool DeleteValue(const std::string& name, std::string* error) override {
-        return Run(Query::DeleteValue, name, std::nullopt, false, nullptr, error);
     }
 
     bool Ping(std::string* error) override {
@@ -164,21 +117,15 @@ public:
         return ok;
     }
 
-private:
-    Lookup Read(Query query, const std::string& key) {
-        Lookup lookup;
-        lookup.ok = Run(query, key, std::nullopt, false, &lookup.value, &lookup.error);
-        return lookup;
-    }
-
+protected:
     // Every statement is idempotent, so one that failed on a connection the server had dropped
     // (a database restart) is tried once more on a fresh connection.
-    bool Run(Query query, const std::string& first, const std::optional<std::string>& second, bool blob,
-             std::optional<std::string>* row, std::string* error) {
+    bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
+                 std::optional<std::string>* row, std::string* error) override {
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto connection = Take(error);
             if (!connection) return false;
-            bool ok = connection->Run(query, first, second, blob, row, error);
+            bool ok = connection->Run(statement, key, value, row, error);
             bool broken = connection->Broken();
             Give(std::move(connection));
             if (ok || !broken) return ok;
@@ -186,6 +133,7 @@ private:
         return false;
     }
 
+private:
     std::unique_ptr<Connection> Take(std::string* error) {
         {
             std::unique_lock lock(mutex_);

@@ -4,7 +4,7 @@
 // writes queue up for a single writer connection, which commits whatever has gathered in one
 // transaction (synchronous=FULL, so a commit is on disk) and then answers each waiting request.
 // Reads use a pool of their own connections, which WAL lets run beside the writer. Checkpoints run
-// on a thread of their own, so that copying the log back into the database never holds up a commit.
+// on a thread of their own, so that copying the log back into the database seldom holds up a commit.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -14,38 +14,21 @@
 #include <thread>
 #include <vector>
 
-#include "server/store.h"
+#include "server/sql_store.h"
 
 namespace knifecase::server {
 namespace {
-
-enum Query {
-    FetchRecord,
-    RegisterAccount,
-    UploadRecord,
-    StoreEmail,
-    GetValue,
-    PutValue,
-    DeleteValue,
-    QueryCount
-};
-
-constexpr const char* querySql[QueryCount] = {
-    "SELECT record FROM accounts WHERE id = ?1",
-    "INSERT INTO accounts (id, record) VALUES (?1, ?2) ON CONFLICT (id) DO NOTHING",
-    "INSERT INTO accounts (id, record) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET record = "
-    "excluded.record",
-    "INSERT INTO accounts (id, email) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET email = excluded.email",
-    "SELECT value FROM server_values WHERE name = ?1",
-    "INSERT INTO server_values (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = "
-    "excluded.value",
-    "DELETE FROM server_values WHERE name = ?1",
-};
 
 constexpr const char* schemaSql = "CREATE TABLE IF NOT EXISTS accounts ("
                                   " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT);"
                                   "CREATE TABLE IF NOT EXISTS server_values ("
                                   " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
+
+// A background checkpoint is started once the log holds this many pages (SQLite's own default).
+// Under a steady stream of writes it never catches up with the writer, and the log only starts over
+// once a checkpoint has copied all of it, so past the second mark the writer finishes the copy itself.
+constexpr int checkpointPages = 1000;
+constexpr int writerCheckpointPages = 4 * checkpointPages;
 
 class Connection {
 public:
@@ -75,30 +58,29 @@ public:
         return false;
     }
 
-    // Runs a prepared query with up to two bound texts; `row` receives the first column of the
-    // first row, if any. The second parameter is bound as a blob when `blob` is set.
-    bool Run(Query query, const std::string& first, const std::optional<std::string>& second, bool blob,
+    bool Run(Statement statement, const std::string& key, const std::optional<std::string>& value,
              std::optional<std::string>* row, std::string* error) {
-        sqlite3_stmt* statement = Statement(query, error);
-        if (!statement) return false;
-        sqlite3_bind_text(statement, 1, first.data(), static_cast<int>(first.size()), SQLITE_STATIC);
-        if (sqlite3_bind_parameter_count(statement) >= 2) {
-            if (!second)
-                sqlite3_bind_null(statement, 2);
-            else if (blob)
-                sqlite3_bind_blob(statement, 2, second->data(), int(second->size()), SQLITE_STATIC);
+        sqlite3_stmt* prepared = Prepared(statement, error);
+        if (!prepared) return false;
+        sqlite3_bind_text(prepared, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (TakesValue(statement)) {
+            int size = value ? static_cast<int>(value->size()) : 0;
+            if (!value)
+                sqlite3_bind_null(prepared, 2);
+            else if (IsBinary(statement))
+                sqlite3_bind_blob(prepared, 2, value->data(), size, SQLITE_STATIC);
             else
-                sqlite3_bind_text(statement, 2, second->data(), int(second->size()), SQLITE_STATIC);
+                sqlite3_bind_text(prepared, 2, value->data(), size, SQLITE_STATIC);
         }
-        int rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW && row && sqlite3_column_type(statement, 0) != SQLITE_NULL) {
-            auto* data = static_cast<const char*>(sqlite3_column_blob(statement, 0));
-            *row = std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        int rc = sqlite3_step(prepared);
+        if (rc == SQLITE_ROW && row && sqlite3_column_type(prepared, 0) != SQLITE_NULL) {
+            auto* data = static_cast<const char*>(sqlite3_column_blob(prepared, 0));
+            *row = std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(prepared, 0)));
         }
         bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
         if (!ok) *error = Error();
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
+        sqlite3_reset(prepared);
+        sqlite3_clear_bindings(prepared);
         return ok;
     }
 
@@ -119,44 +101,38 @@ private:
 
     std::string Error() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
 
-    sqlite3_stmt* Statement(Query query, std::string* error) {
-        auto& statement = statements_[query];
-        if (!statement && sqlite3_prepare_v3(db_, querySql[query], -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                                             nullptr) != SQLITE_OK) {
+    sqlite3_stmt* Prepared(Statement statement, std::string* error) {
+        auto& prepared = statements_[Index(statement)];
+        if (!prepared && sqlite3_prepare_v3(db_, Sql(statement), -1, SQLITE_PREPARE_PERSISTENT, &prepared,
+                                            nullptr) != SQLITE_OK) {
             *error = Error();
-            statement = nullptr;
+            prepared = nullptr;
         }
-        return statement;
+        return prepared;
     }
 
     sqlite3* db_;
-    std::array<sqlite3_stmt*, QueryCount> statements_;
+    std::array<sqlite3_stmt*, statementCount> statements_;
 };
 
 struct PendingWrite {
-    Query query;
+    Statement statement;
     const std::string& key;
     const std::optional<std::string>& value;
-    bool blob;
     bool done = false;
     bool ok = false;
     std::string error;
     std::condition_variable finished;
 };
 
-// A background checkpoint is started once the log holds this many pages (SQLite's own default).
-// Under a steady stream of writes it never catches up with the writer, and the log only starts over
-// once a checkpoint has copied all of it, so past the second mark the writer finishes the copy itself.
-constexpr int checkpointPages = 1000;
-constexpr int writerCheckpointPages = 4 * checkpointPages;
-
-class SqliteStore : public Store {
+class SqliteStore : public SqlStore {
 public:
     SqliteStore(std::string path, std::unique_ptr<Connection> writer,
                 std::unique_ptr<Connection> checkpointer)
-        : path_(std::move(path)), writer_(std::move(writer)), checkpointer_(std::move(checkpointer)),
-          writerThread_([this] { WriteLoop(); }), checkpointThread_([this] { CheckpointLoop(); }) {
+        : path_(std::move(path)), writer_(std::move(writer)), checkpointer_(std::move(checkpointer)) {
         writer_->OnCommit(&SqliteStore::Committed, this);
+        writerThread_ = std::thread([this] { WriteLoop(); });
+        checkpointThread_ = std::thread([this] { CheckpointLoop(); });
     }
 
     ~SqliteStore() override {
@@ -170,31 +146,6 @@ public:
         checkpointThread_.join();
     }
 
-    bool Register(const std::string& id, const std::string& record, std::string* error) override {
-        std::optional<std::string> value;
-        if (!record.empty()) value = record;
-        return Write(RegisterAccount, id, value, false, error);
-    }
-
-    bool Upload(const std::string& id, const std::string& record, std::string* error) override {
-        return Write(UploadRecord, id, record, false, error);
-    }
-
-    bool SetEmail(const std::string& id, const std::string& email, std::string* error) override {
-        return Write(StoreEmail, id, email, false, error);
-    }
-
-    Lookup Fetch(const std::string& id) override { return Read(FetchRecord, id); }
-    Lookup GetValue(const std::string& name) override { return Read(Query::GetValue, name); }
-
-    bool PutValue(const std::string& name, const std::string& value, std::string* error) override {
-        return Write(Query::PutValue, name, value, true, error);
-    }
-
-    bool DeleteValue(const std::string& name, std::string* error) override {
-        return Write(Query::DeleteValue, name, std::nullopt, false, error);
-    }
-
     bool Ping(std::string* error) override {
         auto reader = TakeReader(error);
         if (!reader) return false;
@@ -203,10 +154,21 @@ public:
         return ok;
     }
 
+protected:
+    bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
+                 std::optional<std::string>* row, std::string* error) override {
+        if (!IsRead(statement)) return Write(statement, key, value, error);
+        auto reader = TakeReader(error);
+        if (!reader) return false;
+        bool ok = reader->Run(statement, key, std::nullopt, row, error);
+        ReturnReader(std::move(reader));
+        return ok;
+    }
+
 private:
-    bool Write(Query query, const std::string& key, const std::optional<std::string>& value, bool blob,
+    bool Write(Statement statement, const std::string& key, const std::optional<std::string>& value,
                std::string* error) {
-        PendingWrite write{query, key, value, blob, false, false, {}, {}};
+        PendingWrite write{statement, key, value, false, false, {}, {}};
         std::unique_lock lock(mutex_);
         queue_.push_back(&write);
         queued_.notify_one();
@@ -236,6 +198,25 @@ private:
         }
     }
 
+    void CommitBatch(const std::vector<PendingWrite*>& batch) {
+        std::string error;
+        if (!writer_->Exec("BEGIN IMMEDIATE", &error)) {
+            for (auto* write : batch)
+                write->error = error;
+            return;
+        }
+        for (auto* write : batch) {
+            write->ok = writer_->InTransaction() &&
+                        writer_->Run(write->statement, write->key, write->value, nullptr, &write->error);
+        }
+        if (writer_->Exec("COMMIT", &error)) return;
+        writer_->Exec("ROLLBACK", &error);
+        for (auto* write : batch) {
+            write->ok = false;
+            write->error = "commit failed: " + error;
+        }
+    }
+
     static int Committed(void* context, sqlite3*, const char*, int pages) {
         auto* store = static_cast<SqliteStore*>(context);
         store->logPages_ = pages;
@@ -259,34 +240,6 @@ private:
         }
     }
 
-    void CommitBatch(const std::vector<PendingWrite*>& batch) {
-        std::string error;
-        if (!writer_->Exec("BEGIN IMMEDIATE", &error)) {
-            for (auto* write : batch)
-                write->error = error;
-            return;
-        }
-        for (auto* write : batch) {
-            write->ok = writer_->InTransaction() && writer_->Run(write->query, write->key, write->value,
-                                                                 write->blob, nullptr, &write->error);
-        }
-        if (writer_->Exec("COMMIT", &error)) return;
-        writer_->Exec("ROLLBACK", &error);
-        for (auto* write : batch) {
-            write->ok = false;
-            write->error = "commit failed: " + error;
-        }
-    }
-
-    Lookup Read(Query query, const std::string& key) {
-        Lookup lookup;
-        auto reader = TakeReader(&lookup.error);
-        if (!reader) return lookup;
-        lookup.ok = reader->Run(query, key, std::nullopt, false, &lookup.value, &lookup.error);
-        ReturnReader(std::move(reader));
-        return lookup;
-    }
-
     std::unique_ptr<Connection> TakeReader(std::string* error) {
         {
             std::lock_guard lock(readersMutex_);
@@ -306,8 +259,8 @@ private:
 
     std::string path_;
     std::unique_ptr<Connection> writer_;
-    std::mutex mutex_;
     std::unique_ptr<Connection> checkpointer_;
+    std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable checkpointDue_;
     std::deque<PendingWrite*> queue_;
