@@ -60,9 +60,9 @@ Dir Direction(char32_t c) {
 const char* Script(char32_t c) {
     if (IsArabic(c) || IsArabicDigit(c)) return "Arab";
     if (IsHebrew(c)) return "Hebr";
-    if (IsKana(c)) return "Kana";
     if (IsHangul(c)) return "Hang";
-    if (IsHan(c)) return "Hani";
+    // Kana and Han are shaped alike; one tag keeps a Japanese line in one run.
+    if (IsHan(c) || IsKana(c)) return "Hani";
     if (In(c, 0x370, 0x3FF)) return "Grek";
     if (In(c, 0x400, 0x52F)) return "Cyrl";
     if (Direction(c) == Dir::L && !IsCjkSymbol(c)) return "Latn";
@@ -168,14 +168,22 @@ std::u32string DecodeUtf8(std::string_view text) {
             continue;
         }
         char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
+        bool whole = true;
         for (int k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = valid && (next & 0xC0) == 0x80;
+            whole = whole && (next & 0xC0) == 0x80;
             c = (c << 6) | (next & 0x3F);
         }
-        out.push_back(valid && c <= 0x10FFFF ? c : kReplacement);
-        i += valid ? static_cast<std::size_t>(length) : 1;
+        if (!whole) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        // Overlong forms and surrogates are not characters.
+        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        const bool valid = c >= kSmallest[length] && c <= 0x10FFFF && !In(c, 0xD800, 0xDFFF);
+        out.push_back(valid ? c : kReplacement);
+        i += static_cast<std::size_t>(length);
     }
     return out;
 }

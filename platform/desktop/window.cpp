@@ -124,10 +124,9 @@ void DesktopWindow::Dispatch(const SDL_Event& event) {
         break;
     case SDL_MOUSEWHEEL: {
         if (dialogs_.Active()) break;
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
         const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-        input_->Wheel(ToScene(x, y), event.wheel.preciseX * flip, event.wheel.preciseY * flip);
+        input_->Wheel(ToScene(event.wheel.mouseX, event.wheel.mouseY), event.wheel.preciseX * flip,
+                      event.wheel.preciseY * flip);
         break;
     }
     default:

@@ -1,0 +1,226 @@
+// What the window shows: panels where the layout puts them, texts with real glyphs, fills, clipping, scaling.
+#include <SDL2/SDL_ttf.h>
+
+#include <filesystem>
+
+#include "platform/desktop/unicode.h"
+#include "tests/desktop/support.h"
+
+using namespace desktop_test;
+using content::Place;
+using platform::Color;
+using platform::Vec2;
+
+namespace {
+
+constexpr Color kBackground{0.1f, 0.3f, 0.6f, 1};
+constexpr Color kOrange{0.9f, 0.5f, 0.1f, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+
+class SceneTest : public WindowTest {
+protected:
+    void Backdrop() { Panel("Backdrop", Place::Fill(), kBackground); }
+
+    platform::Text& Caption(const std::string& name, const std::string& text, Vec2 offset, int size) {
+        platform::GameObject& object = build.Object(name, nullptr, Place::At(offset, {600, 80}));
+        return build.Text(object, text, size, kWhite);
+    }
+
+    // Ink of a text object as drawn in the window.
+    Ink Drawn(const Picture& shot, const platform::Text& text) {
+        return InkOf(shot, WindowRect(text.gameObject()), ToRgb(kBackground));
+    }
+
+    // The same text from the renderer alone, at the size the window uses.
+    Ink Rendered(const platform::Text& text) {
+        SDL_Surface* surface =
+            window->texts().Render(text.text, {text.fontSize, false, 600, desktop::HAlign::Center});
+        Ink ink = InkOfCoverage(surface);
+        SDL_FreeSurface(surface);
+        return ink;
+    }
+
+    // A text shaped by SDL_ttf in one font and direction, with none of our run splitting.
+    static Ink Direct(desktop::FontRole role, const std::string& text, int size, bool rtl,
+                      const char* script) {
+        const desktop::FontFace face = desktop::FindFonts().regular[static_cast<std::size_t>(role)];
+        TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), size, face.index);
+        TTF_SetFontDirection(font, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        TTF_SetFontScriptName(font, script);
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        Ink ink = InkOfCoverage(surface);
+        SDL_FreeSurface(surface);
+        TTF_CloseFont(font);
+        return ink;
+    }
+
+    // What a font without the glyphs draws: a box for each character.
+    static Ink Boxes(const std::string& text, int size) {
+        std::u32string missing(desktop::DecodeUtf8(text).size(), U'\uE000');
+        return Direct(desktop::FontRole::Latin, desktop::EncodeUtf8(missing), size, false, "Latn");
+    }
+
+    void Resize(int width, int height) {
+        SDL_SetWindowSize(window->window(), width, height);
+        for (int i = 0; i < 200; ++i) {
+            Frame();
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(window->renderer(), &w, &h);
+            if (w == width && h == height) return;
+            SDL_Delay(10);
+        }
+        FAIL() << "the window did not take the size " << width << "x" << height;
+    }
+};
+
+} // namespace
+
+TEST_F(SceneTest, ScreenshotShowsThePanelWhereTheLayoutPutsIt) {
+    Backdrop();
+    Panel("Box", Place::Anchored({0, 1}, {40, -40}, {300, 150}), kOrange);
+    Open();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "knifecase-desktop-panel.png").string();
+    ASSERT_EQ(window->SaveScreenshot(file), "");
+    const Picture shot = LoadPng(file);
+    std::filesystem::remove(file);
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    // The box spans window pixels x 40..339, y 40..189.
+    for (SDL_Point inside : {SDL_Point{41, 41}, SDL_Point{338, 41}, SDL_Point{41, 188}, SDL_Point{190, 115}})
+        EXPECT_LT(shot.At(inside.x, inside.y).Distance(ToRgb(kOrange)), 8) << inside.x << "," << inside.y;
+    for (SDL_Point outside :
+         {SDL_Point{38, 100}, SDL_Point{342, 100}, SDL_Point{100, 192}, SDL_Point{900, 600}})
+        EXPECT_LT(shot.At(outside.x, outside.y).Distance(ToRgb(kBackground)), 8)
+            << outside.x << "," << outside.y;
+}
+
+TEST_F(SceneTest, LatinArabicAndJapaneseTextsDrawTheirGlyphsNotBoxes) {
+    Backdrop();
+    const platform::Text& latin = Caption("Latin", "Open case — Открыть", {0, 150}, 32);
+    const platform::Text& arabic = Caption("Arabic", "افتح الصندوق", {0, 30}, 40);
+    const platform::Text& japanese = Caption("Japanese", "ケースを開ける", {0, -90}, 40);
+    Open();
+    const Picture shot = Grab();
+    for (const platform::Text* text : {&latin, &arabic, &japanese}) {
+        const Ink drawn = Drawn(shot, *text);
+        EXPECT_GT(drawn.Count(), 200) << text->text;
+        EXPECT_GT(Overlap(drawn, Rendered(*text)), 0.9) << text->text;
+        EXPECT_LT(Overlap(drawn, Boxes(text->text, text->fontSize)), 0.5) << text->text;
+    }
+    // Shaped as SDL_ttf shapes the whole line in the right face and direction.
+    EXPECT_GT(Overlap(Drawn(shot, arabic), Direct(desktop::FontRole::Arabic, arabic.text, 40, true, "Arab")),
+              0.9);
+    EXPECT_GT(
+        Overlap(Drawn(shot, japanese), Direct(desktop::FontRole::Japanese, japanese.text, 40, false, "Hani")),
+        0.9);
+    // Drawn left to right, unjoined, the Arabic would look clearly different.
+    EXPECT_LT(Overlap(Drawn(shot, arabic), Direct(desktop::FontRole::Arabic, arabic.text, 40, false, "Latn")),
+              0.7);
+}
+
+TEST_F(SceneTest, LongTextWrapsInsideItsBox) {
+    Backdrop();
+    platform::GameObject& box = build.Object("Box", nullptr, Place::At({0, 0}, {300, 300}));
+    build.Text(box, "A long caption that cannot fit on a single line of this narrow box", 30, kWhite,
+               platform::TextAnchor::UpperLeft);
+    Open();
+    const Ink ink = InkOf(Grab(), WindowRect(box), ToRgb(kBackground));
+    EXPECT_LE(ink.width, 300);
+    EXPECT_GT(ink.height, 3 * 30);
+}
+
+TEST_F(SceneTest, WindowOfAnotherShapeKeepsTheSceneAspect) {
+    Backdrop();
+    Panel("Box", Place::Anchored({0, 1}, {40, -40}, {300, 150}), kOrange);
+    Open();
+    Resize(1920, 720); // wider: bars left and right
+    Picture shot = Grab();
+    EXPECT_LT(shot.At(100, 100).Distance({0, 0, 0}), 8);
+    EXPECT_LT(shot.At(320 + 100, 100).Distance(ToRgb(kOrange)), 8);
+    EXPECT_LT(shot.At(1920 - 100, 100).Distance({0, 0, 0}), 8);
+    Resize(640, 360); // half size: everything at half scale
+    shot = Grab();
+    EXPECT_LT(shot.At(25, 25).Distance(ToRgb(kOrange)), 8);
+    EXPECT_LT(shot.At(175, 25).Distance(ToRgb(kBackground)), 8);
+}
+
+TEST_F(SceneTest, FramesThatChangeNoTextRenderNoText) {
+    Backdrop();
+    platform::Text& text = Caption("Counter", "Coins: 100", {0, 0}, 30);
+    Open();
+    const auto renders = window->texts().RenderCount();
+    Frame();
+    Frame();
+    EXPECT_EQ(window->texts().RenderCount(), renders);
+    text.color = kOrange; // colour is applied when drawing
+    Frame();
+    EXPECT_EQ(window->texts().RenderCount(), renders);
+    text.text = "Coins: 150";
+    Frame();
+    EXPECT_EQ(window->texts().RenderCount(), renders + 1);
+}
+
+TEST_F(SceneTest, RotationScaleAndFillShapeWhatIsDrawn) {
+    Backdrop();
+    // A tall bar turned a quarter: lies across.
+    Panel("Bar", Place::At({-400, 0}, {20, 200}), kOrange).localRotation = 90;
+    // Scaled to nothing: neither it nor its children show.
+    platform::GameObject& hidden = build.Object("Hidden", nullptr, Place::At({0, 200}, {100, 100}));
+    hidden.localScale = {0, 0, 1};
+    Panel("Child", Place::Fill(), {1, 0, 0, 1}, &hidden);
+    // Half of a horizontal fill, a quarter of a radial one (from the bottom, clockwise).
+    platform::Image& half =
+        *Panel("Half", Place::At({0, -100}, {200, 40}), kWhite).GetComponent<platform::Image>();
+    half.filled = true;
+    half.fillAmount = 0.5f;
+    platform::Image& pie =
+        *Panel("Pie", Place::At({300, 0}, {200, 200}), kWhite).GetComponent<platform::Image>();
+    pie.filled = true;
+    pie.fillMethod = platform::FillMethod::Radial360;
+    pie.fillAmount = 0.25f;
+    Open();
+    const Picture shot = Grab();
+    const auto at = [&](Vec2 scene) {
+        const SDL_Point p = ToWindow(scene);
+        return shot.At(p.x, p.y);
+    };
+    EXPECT_LT(at({240 - 80, 360}).Distance(ToRgb(kOrange)), 8);
+    EXPECT_LT(at({240, 360 + 80}).Distance(ToRgb(kBackground)), 8);
+    for (int y = 0; y < shot.height; y += 4)
+        for (int x = 0; x < shot.width; x += 4)
+            ASSERT_GT(shot.At(x, y).Distance({255, 0, 0}), 60) << "red at " << x << "," << y;
+    EXPECT_LT(at({640 - 50, 260}).Distance(ToRgb(kWhite)), 8);
+    EXPECT_LT(at({640 + 50, 260}).Distance(ToRgb(kBackground)), 8);
+    EXPECT_LT(at({940 - 40, 360 - 40}).Distance(ToRgb(kWhite)), 8);
+    EXPECT_LT(at({940 + 40, 360 - 40}).Distance(ToRgb(kBackground)), 8);
+    EXPECT_LT(at({940 - 40, 360 + 40}).Distance(ToRgb(kBackground)), 8);
+}
+
+TEST_F(SceneTest, OutlineDrawsItsColourAroundTheGraphic) {
+    Panel("Backdrop", Place::Fill(), kWhite);
+    platform::GameObject& box = Panel("Box", Place::At({0, 0}, {100, 100}), kOrange);
+    auto* outline = box.AddComponent<platform::Outline>();
+    outline->effectColor = {0, 0, 0, 1};
+    outline->effectDistance = {4, -4};
+    Open();
+    const Picture shot = Grab();
+    EXPECT_LT(shot.At(640 + 50 + 2, 360).Distance({0, 0, 0}), 8);
+    EXPECT_LT(shot.At(640 - 50 - 2, 360).Distance({0, 0, 0}), 8);
+    EXPECT_LT(shot.At(640, 360).Distance(ToRgb(kOrange)), 8);
+    EXPECT_LT(shot.At(640 + 50 + 8, 360).Distance(ToRgb(kWhite)), 8);
+}
+
+TEST_F(SceneTest, ScrollViewClipsItsContent) {
+    Backdrop();
+    platform::GameObject& view = Panel("View", Place::At({0, 0}, {400, 200}), kWhite);
+    auto* scroll = view.AddComponent<platform::ScrollRect>();
+    platform::GameObject& content =
+        Panel("Content", Place::Anchored({0.5f, 1}, {0, 0}, {400, 600}), kOrange, &view);
+    scroll->content = &content;
+    Open();
+    const Picture shot = Grab();
+    EXPECT_LT(shot.At(640, 360).Distance(ToRgb(kOrange)), 8);
+    // The content reaches 400 units below the view's bottom edge; none of it shows there.
+    EXPECT_LT(shot.At(640, 360 + 100 + 50).Distance(ToRgb(kBackground)), 8);
+}
