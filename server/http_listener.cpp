@@ -7,6 +7,7 @@
 #include "server/http_listener.h"
 
 #include <httplib.h>
+#include <map>
 #include <sys/socket.h>
 
 namespace knifecase::server {
@@ -30,29 +31,21 @@ public:
     bool WidenBacklog() override { return ::listen(this->svr_sock_, SOMAXCONN) == 0; }
 };
 
+// The body of an error the library answers by itself, which has none.
 std::string StatusText(int status) {
-    switch (status) {
-    case 400:
-        return "Bad request";
-    case 404:
-        return "Not found";
-    case 405:
-        return "Method not allowed";
-    case 413:
-        return "Payload too large";
-    case 414:
-        return "URI too long";
-    case 415:
-        return "Unsupported media type";
-    case 431:
-        return "Request header fields too large";
-    case 500:
-        return "Internal server error";
-    case 503:
-        return "Service unavailable";
-    default:
-        return "Error " + std::to_string(status);
-    }
+    static const std::map<int, const char*> texts = {
+        {400, "Bad request"},
+        {404, "Not found"},
+        {405, "Method not allowed"},
+        {413, "Payload too large"},
+        {414, "URI too long"},
+        {415, "Unsupported media type"},
+        {431, "Request header fields too large"},
+        {500, "Internal server error"},
+        {503, "Service unavailable"},
+    };
+    auto found = texts.find(status);
+    return found != texts.end() ? found->second : "Error " + std::to_string(status);
 }
 
 bool HeadersWithinLimits(const httplib::Request& request) {
@@ -186,7 +179,6 @@ std::unique_ptr<HttpListener> HttpListener::Start(const ListenerOptions& options
     dynamic_cast<Widenable&>(*server).WidenBacklog();
     auto listener = std::unique_ptr<HttpListener>(new HttpListener());
     bool ipv6 = host.find(':') != std::string::npos;
-    listener->port_ = port;
     listener->url_ = std::string(options.certFile.empty() ? "http" : "https") + "://" +
                      (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
     listener->server_ = std::move(server);

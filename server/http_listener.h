@@ -39,7 +39,6 @@ public:
 
     // "http://HOST:PORT" or "https://HOST:PORT" with the port actually bound.
     std::string Url() const { return url_; }
-    int Port() const { return port_; }
     // Stops accepting; returns once the requests in progress have been answered.
     void Stop();
 
@@ -50,7 +49,6 @@ private:
     std::thread thread_;
     std::atomic<bool> ended_{false};
     std::string url_;
-    int port_ = 0;
 };
 
 } // namespace knifecase::server
