@@ -289,12 +289,16 @@ Json Console::Run(const std::vector<std::string>& w) {
     if (command == "google") {
         using Status = platform::GoogleAccount::Status;
         if (n == 6 && w[1] == "signin" && w[2] == "ok") {
-            engine_.google.SetNextSignIn(platform::GoogleAccount{Status::Ok, w[3], w[4], w[5], ""});
+            engine_.google.SetNextSignIn(platform::GoogleAccount{Status::Ok, w[3], w[4], w[5], "", {}});
             return Ok();
         }
-        if (n == 3 && w[1] == "signin" && (w[2] == "cancel" || w[2] == "error")) {
-            engine_.google.SetNextSignIn(platform::GoogleAccount{
-                w[2] == "cancel" ? Status::Cancelled : Status::Error, "", "", "", ""});
+        if (n == 3 && w[1] == "signin" && w[2] == "cancel") {
+            engine_.google.SetNextSignIn(platform::GoogleAccount{Status::Cancelled, "", "", "", "", {}});
+            return Ok();
+        }
+        if (n == 3 && w[1] == "signin" && w[2] == "error") {
+            engine_.google.SetNextSignIn(
+                platform::GoogleAccount{Status::Error, "", "", "", "", {"the simulated sign-in failed"}});
             return Ok();
         }
         return Fail("google signin ok EMAIL NAME PICTUREURL | google signin cancel | google signin error");
