@@ -73,6 +73,7 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
                                                 parts->counters);
     parts->admin = std::make_unique<admin::AdminService>(*parts->values, config.adminToken, parts->log);
     if (!parts->StartListeners(config, error)) return nullptr;
+    parts->log.Info("started");
     return std::unique_ptr<Server>(new Server(std::move(parts)));
 }
 

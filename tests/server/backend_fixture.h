@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "server/server.h"
 #include "tests/server/support.h"
@@ -9,6 +10,10 @@
 namespace knifecase::server::support {
 
 enum class Backend { Sqlite, Postgres };
+
+inline void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 class BackendTest : public ::testing::TestWithParam<Backend> {
 protected:

@@ -26,10 +26,10 @@ protected:
         return status;
     }
 
-    std::unique_ptr<ServerProcess> StartServer(const std::vector<std::string>& args, size_t listeners = 1) {
+    std::unique_ptr<ServerProcess> StartServer(const std::vector<std::string>& args) {
         std::string error;
-        auto server = ServerProcess::Start(args, dir_.File("server-" + std::to_string(++runs_) + ".log"),
-                                           listeners, &error);
+        auto server =
+            ServerProcess::Start(args, dir_.File("server-" + std::to_string(++runs_) + ".log"), &error);
         EXPECT_TRUE(server) << error;
         return server;
     }
@@ -134,9 +134,9 @@ TEST_F(Program, ServesHttpsBesidePlainHttp) {
         << ReadWholeFile(dir_.File("openssl.log"));
     auto server =
         StartServer({"--db", "sqlite:" + dir_.File("knifecase.db"), "--listen", "127.0.0.1:0", "--tls-listen",
-                     "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")},
-                    2);
+                     "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")});
     ASSERT_TRUE(server);
+    ASSERT_EQ(server->Urls().size(), 2u);
     const std::string https = server->Urls()[1];
     ASSERT_TRUE(https.starts_with("https://127.0.0.1:")) << https;
     httplib::Client client(https);
@@ -218,7 +218,7 @@ TEST_P(Durability, EveryAnsweredUploadSurvivesKill9) {
     TempDir logs("knifecase-durability");
     std::vector<std::string> args = {"--db", Database(), "--listen", "127.0.0.1:0"};
     std::string error;
-    auto server = ServerProcess::Start(args, logs.File("first.log"), 1, &error);
+    auto server = ServerProcess::Start(args, logs.File("first.log"), &error);
     ASSERT_TRUE(server) << error;
     UploadStream stream;
     std::vector<std::thread> workers;
@@ -235,7 +235,7 @@ TEST_P(Durability, EveryAnsweredUploadSurvivesKill9) {
     EXPECT_EQ(server->Process().Wait(), 128 + SIGKILL);
     ASSERT_GE(stream.Count(), 300u);
 
-    auto restarted = ServerProcess::Start(args, logs.File("second.log"), 1, &error);
+    auto restarted = ServerProcess::Start(args, logs.File("second.log"), &error);
     ASSERT_TRUE(restarted) << error;
     const std::string url = restarted->Urls().front();
     for (const auto& [id, record] : stream.answered)
@@ -262,8 +262,8 @@ TEST_P(SharedDatabase, TwoProcessesServeTheSamePlayers) {
     std::thread other;
     std::unique_ptr<ServerProcess> b;
     std::string errorB;
-    other = std::thread([&] { b = ServerProcess::Start(common, dir_.File("b.log"), 1, &errorB); });
-    auto a = ServerProcess::Start(withAdmin, dir_.File("a.log"), 1, &error);
+    other = std::thread([&] { b = ServerProcess::Start(common, dir_.File("b.log"), &errorB); });
+    auto a = ServerProcess::Start(withAdmin, dir_.File("a.log"), &error);
     other.join();
     ASSERT_TRUE(a) << error;
     ASSERT_TRUE(b) << errorB;

@@ -114,8 +114,7 @@ std::string ServerBinary() {
 }
 
 std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::string>& args,
-                                                    const std::string& logPath, size_t listeners,
-                                                    std::string* error) {
+                                                    const std::string& logPath, std::string* error) {
     auto server = std::unique_ptr<ServerProcess>(new ServerProcess());
     server->logPath_ = logPath;
     WriteFile(logPath, "");
@@ -123,20 +122,20 @@ std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::strin
     argv.insert(argv.end(), args.begin(), args.end());
     server->child_ = ChildProcess::Spawn(argv, logPath, error);
     if (!server->child_) return nullptr;
-    bool wantsAdmin = std::find(args.begin(), args.end(), "--admin-listen") != args.end();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::istringstream log(server->Log());
-        server->urls_.clear();
-        for (std::string line; std::getline(log, line);) {
-            if (auto at = line.find(" info listening on "); at != std::string::npos) {
-                server->urls_.push_back(line.substr(at + 19));
-            } else if (auto admin = line.find(" info admin listening on "); admin != std::string::npos) {
-                server->adminUrl_ = line.substr(admin + 25);
+    while (std::chrono::steady_clock::now() < deadline && server->child_->Running()) {
+        std::string log = server->Log();
+        if (log.find(" info started\n") != std::string::npos) {
+            std::istringstream lines(log);
+            for (std::string line; std::getline(lines, line);) {
+                if (auto at = line.find(" info listening on "); at != std::string::npos) {
+                    server->urls_.push_back(line.substr(at + 19));
+                } else if (auto admin = line.find(" info admin listening on "); admin != std::string::npos) {
+                    server->adminUrl_ = line.substr(admin + 25);
+                }
             }
+            return server;
         }
-        if (server->urls_.size() == listeners && (!wantsAdmin || !server->adminUrl_.empty())) return server;
-        if (!server->child_->Running()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     *error = "the server did not come up; its log:\n" + server->Log();

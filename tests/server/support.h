@@ -51,11 +51,9 @@ private:
 // A knifecase-server process from the build folder, its listeners up.
 class ServerProcess {
 public:
-    // Starts the binary with `args`; waits until `listeners` game listeners (and the admin listener,
-    // if configured) report their address in the log.
+    // Starts the binary with `args`; waits until its log says it has started every listener.
     static std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& args,
-                                                const std::string& logPath, size_t listeners,
-                                                std::string* error);
+                                                const std::string& logPath, std::string* error);
     const std::vector<std::string>& Urls() const { return urls_; }
     const std::string& AdminUrl() const { return adminUrl_; }
     ChildProcess& Process() { return *child_; }
