@@ -1,78 +1,51 @@
-// knifecase: the game. With --automate it runs headless and is driven by the console on standard input.
+// knifecase: the game in a window, or headless with --automate, driven by the console on standard input.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
 
-#include "apps/console/backend.h"
 #include "apps/console/console.h"
-#include "content/game.h"
+#include "apps/game/launch.h"
 #include "content/odds.h"
-#include "platform/datetime.h"
+#include "platform/desktop/desktop.h"
 
 namespace {
 
-struct AutomateOptions {
-    std::string server;
-    std::uint64_t seed = 1;
-    std::string clock = "2026-01-05 12:00:00";
-    std::string deviceLanguage = "English";
-    std::string deviceId;
-    std::string dataDir;
-};
-
-std::string AssetsDir() {
-    const char* overridden = std::getenv("KNIFECASE_ASSETS");
-    return overridden && *overridden ? overridden : KNIFECASE_ASSETS_DIR;
+int RunConsole(launch::Game& game) {
+    game.engine->StartScene();
+    console::Console console(*game.engine, game.backend ? game.backend->Control() : console::ServerControl{});
+    return console::RunConsole(console, std::cin, std::cout);
 }
 
-int RunAutomation(const AutomateOptions& options) {
-    const auto clock = platform::ParseDateTime(options.clock);
-    if (!clock) {
-        std::cerr << "knifecase: --clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" << options.clock << "\"\n";
-        return 2;
-    }
-    platform::EngineOptions engineOptions;
-    engineOptions.assetsDir = AssetsDir();
-    engineOptions.seed = options.seed;
-    engineOptions.clockStart = *clock;
-    platform::Engine engine(engineOptions);
-    engine.device.systemLanguage = options.deviceLanguage;
-    if (!options.deviceId.empty()) engine.device.uniqueIdentifier = options.deviceId;
-    std::string error;
-    std::unique_ptr<console::Backend> backend;
-    if (options.server.empty()) {
-        backend = console::Backend::Start(engine, options.dataDir, &error);
-        if (!backend) {
-            std::cerr << "knifecase: the embedded backend did not start: " << error << "\n";
-            return 1;
-        }
-        engine.config["backend"] = backend->BaseUrl();
-    } else {
-        engine.config["backend"] = options.server;
-    }
-    error = content::BuildGame(engine);
-    if (!error.empty()) {
-        std::cerr << "knifecase: " << error << "\n";
-        return 1;
-    }
-    engine.StartScene();
-    console::Console console(engine, backend ? backend->Control() : console::ServerControl{});
-    return console::RunConsole(console, std::cin, std::cout);
+int RunWindow(launch::Game& game, desktop::DesktopOptions options) {
+    console::Console console(*game.engine, game.backend ? game.backend->Control() : console::ServerControl{});
+    options.runCommand = [&console](const std::string& line) { return console.Execute(line); };
+    return desktop::RunDesktop(*game.engine, options);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"knifecase: open cases, collect knives."};
-    AutomateOptions automate;
-    bool automateMode = false;
-    app.add_flag("--automate", automateMode, "Run headless, driven by console commands on standard input");
-    app.add_option("--server", automate.server, "Backend base address (default: an embedded backend)");
-    app.add_option("--seed", automate.seed, "Seed of the random source");
-    app.add_option("--clock", automate.clock, "Local date-time at start, \"YYYY-MM-DD HH:MM:SS\"");
-    app.add_option("--device-language", automate.deviceLanguage, "The device's system language");
-    app.add_option("--device-id", automate.deviceId, "The device's unique identifier");
-    app.add_option("--data-dir", automate.dataDir, "Folder of the embedded backend's database");
+    launch::LaunchOptions launchOptions;
+    launchOptions.clock = "2026-01-05 12:00:00";
+    bool automate = false;
+    app.add_flag("--automate", automate, "Run headless, driven by console commands on standard input");
+    app.add_option("--server", launchOptions.server, "Backend base address (default: an embedded backend)");
+    app.add_option("--seed", launchOptions.seed, "Seed of the random source (headless runs)");
+    app.add_option("--clock", launchOptions.clock,
+                   "Local date-time at start, \"YYYY-MM-DD HH:MM:SS\" (headless)");
+    app.add_option("--device-language", launchOptions.deviceLanguage, "The device's system language");
+    app.add_option("--device-id", launchOptions.deviceId, "The device's unique identifier");
+    app.add_option("--data-dir", launchOptions.dataDir, "Folder of the embedded backend's database");
+
+    desktop::DesktopOptions window;
+    app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (F11 toggles)");
+    app.add_option("--screenshot", window.screenshotFile, "Save a PNG of the window and exit");
+    app.add_option("--after", window.screenshotAfter, "Seconds to run before the screenshot")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--script", window.scriptFile,
+                   "Console commands to run in the window before the screenshot");
+
     bool odds = false;
     int rolls = 100000;
     app.add_flag("--odds", odds,
@@ -80,9 +53,17 @@ int main(int argc, char** argv) {
     app.add_option("--rolls", rolls, "Cards rolled per case for --odds")->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
 
-    if (odds) return content::RunOdds(AssetsDir(), rolls, automate.seed, std::cout);
-
-    if (!automateMode)
-        std::cerr << "knifecase: the game window is not built yet; starting the automation console.\n";
-    return RunAutomation(automate);
+    if (odds) {
+        const char* assets = std::getenv("KNIFECASE_ASSETS");
+        return content::RunOdds(assets && *assets ? assets : KNIFECASE_ASSETS_DIR, rolls, launchOptions.seed,
+                                std::cout);
+    }
+    launchOptions.headless = automate;
+    std::string error;
+    std::unique_ptr<launch::Game> game = launch::LaunchGame(launchOptions, &error);
+    if (!game) {
+        std::cerr << "knifecase: " << error << "\n";
+        return 1;
+    }
+    return automate ? RunConsole(*game) : RunWindow(*game, window);
 }

@@ -1,0 +1,113 @@
+// Start-up of a game for the window or the console: clocks, device, backend, content.
+#include "apps/game/launch.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "content/game.h"
+
+namespace launch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string AssetsDir() {
+    const char* overridden = std::getenv("KNIFECASE_ASSETS");
+    return overridden && *overridden ? overridden : KNIFECASE_ASSETS_DIR;
+}
+
+std::string EnvOr(const char* name, const std::string& absent) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : absent;
+}
+
+// A desktop has no device identifier of its own: the first start draws one and keeps it in the data folder.
+std::string DesktopDeviceId(const fs::path& dataDir) {
+    const fs::path file = dataDir / "device-id";
+    std::ifstream in(file);
+    std::string id;
+    if (in >> id && !id.empty()) return id;
+    std::random_device source;
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i)
+        id += digits[source() % 16];
+    std::ofstream(file) << id << '\n';
+    return id;
+}
+
+} // namespace
+
+std::string DefaultDataDir() {
+    const std::string xdg = EnvOr("XDG_DATA_HOME", "");
+    if (!xdg.empty()) return (fs::path(xdg) / "knifecase").string();
+    return (fs::path(EnvOr("HOME", ".")) / ".local" / "share" / "knifecase").string();
+}
+
+std::string LanguageOfLocale(const std::string& locale) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"en", "English"}, {"ru", "Russian"},    {"zh", "Chinese"}, {"ko", "Korean"}, {"ja", "Japanese"},
+        {"es", "Spanish"}, {"pt", "Portuguese"}, {"fr", "French"},  {"de", "German"}, {"ar", "Arabic"},
+        {"tr", "Turkish"}, {"it", "Italian"},    {"nl", "Dutch"},   {"pl", "Polish"}, {"uk", "Ukrainian"},
+    };
+    const std::string code = locale.substr(0, 2);
+    for (const auto& [prefix, name] : names)
+        if (code == prefix) return name;
+    return "Unknown";
+}
+
+std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error) {
+    platform::EngineOptions engineOptions;
+    engineOptions.assetsDir = AssetsDir();
+    engineOptions.seed = options.seed;
+    engineOptions.virtualClock = options.headless;
+    engineOptions.waitForReplies = options.headless;
+    if (options.headless) {
+        const auto clock = platform::ParseDateTime(options.clock);
+        if (!clock) {
+            *error = "--clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" + options.clock + "\"";
+            return nullptr;
+        }
+        engineOptions.clockStart = *clock;
+    } else {
+        engineOptions.seed = std::random_device{}();
+    }
+    auto game = std::make_unique<Game>();
+    game->engine = std::make_unique<platform::Engine>(engineOptions);
+    platform::Engine& engine = *game->engine;
+
+    std::string dataDir = options.dataDir;
+    if (dataDir.empty() && !options.headless) dataDir = DefaultDataDir();
+    std::error_code ec;
+    if (!dataDir.empty()) fs::create_directories(dataDir, ec);
+
+    engine.device.systemLanguage =
+        options.deviceLanguage.empty()
+            ? (options.headless ? "English" : LanguageOfLocale(EnvOr("LANG", "en")))
+            : options.deviceLanguage;
+    if (!options.deviceId.empty()) {
+        engine.device.uniqueIdentifier = options.deviceId;
+    } else if (!options.headless) {
+        engine.device.uniqueIdentifier = DesktopDeviceId(dataDir);
+    }
+
+    if (options.server.empty()) {
+        game->backend = console::Backend::Start(engine, dataDir, error);
+        if (!game->backend) {
+            *error = "the embedded backend did not start: " + *error;
+            return nullptr;
+        }
+        engine.config["backend"] = game->backend->BaseUrl();
+    } else {
+        engine.config["backend"] = options.server;
+    }
+    if (std::string problem = content::BuildGame(engine); !problem.empty()) {
+        *error = problem;
+        return nullptr;
+    }
+    return game;
+}
+
+} // namespace launch

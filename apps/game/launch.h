@@ -1,0 +1,35 @@
+// Starting one game: the engine, the embedded backend unless a server is named, the scene.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "apps/console/backend.h"
+#include "platform/engine.h"
+
+namespace launch {
+
+struct LaunchOptions {
+    bool headless = true;
+    std::string server;
+    std::uint64_t seed = 1;
+    std::string clock; // headless: the local date-time at start
+    std::string deviceLanguage;
+    std::string deviceId;
+    std::string dataDir;
+};
+
+struct Game {
+    std::unique_ptr<platform::Engine> engine;
+    std::unique_ptr<console::Backend> backend;
+};
+
+// The game with its scene built but not started; null with the reason when it cannot start.
+std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error);
+
+// The data folder of a desktop player: $XDG_DATA_HOME/knifecase, else ~/.local/share/knifecase.
+std::string DefaultDataDir();
+// The platform's name of the language of a POSIX locale ("ru_RU.UTF-8" -> "Russian").
+std::string LanguageOfLocale(const std::string& locale);
+
+} // namespace launch
