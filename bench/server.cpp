@@ -195,28 +195,27 @@ int main(int argc, char** argv) {
                 accounts, seconds, std::thread::hardware_concurrency());
     std::printf("%-10s %-7s %4s %11s %8s %8s %8s %8s %8s %6s\n", "backend", "op", "conn", "per second",
                 "x static", "p50 ms", "p90 ms", "p99 ms", "p99.9 ms", "errors");
-    std::vector<double> baseline;
-    for (int connections : connectionCounts) {
-        Result files = Measure(fileUrl, Operation::Static, connections, seconds);
-        baseline.push_back(files.perSecond);
-        Report("static", "GET", connections, files, 0);
-    }
-    std::vector<std::pair<const char*, std::string>> backends = {
+    std::vector<std::pair<const char*, std::unique_ptr<Server>>> servers;
+    std::vector<std::pair<const char*, std::string>> databases = {
         {"sqlite", "sqlite:" + (dir / "bench.db").string()}};
-    if (!postgres.empty()) backends.emplace_back("postgresql", postgres);
-    for (const auto& [name, database] : backends) {
+    if (!postgres.empty()) databases.emplace_back("postgresql", postgres);
+    for (const auto& [name, database] : databases) {
         std::string error;
-        auto server = StartServer(database, &error);
-        if (!server) {
-            std::fprintf(stdout, "%s: %s\n", name, error.c_str());
-            continue;
-        }
-        for (size_t i = 0; i < std::size(connectionCounts); ++i) {
-            int connections = connectionCounts[i];
-            Report(name, "fetch", connections,
-                   Measure(server->Urls().front(), Operation::Fetch, connections, seconds), baseline[i]);
-            Report(name, "upload", connections,
-                   Measure(server->Urls().front(), Operation::Upload, connections, seconds), baseline[i]);
+        if (auto server = StartServer(database, &error))
+            servers.emplace_back(name, std::move(server));
+        else
+            std::printf("%s: %s\n", name, error.c_str());
+    }
+    // The baseline is measured again before each group, so that a machine whose load drifts still
+    // compares like with like.
+    for (int connections : connectionCounts) {
+        for (const auto& [name, server] : servers) {
+            Result files = Measure(fileUrl, Operation::Static, connections, seconds);
+            Report("static", "GET", connections, files, 0);
+            for (Operation operation : {Operation::Fetch, Operation::Upload}) {
+                Report(name, operation == Operation::Fetch ? "fetch" : "upload", connections,
+                       Measure(server->Urls().front(), operation, connections, seconds), files.perSecond);
+            }
         }
     }
     fileServer.stop();
