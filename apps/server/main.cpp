@@ -12,10 +12,26 @@ using namespace knifecase::server;
 
 namespace {
 
-// Options whose values are applied, in this order, after the config file's settings.
-constexpr const char* settingFlags[] = {"listen",       "tls-listen",       "tls-cert", "tls-key",
-                                        "db",           "db-connections",   "threads",  "keep-alive-timeout",
-                                        "admin-listen", "admin-token-file", "timezone", "log-level"};
+struct Flag {
+    const char* name; // also the config file's key
+    const char* help;
+};
+
+// Applied in this order, after the config file's settings.
+constexpr Flag settingFlags[] = {
+    {"listen", "HTTP listen addresses, HOST:PORT[,HOST:PORT...] (127.0.0.1:8080)"},
+    {"tls-listen", "HTTPS listen addresses, HOST:PORT[,...]"},
+    {"tls-cert", "TLS certificate chain (PEM)"},
+    {"tls-key", "TLS private key (PEM)"},
+    {"db", "Database: sqlite:PATH or postgresql://USER@HOST/DB (sqlite:knifecase.db)"},
+    {"db-connections", "Most PostgreSQL connections (16)"},
+    {"threads", "Worker threads per listener (128)"},
+    {"keep-alive-timeout", "Idle keep-alive seconds (5)"},
+    {"admin-listen", "Admin listener, HOST:PORT (off by default)"},
+    {"admin-token-file", "File holding the admin token"},
+    {"timezone", "Zone of the day numbering, e.g. Europe/Moscow (UTC)"},
+    {"log-level", "error, warn, info or debug (info)"},
+};
 
 struct Arguments {
     std::string configFile;
@@ -30,9 +46,9 @@ std::optional<ServerConfig> BuildConfig(const Arguments& arguments, std::string*
         if (!fromFile) return std::nullopt;
         settings = std::move(*fromFile);
     }
-    for (const char* flag : settingFlags) {
-        if (auto found = arguments.flags.find(flag); found != arguments.flags.end())
-            settings.emplace_back(flag, found->second);
+    for (const auto& flag : settingFlags) {
+        if (auto found = arguments.flags.find(flag.name); found != arguments.flags.end())
+            settings.emplace_back(flag.name, found->second);
     }
     for (const auto& value : arguments.values) {
         size_t equals = value.find('=');
@@ -110,21 +126,9 @@ int main(int argc, char** argv) {
     CLI::App app{"knifecase-server: the knifecase backend (the game's endpoints on SQLite or PostgreSQL)"};
     Arguments arguments;
     app.add_option("--config", arguments.configFile, "Config file of key = value lines (keys as the flags)");
-    app.add_option("--listen", arguments.flags["listen"], "HTTP listen addresses, HOST:PORT[,HOST:PORT...]");
-    app.add_option("--tls-listen", arguments.flags["tls-listen"], "HTTPS listen addresses, HOST:PORT[,...]");
-    app.add_option("--tls-cert", arguments.flags["tls-cert"], "TLS certificate chain (PEM)");
-    app.add_option("--tls-key", arguments.flags["tls-key"], "TLS private key (PEM)");
-    app.add_option("--db", arguments.flags["db"], "Database: sqlite:PATH or postgresql://USER@HOST/DB");
-    app.add_option("--db-connections", arguments.flags["db-connections"], "Most PostgreSQL connections (16)");
-    app.add_option("--threads", arguments.flags["threads"], "Worker threads per listener (128)");
-    app.add_option("--keep-alive-timeout", arguments.flags["keep-alive-timeout"],
-                   "Idle keep-alive seconds (5)");
-    app.add_option("--admin-listen", arguments.flags["admin-listen"],
-                   "Admin listener, HOST:PORT (off by default)");
-    app.add_option("--admin-token-file", arguments.flags["admin-token-file"], "File holding the admin token");
-    app.add_option("--timezone", arguments.flags["timezone"],
-                   "Zone of the day numbering, e.g. Europe/Moscow (UTC)");
-    app.add_option("--log-level", arguments.flags["log-level"], "error, warn, info or debug (info)");
+    for (const auto& flag : settingFlags) {
+        app.add_option(std::string("--") + flag.name, arguments.flags[flag.name], flag.help);
+    }
     app.add_option("--set", arguments.values, "An operator's value, NAME=VALUE (repeatable)");
 
     AdminCommand command;
