@@ -3,6 +3,7 @@
 
 #include "content/builder.h"
 #include "content/scene_menu.h"
+#include "content/scene_signin.h"
 
 namespace content {
 
@@ -11,6 +12,7 @@ std::string BuildGame(platform::Engine& engine) {
     try {
         engine.scene.Root().name = "Canvas";
         BuildMainMenu(builder);
+        BuildSignIn(builder);
     } catch (const BuildError& e) {
         return e.what();
     }

@@ -36,6 +36,22 @@ std::string TextIn(const Message& message, Language language);
 
 namespace messages {
 
+// ---- Ranks and achievements ----
+inline constexpr Message rankUp{
+    Rule::Player,
+    {"Congratulations! Your rank has gone up! ", "Поздравляем! Ваш ранг повысился! ", "恭喜！你的等级提升了！ ",
+     "축하합니다! 랭크가 올랐습니다! ", "おめでとう！ランクが上がりました！ ", "¡Felicidades! ¡Tu rango ha subido! ",
+     "Parabéns! Sua patente subiu! ", "Félicitations! Votre rang a augmenté! ",
+     "Glückwunsch! Dein Rang ist gestiegen! ", "تهانينا! لقد ارتفعت رتبتك! ", "Tebrikler! Rütben yükseldi! "}};
+inline constexpr Message noPlayServices{
+    Rule::Player,
+    {"No connection to Google Play Services", "Отсутствует подключение к Google Play Services",
+     "无法连接到 Google Play 服务", "Google Play 서비스에 연결되지 않았습니다",
+     "Google Play 開発者サービスに接続されていません", "Sin conexión con Google Play Services",
+     "Sem conexão com o Google Play Services", "Pas de connexion à Google Play Services",
+     "Keine Verbindung zu Google Play Services", "لا يوجد اتصال بخدمات Google Play",
+     "Google Play Hizmetleri bağlantısı yok"}};
+
 // ---- Main menu ----
 inline constexpr Message freeOpenPrefix{Rule::StoredOrRussian,
                                         {"Time to free open: ", "Время до бесплатного открытия: ", nullptr,

@@ -9,6 +9,8 @@
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "platform/json.h"
+#include "progression/RankManager.h"
+#include "state/DBManager.h"
 #include "state/grades.h"
 #include "state/peers.h"
 #include "state/settingkeys.h"
@@ -60,7 +62,7 @@ SaveData SaveLoad::Pack() {
 void SaveLoad::Saving() {
     const SaveData record = Pack();
     engine().prefs.SetString(keys::SaveData, platform::ToJsonText(record));
-    state::CallPeer(engine(), "DBManager", "BUTTONFOR");
+    if (DBManager::dBManager) DBManager::dBManager->BUTTONFOR();
 }
 
 // ---- Loading ----------------------------------------------------------------------------------------
@@ -116,7 +118,7 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
     state::CallPeer(engine(), "DailyGiftController", "GetDayNow");
 
     ShowRankPicture(record.rank);
-    state::CallPeer(engine(), "RankManager", "Levels");
+    if (RankManager::rankManager) RankManager::rankManager->Levels();
 
     RebuildInventory(record);
 
@@ -135,11 +137,11 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
 }
 
 void SaveLoad::ShowRankPicture(std::int32_t rank) {
-    auto* rankim = state::PeerRef<platform::Image>(engine(), "RankManager", "rankim");
-    if (!rankim) return;
+    if (!RankManager::rankManager || !RankManager::rankManager->rankim) return;
+    platform::Image& rankim = *RankManager::rankManager->rankim;
     const std::string name = std::to_string(rank);
     for (platform::Sprite* picture : engine().resources.LoadAll("RanksIco/"))
-        if (picture->name == name) rankim->sprite = picture;
+        if (picture->name == name) rankim.sprite = picture;
 }
 
 namespace {
@@ -185,8 +187,8 @@ void SaveLoad::RebuildInventory(const SaveData& record) {
 }
 
 void SaveLoad::HideSignIn() {
-    if (auto* panel = state::PeerRef<platform::GameObject>(engine(), "RankManager", "autpan"))
-        panel->SetActive(false);
+    if (RankManager::rankManager && RankManager::rankManager->autpan)
+        RankManager::rankManager->autpan->SetActive(false);
 }
 
 // ---- delete -----------------------------------------------------------------------------------------

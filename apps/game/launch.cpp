@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "apps/game/config.h"
 #include "content/game.h"
 
 namespace launch {
@@ -93,7 +94,13 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
         engine.device.uniqueIdentifier = DesktopDeviceId(dataDir);
     }
 
-    if (options.server.empty()) {
+    std::string configPath = options.configFile;
+    if (configPath.empty() && !options.headless) configPath = DefaultConfigPath();
+    auto config = LoadConfig(configPath, !options.configFile.empty(), error);
+    if (!config) return nullptr;
+    engine.config = std::move(*config);
+    const std::string server = options.server.empty() ? engine.config["backend"] : options.server;
+    if (server.empty()) {
         game->backend = console::Backend::Start(engine, dataDir, error);
         if (!game->backend) {
             *error = "the embedded backend did not start: " + *error;
@@ -101,7 +108,7 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
         }
         engine.config["backend"] = game->backend->BaseUrl();
     } else {
-        engine.config["backend"] = options.server;
+        engine.config["backend"] = server;
     }
     if (std::string problem = content::BuildGame(engine); !problem.empty()) {
         *error = problem;

@@ -17,6 +17,7 @@ struct LaunchOptions {
     std::string deviceLanguage;
     std::string deviceId;
     std::string dataDir;
+    std::string configFile; // empty: the defaults (headless) or the file at DefaultConfigPath (window)
 };
 
 struct Game {

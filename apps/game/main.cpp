@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     app.add_option("--device-language", launchOptions.deviceLanguage, "The device's system language");
     app.add_option("--device-id", launchOptions.deviceId, "The device's unique identifier");
     app.add_option("--data-dir", launchOptions.dataDir, "Folder of the embedded backend's database");
+    app.add_option("--config", launchOptions.configFile, "Config file of key = value lines");
 
     desktop::DesktopOptions window;
     app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (F11 toggles)");

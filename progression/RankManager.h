@@ -1,0 +1,83 @@
+// The rank controller: experience into the eighteen ranks with their notices and achievements, and the
+// four sign-in methods that give the player's account identifier, name and picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+class RankManager : public platform::Component {
+    KNIFECASE_COMPONENT(RankManager)
+public:
+    using Object = platform::Ref<platform::GameObject>;
+    using Picture = platform::Ref<platform::Image>;
+    using Label = platform::Ref<platform::Text>;
+
+    static platform::Ref<RankManager> rankManager;
+
+    // ---- Ranks ----
+    Picture rankim;     // the rank icon
+    Picture progressim; // the bar towards the next rank
+    Label rank;         // the rank's name
+    Label process;      // the progress as a percentage
+
+    // ---- Sign-in ----
+    Picture avatar, avatar3, avatar4; // where the player's picture shows
+    Object autpan;                    // the sign-in panel
+    Object progressbar;               // the sign-in progress indicator
+    Object podklbut, podklbut1, podklbut2;
+    Object serviceinfo;
+
+    std::vector<platform::Sprite*> ranks; // the rank icons, named by rank number
+    std::int32_t raznica = 0;             // the experience left over by the last rank-up
+
+    // The achievements of ranks 2 to 18, from the configuration.
+    std::string achiv1, achiv2, achiv3, achiv4, achiv5, achiv6, achiv7, achiv8, achiv9, achiv10, achiv11,
+        achiv12, achiv13, achiv14, achiv15, achiv16, achiv17;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // ---- Ranks ----
+    // At most one rank-up per call; the surplus waits for the next call.
+    void Levels();
+    void NoteRank();
+    void UpdateName();
+    void GetTheAchiv(std::string id);
+    void AchivBut();
+
+    // ---- Sign-in ----
+    void Aut(std::int32_t log);
+    void FaceLog();
+    void AuthCallback(const platform::SocialLoginResult& result);
+    void NameCallBack(const platform::GraphResult& result);
+    void ImageCallBack(const platform::GraphResult& result);
+    void GoogleLog(std::string MediaUrl);
+    platform::Routine DownloadImage(std::string MediaUrl);
+    platform::Routine localImage();
+    void Authentification();
+
+    // The three sign-in buttons, and with serviceinfo as well.
+    void ShowButtons(bool shown);
+    void ShowChoice(bool shown);
+
+    // The rank's name in the table, for ranks 1 to 18; empty otherwise.
+    static std::string RankName(std::int32_t rankNumber);
+    // The experience that leaves a rank (1 to 17); 0 for the top rank or any other number.
+    static std::int32_t Threshold(std::int32_t rankNumber);
+    // The progress text of a bar fill: the percentage to two places, then "%".
+    static std::string PercentText(float fill);
+
+private:
+    using Achievement = std::string RankManager::*;
+    static const std::array<Achievement, 17>& Achievements();
+
+    void OnPlatformSignIn(bool success);
+    void ShowAvatar(platform::Sprite* picture);
+    void HandOverToSync(std::int32_t method);
+    void FailedWhileAway();
+};

@@ -1,0 +1,162 @@
+// The account sync: one form POST per request to the configured backend, each a routine of its own.
+// Every request builds its form from the settings store at the moment it is sent.
+#include "state/DBManager.h"
+
+#include "inventory/SaveWeapon.h"
+#include "localisation/messages.h"
+#include "menu/ButtonsAudio.h"
+#include "menu/MainMenu.h"
+#include "progression/RankManager.h"
+#include "server/paths.h"
+#include "state/SaveLoad.h"
+#include "state/peers.h"
+#include "state/settingkeys.h"
+
+namespace keys = state::keys;
+using D = DBManager;
+
+platform::Ref<DBManager> DBManager::dBManager;
+
+void DBManager::Describe(platform::ClassBuilder<DBManager>& c) {
+    c.Slot(&D::dBManager);
+    c.Field("errorpan", &D::errorpan).Field("progressbar", &D::progressbar);
+    c.Op("Aut", &D::Aut).Op("BUTTONFOR", &D::BUTTONFOR).Op("Reconnect", &D::Reconnect);
+    c.Op("RegisterUser", &D::RegisterUser).Op("GetUser", &D::GetUser).Op("SetCoin", &D::SetCoin);
+    c.Op("RegisterEmail", &D::RegisterEmail);
+}
+
+void DBManager::Awake() {
+    dBManager = this;
+}
+
+std::string DBManager::Url(const char* path) const {
+    const auto found = engine().config.find("backend");
+    std::string base = found == engine().config.end() ? "" : found->second;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + path;
+}
+
+void DBManager::ShowError(bool shown) {
+    if (errorpan) errorpan->SetActive(shown);
+}
+
+void DBManager::ShowProgress(bool shown) {
+    if (progressbar) progressbar->SetActive(shown);
+}
+
+// ---- Operations ---------------------------------------------------------------------------------------
+
+void DBManager::Aut() {
+    if (engine().prefs.GetString(keys::googleid).empty()) return;
+    StartRoutine(RegisterUser());
+    StartRoutine(GetUser());
+}
+
+void DBManager::BUTTONFOR() {
+    // Without an account there is nowhere to upload; the record waits under "SaveData".
+    if (engine().prefs.GetString(keys::googleid).empty()) {
+        Log("BUTTONFOR: not signed in, the save stays local");
+        return;
+    }
+    StartRoutine(SetCoin());
+}
+
+void DBManager::Reconnect() {
+    platform::Engine& game = engine();
+    if (!game.device.reachable) {
+        ShowProgress(false);
+        if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+        if (MainMenu::mainMenu) {
+            MainMenu& menu = *MainMenu::mainMenu;
+            if (menu.notetxt)
+                menu.notetxt->text = localisation::Say(game, localisation::messages::noConnection);
+            menu.StartRoutine(menu.NoteApp());
+        }
+        return;
+    }
+    if (game.gamesPlatform.Authenticated()) {
+        ShowError(false);
+        ShowProgress(false);
+        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+        return;
+    }
+    if (SaveWeapon::saveWeapon) {
+        SaveWeapon& inventory = *SaveWeapon::saveWeapon;
+        inventory.invitems.clear();
+        inventory.itemHolderList.clear();
+        inventory.Destroychild();
+    }
+    // The record that failed to go up goes first: requests to the backend leave in order, so the
+    // fetch of the sign-in below returns it instead of the older copy the backend still holds.
+    if (!game.prefs.GetString(keys::SaveData).empty()) BUTTONFOR();
+    if (RankManager::rankManager) RankManager::rankManager->Aut(game.prefs.GetInt(keys::whatlog));
+    ShowProgress(true);
+}
+
+// ---- Requests -----------------------------------------------------------------------------------------
+
+platform::Routine DBManager::RegisterUser() {
+    const platform::Prefs& prefs = engine().prefs;
+    Form form;
+    if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
+        form = {{"Id", id}, {"SaveFile", prefs.GetString(keys::SaveData)}};
+    const platform::HttpReply reply =
+        co_await engine().PostForm(Url(knifecase::paths::RegisterUser), std::move(form));
+    Log(reply.failed() ? "RegisterUser: " + reply.error : "RegisterUser: registered");
+}
+
+platform::Routine DBManager::GetUser() {
+    const platform::Prefs& prefs = engine().prefs;
+    Form form{{"Id", prefs.GetString(keys::googleid)}, {"SaveFile", prefs.GetString(keys::SaveData)}};
+    const platform::HttpReply reply =
+        co_await engine().PostForm(Url(knifecase::paths::GetUser), std::move(form));
+    if (reply.failed()) {
+        Log("GetUser: " + reply.error);
+        co_return;
+    }
+    // A reply that is no record would only be refused by the load; the local record stays instead.
+    if (!reply.body.empty()) {
+        if (const std::string error = state::ParseRecord(reply.body).error; !error.empty()) {
+            Log("GetUser: the backend's reply is not a save record (" + error + ")");
+            co_return;
+        }
+    }
+    engine().prefs.SetString(keys::SaveData, reply.body);
+    if (SaveLoad::saveload) SaveLoad::saveload->Loading();
+    if (RankManager::rankManager && RankManager::rankManager->autpan)
+        RankManager::rankManager->autpan->SetActive(false);
+    state::CallPeer(engine(), "MainMenu", "TimerGo");
+    if (MainMenu::mainMenu) MainMenu::mainMenu->ShowDaily();
+    state::CallPeer(engine(), "MainMenu", "AdsInit");
+    ShowProgress(false);
+    ShowError(false);
+    Log("GetUser: the save record is loaded");
+}
+
+platform::Routine DBManager::SetCoin() {
+    const platform::Prefs& prefs = engine().prefs;
+    Form form{{"Id", prefs.GetString(keys::googleid)},
+              {"SaveFile", prefs.GetString(keys::SaveData)},
+              {"LastSeen", prefs.GetString(keys::LastSeen)},
+              {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
+    const platform::HttpReply reply =
+        co_await engine().PostForm(Url(knifecase::paths::SetCoin), std::move(form));
+    if (reply.failed()) {
+        Log("SetCoin: " + reply.error);
+        ShowError(true);
+        ShowProgress(false);
+        co_return;
+    }
+    Log("SetCoin: uploaded");
+}
+
+platform::Routine DBManager::RegisterEmail() {
+    const platform::Prefs& prefs = engine().prefs;
+    Form form;
+    if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
+        form = {{"Id", id}, {"Email", prefs.GetString(keys::Email)}};
+    const platform::HttpReply reply =
+        co_await engine().PostForm(Url(knifecase::paths::RegisterEmail), std::move(form));
+    Log(reply.failed() ? "RegisterEmail: " + reply.error : "RegisterEmail: registered");
+}
