@@ -1,0 +1,150 @@
+// The language rule at start, the eleven routines, the refill of emptied menu captions, the lack-of-coins
+// message and the rules that pick a message's language.
+#include <gtest/gtest.h>
+
+#include "../game_fixture.h"
+#include "localisation/LokalizationManager.h"
+#include "localisation/messages.h"
+#include "menu/MainMenu.h"
+
+namespace {
+
+// The whole game started on a device with this language.
+class StartedOn {
+public:
+    explicit StartedOn(const std::string& deviceLanguage) {
+        engine.device.systemLanguage = deviceLanguage;
+        error = content::BuildGame(engine);
+        if (error.empty()) engine.StartScene();
+    }
+    LokalizationManager& words() { return *LokalizationManager::lokalizationManager; }
+
+    platform::Engine engine{testing_support::HeadlessOptions()};
+    std::string error;
+};
+
+TEST(LanguageStartTest, TheDeviceLanguageChoosesTheRoutine) {
+    struct Case {
+        const char* device;
+        const char* stored;
+        const char* menuCaption;
+        const char* invbut;
+    };
+    const Case cases[] = {
+        {"Turkish", "Turkish", "Türk", "Envanter"},
+        {"Italian", "English", "English", "Inventory"},
+        {"Chinese", "Chinese", "中国", "盘点"},
+        {"ChineseSimplified", "English", "English", "Inventory"},
+        {"ChineseTraditional", "English", "English", "Inventory"},
+        {"Russian", "Russian", "Русский", "Инвентарь"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        StartedOn game(c.device);
+        ASSERT_EQ(game.error, "");
+        EXPECT_EQ(game.engine.prefs.GetString("Language"), c.stored);
+        EXPECT_EQ(game.words().dropcur->text, c.menuCaption);
+        EXPECT_EQ(game.words().invbut->text, c.invbut);
+    }
+}
+
+class LanguageTest : public testing_support::GameFixture {
+protected:
+    LokalizationManager& words() { return *LokalizationManager::lokalizationManager; }
+};
+
+TEST_F(LanguageTest, ARoutineWritesEveryCaptionAndRemembersItsLanguage) {
+    Value("call LokalizationManager.Portuguese");
+    EXPECT_EQ(engine.prefs.GetString("Language"), "Portuguese");
+    EXPECT_EQ(words().dropcur->text, "Português");
+    EXPECT_EQ(words().dropdlabel1->text, "Mostrar tudo");
+    EXPECT_EQ(words().showall2->text, "Mostrar tudo");
+    EXPECT_EQ(words().sellbut->text, "Vender para ");
+    ASSERT_EQ(words().dayweek.size(), 7u);
+    EXPECT_EQ(words().dayweek[0]->text, "Segunda-feira");
+    EXPECT_EQ(words().dayweek[6]->text, "Domingo");
+    for (const auto& label : words().connecttxt)
+        EXPECT_EQ(label->text, "Conectando...");
+    Value("call LokalizationManager.Arabic");
+    EXPECT_EQ(words().contrbutfake->text, "");
+    EXPECT_EQ(words().dropcur->text, "عربى");
+}
+
+TEST_F(LanguageTest, TheLanguageMenuChoosesARoutineAndCloses) {
+    auto& menuObject = words().languageMenu->gameObject();
+    Value("call LokalizationManager.languageMenu.Show");
+    ASSERT_NE(menuObject.Find("Dropdown List"), nullptr);
+    Value("call LokalizationManager.languageMenu.Select 8");
+    EXPECT_EQ(engine.prefs.GetString("Language"), "German");
+    EXPECT_EQ(words().dropcur->text, "Deutsch");
+    EXPECT_EQ(menuObject.Find("Dropdown List"), nullptr);
+}
+
+TEST_F(LanguageTest, EmptiedMenuCaptionsAreRefilledInTheCurrentLanguage) {
+    Value("call LokalizationManager.Spanish");
+    EXPECT_EQ(words().dropcur->text, "Espanhol");
+    words().dropcur->text.clear();
+    Value("wait 0.05");
+    EXPECT_EQ(words().dropcur->text, "Español");
+    EXPECT_EQ(words().dropdlabel1->text, "Mostrar todo");
+
+    Value("call LokalizationManager.Turkish");
+    words().dropdlabel2->text.clear();
+    Value("wait 0.05");
+    EXPECT_EQ(words().dropcur->text, "Türk");
+    EXPECT_EQ(words().dropdlabel1->text, "Tümünü Göster");
+
+    engine.prefs.SetString("Language", "Klingon");
+    words().dropcur->text.clear();
+    Value("wait 0.05");
+    EXPECT_EQ(words().dropcur->text, "");
+}
+
+TEST_F(LanguageTest, TheLackOfCoinsMessageFollowsTheLanguageRule) {
+    struct Case {
+        const char* stored;
+        const char* device;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"French", "English", "Vous n'avez pas assez de pièces!"},
+        {"Korean", "English", "당신은 동전이 충분하지 않습니다!"},
+        {"Klingon", "Turkish", "Yeterli para yok!"},
+        {"Klingon", "Italian", "You have not enough coins!"},
+        {"Russian", "English", "У вас нехватает монет!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine.prefs.SetString("Language", c.stored);
+        engine.device.systemLanguage = c.device;
+        Value("call LokalizationManager.cshoose");
+        EXPECT_EQ(MainMenu::mainMenu->notetxt->text, c.message);
+    }
+}
+
+TEST_F(LanguageTest, MessagesFallBackToEnglishAndShortMessagesToTheDevice) {
+    using localisation::messages::noConnection;
+    using localisation::messages::waitForVideo;
+    struct Case {
+        const char* stored;
+        const char* device;
+        const localisation::Message* message;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Korean", "English", &waitForVideo, "Wait for the video to load"},
+        {"Korean", "Russian", &waitForVideo, "Подождите пока видео загрузится"},
+        {"English", "Russian", &waitForVideo, "Wait for the video to load"},
+        {"Korean", "Russian", &noConnection, "No connection to Internet"},
+        {"Portuguese", "Russian", &noConnection, "No connection to Internet"},
+        {"Klingon", "Russian", &noConnection, "Отсутствует подключение к Интернету"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + "/" + c.device);
+        engine.prefs.SetString("Language", c.stored);
+        engine.device.systemLanguage = c.device;
+        EXPECT_EQ(localisation::Say(engine, *c.message), c.text);
+    }
+}
+
+} // namespace
