@@ -13,13 +13,15 @@
 namespace knifecase::server {
 namespace {
 
-// Held while creating the tables, so that processes starting together do not race on them.
-constexpr const char* schemaSql = "SELECT pg_advisory_lock(7238401);"
+// Taken while creating the tables, so that processes starting together do not race on them. A
+// transaction's lock, since it must last until the new tables are committed.
+constexpr const char* schemaSql = "BEGIN;"
+                                  "SELECT pg_advisory_xact_lock(7238401);"
                                   "CREATE TABLE IF NOT EXISTS accounts ("
                                   " id TEXT PRIMARY KEY, record TEXT, email TEXT);"
                                   "CREATE TABLE IF NOT EXISTS server_values ("
                                   " name TEXT PRIMARY KEY, value BYTEA NOT NULL);"
-                                  "SELECT pg_advisory_unlock(7238401);";
+                                  "COMMIT;";
 
 constexpr auto poolWait = std::chrono::seconds(10);
 

@@ -59,5 +59,24 @@ TEST(PostgresStore, RecoversAfterTheDatabaseRestarts) {
     EXPECT_EQ(store->Fetch("p").value, SaveRecord(3));
 }
 
+TEST(PostgresStore, ProcessesStartingTogetherAllCreateTheirTables) {
+    std::string error;
+    bool installed = false;
+    auto cluster = PostgresCluster::Start(&error, &installed);
+    if (!cluster && !installed) GTEST_SKIP() << "PostgreSQL cannot run here: " << error;
+    ASSERT_TRUE(cluster) << error;
+    constexpr int starts = 8;
+    std::vector<std::string> errors(starts);
+    std::vector<std::unique_ptr<Store>> stores(starts);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < starts; ++i) {
+        threads.emplace_back([&, i] { stores[i] = OpenPostgresStore(cluster->Url(), 1, &errors[i]); });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int i = 0; i < starts; ++i)
+        EXPECT_TRUE(stores[i]) << errors[i];
+}
+
 } // namespace
 } // namespace knifecase::server::support
