@@ -102,6 +102,11 @@ bool Server::Parts::StartListeners(const ServerConfig& config, std::string* erro
     auto adminHandler = [this](const HttpRequest& request) { return admin->Handle(request); };
     adminListener = StartOne({*config.adminListen, "", "", adminLimits, admin::maxBody}, adminHandler,
                              "admin listening on", error);
+    const std::string& host = config.adminListen->host;
+    if (host != "127.0.0.1" && host != "::1" && host != "localhost") {
+        log.Warn("the admin listener is reachable from other machines, and its token crosses the network "
+                 "unencrypted");
+    }
     return adminListener != nullptr;
 }
 
