@@ -405,13 +405,19 @@ void MainMenu::ResetPlayerId() {
 }
 
 // The roulette keeps its working balance and texts on its own controller; tab changes put them back.
-void MainMenu::ResetRouletteBet() {
+bool MainMenu::ResetRouletteBalance() {
     platform::Engine& game = engine();
-    if (!state::Peer(game, "WheelScript")) return;
+    if (!state::Peer(game, "WheelScript")) return false;
     const std::int32_t coins = game.prefs.GetInt(keys::Coins);
     state::WritePeer(game, "WheelScript", "balance", coins);
     if (auto* balance = state::PeerRef<platform::Text>(game, "WheelScript", "balancetxt"))
         balance->text = "Balance: " + std::to_string(coins);
+    return true;
+}
+
+void MainMenu::ResetRouletteBet() {
+    if (!ResetRouletteBalance()) return;
+    platform::Engine& game = engine();
     for (const char* bet : {"orangebtntxt", "blackbtntxt", "greenbtntxt"})
         if (auto* text = state::PeerRef<platform::Text>(game, "WheelScript", bet)) text->text = "0";
     if (auto* input = state::PeerRef<platform::InputField>(game, "WheelScript", "betinput"))
@@ -419,12 +425,8 @@ void MainMenu::ResetRouletteBet() {
 }
 
 void MainMenu::ResetRouletteResult() {
+    if (!ResetRouletteBalance()) return;
     platform::Engine& game = engine();
-    if (!state::Peer(game, "WheelScript")) return;
-    const std::int32_t coins = game.prefs.GetInt(keys::Coins);
-    state::WritePeer(game, "WheelScript", "balance", coins);
-    if (auto* balance = state::PeerRef<platform::Text>(game, "WheelScript", "balancetxt"))
-        balance->text = "Balance: " + std::to_string(coins);
     const platform::Color drawColour{180 / 255.0f, 176 / 255.0f, 47 / 255.0f, 1};
     if (auto* winlose = state::PeerRef<platform::Text>(game, "WheelScript", "winlose")) {
         winlose->text.clear();
@@ -455,33 +457,27 @@ void MainMenu::DestroyBlock() {
 }
 
 void MainMenu::ShowDaily() {
-    Show(blockimage, true);
-    Show(dailypan, true);
+    ShowModal(dailypan, true);
 }
-
 void MainMenu::CloseDaily() {
-    Show(blockimage, false);
-    Show(dailypan, false);
+    ShowModal(dailypan, false);
 }
-
 void MainMenu::ShowMedal() {
-    Show(medalpan, true);
-    Show(blockimage, true);
+    ShowModal(medalpan, true);
 }
-
 void MainMenu::CloseMedal() {
-    Show(medalpan, false);
-    Show(blockimage, false);
+    ShowModal(medalpan, false);
 }
-
 void MainMenu::PolicyOn() {
-    Show(policy, true);
-    Show(blockimage, true);
+    ShowModal(policy, true);
+}
+void MainMenu::PolicyOff() {
+    ShowModal(policy, false);
 }
 
-void MainMenu::PolicyOff() {
-    Show(policy, false);
-    Show(blockimage, false);
+void MainMenu::ShowModal(const Object& panel, bool shown) {
+    Show(panel, shown);
+    Show(blockimage, shown);
 }
 
 void MainMenu::LeaderBut() {

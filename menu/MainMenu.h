@@ -104,6 +104,8 @@ private:
     void ShowScreens(const std::vector<Object MainMenu::*>& shown);
     void SetSubTab(Picture MainMenu::*active);
     void PressTabImage(Picture MainMenu::*pressed, bool keepTradeAndChat);
+    void ShowModal(const Object& panel, bool shown);
+    bool ResetRouletteBalance();
     void ResetRouletteBet();
     void ResetRouletteResult();
     void ShowCountdown(double remaining);

@@ -2,21 +2,12 @@
 // on/off indicators.
 #include <gtest/gtest.h>
 
-#include "../game_fixture.h"
 #include "menu/ButtonsAudio.h"
+#include "sound_fixture.h"
 
 namespace {
 
-class ButtonsAudioTest : public testing_support::GameFixture {
-protected:
-    std::vector<platform::Json> Sounds() {
-        std::vector<platform::Json> sounds;
-        const platform::Json events = Value("log")["events"];
-        for (const platform::Json& event : events)
-            if (event["kind"] == "sound") sounds.push_back(event);
-        return sounds;
-    }
-};
+using ButtonsAudioTest = testing_support::SoundFixture;
 
 struct Effect {
     const char* op;

@@ -4,25 +4,18 @@
 
 #include <set>
 
-#include "../game_fixture.h"
 #include "menu/LoadingCircle.h"
 #include "menu/MainMenu.h"
+#include "sound_fixture.h"
 
 namespace {
 
-class MainMenuTest : public testing_support::GameFixture {
+class MainMenuTest : public testing_support::SoundFixture {
 protected:
     MainMenu& menu() { return *MainMenu::mainMenu; }
     platform::Prefs& prefs() { return engine.prefs; }
     bool Active(const std::string& field) { return Value("get MainMenu." + field + ".@active") == true; }
     std::string Text(const std::string& path) { return Value("get " + path + ".@text").get<std::string>(); }
-    std::vector<platform::Json> Sounds() {
-        std::vector<platform::Json> sounds;
-        const platform::Json events = Value("log")["events"];
-        for (const platform::Json& event : events)
-            if (event["kind"] == "sound") sounds.push_back(event);
-        return sounds;
-    }
 };
 
 const char* screens[] = {"profilepanel", "casepan",   "inventorypanel", "contrpan", "tradepan",   "chatpan",

@@ -44,7 +44,8 @@ protected:
 
 TEST_F(SaveTest, ANormalRecordFillsTheStateAndSavesBackTheSameText) {
     const std::string record = Record(blueKnife + "," + redKnife);
-    Load(record);
+    Value("pref set SaveData text " + platform::Json(record).dump());
+    Value("call SaveLoad.Loading");
 
     EXPECT_EQ(prefs().GetInt("Coins"), 4200);
     EXPECT_EQ(prefs().GetInt("Rank"), 3);
