@@ -68,6 +68,10 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
     auto parts = std::make_unique<Parts>(config);
     parts->store = OpenStore(config.store, error);
     if (!parts->store) return nullptr;
+    // The address of a PostgreSQL database may hold a password, so only its kind is logged.
+    const std::string& database = config.store.database;
+    parts->log.Info(database.starts_with("sqlite:") ? "storage: SQLite file " + database.substr(7)
+                                                    : "storage: PostgreSQL");
     parts->values = std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
                                                 parts->counters);
