@@ -203,6 +203,7 @@ void BuildTopBar(MenuScene& s, GameObject& root) {
     m.MoneyFrame = &s.Panel("MoneyFrame", bar, Place::Anchored({1, 0.5f}, {-16, 0}, {230, 56}), look::card);
     GameObject& coin = s.b.Object("moneyim", &bar, Place::Anchored({1, 0.5f}, {-196, 0}, {40, 40}));
     s.b.Image(coin, {}, "UI/coin");
+    coin.SetActive(false); // the game opens on the profile tab, which has no coin display
     m.moneyim = &coin;
     GameObject& coins = s.b.Object("moneytext", &bar, Place::Anchored({1, 0.5f}, {-28, 0}, {150, 48}));
     m.moneytxt = &s.b.Text(coins, "0", 26, look::accent, TextAnchor::MiddleRight);
@@ -318,6 +319,7 @@ void BuildChat(MenuScene& s, GameObject& screen) {
     m.myidbut3 = &s.Button("myidbut3", id, Place::Fill(), {{&s.audio, "Sound"}, {&m, "Copy"}});
     m.myidbut3->GetComponentInChildren<platform::Text>()->text = "ID";
     m.myid3 = &s.b.Object("myid3", &id, Place::Fill());
+    m.myid3->SetActive(false);
     m.myidinput3 = &s.Input("myidinput3", *m.myid3, Place::Fill());
 }
 
@@ -379,6 +381,7 @@ void BuildSettings(MenuScene& s, GameObject& screen) {
     m.myidbut2 = &s.Button("myidbut2", id, Place::Fill(), {{&a, "Sound"}, {&m, "Copy"}});
     m.myidbut2->GetComponentInChildren<platform::Text>()->text = "ID";
     m.myid2 = &s.b.Object("myid2", &id, Place::Fill());
+    m.myid2->SetActive(false);
     m.myidinput2 = &s.Input("myidinput2", *m.myid2, Place::Fill());
 
     m.versionapp = &s.Label("versionapp", box, Place::Anchored({0.5f, 0}, {0, 16}, {300, 30}), "", 18,
@@ -445,6 +448,7 @@ void BuildMedals(MenuScene& s, GameObject& root) {
     m.myidbut4 = &s.Button("myidbut4", id, Place::Fill(), {{&s.audio, "Sound"}, {&m, "Copy"}});
     m.myidbut4->GetComponentInChildren<platform::Text>()->text = "ID";
     m.myid4 = &s.b.Object("myid4", &id, Place::Fill());
+    m.myid4->SetActive(false);
     m.myidinput4 = &s.Input("myidinput4", *m.myid4, Place::Fill());
 }
 

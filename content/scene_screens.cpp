@@ -146,6 +146,7 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     m.casefinal = &s.Panel("casefinal", opening, Place::At({0, -20}, {620, 420}), look::card);
     m.cross = &s.Button("cross", panel, Place::Anchored({1, 1}, {-10, -10}, {56, 56}), {{&s.audio, "Sound"}});
     m.cross->GetComponentInChildren<platform::Text>()->text = "X";
+    m.cross->SetActive(false); // shown with an opened case
 }
 
 // ---- Inventory ----
@@ -203,8 +204,8 @@ void BuildContract(MenuScene& s, GameObject& screen, SaveWeapon& inventory) {
                            TextAnchor::MiddleCenter);
     w.contrinfo2 = &s.Label("contrinfo2", panel, Place::Anchored({0.5f, 1}, {0, -100}, {900, 34}), "", 18,
                             TextAnchor::MiddleCenter, look::dim);
-    s.Panel("weap-list", panel, Place::Anchored({0, 0}, {20, 100}, {540, 420}), look::panel);
-    s.Panel("contract-list", panel, Place::Anchored({1, 0}, {-20, 100}, {540, 420}), look::panel);
+    s.Panel("weap-list", panel, Place::Anchored({0, 0}, {20, 100}, {540, 380}), look::panel);
+    s.Panel("contract-list", panel, Place::Anchored({1, 0}, {-20, 100}, {540, 380}), look::panel);
     s.Button("obmen", panel, Place::Anchored({0.5f, 0}, {0, 20}, {320, 64}), {{&s.audio, "Contractaft"}},
              &caption, look::accent);
     w.obmenbut = caption;
