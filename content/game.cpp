@@ -2,6 +2,7 @@
 #include "content/game.h"
 
 #include "content/builder.h"
+#include "content/scene_core.h"
 #include "content/scene_menu.h"
 #include "content/scene_signin.h"
 
@@ -12,6 +13,10 @@ std::string BuildGame(platform::Engine& engine) {
     try {
         engine.scene.Root().name = "Canvas";
         BuildMainMenu(builder);
+        const Content core = LoadCoreContent(builder);
+        BuildKnifeShop(builder, core);
+        BuildCaseScreens(builder, core);
+        BuildInventoryViews(builder);
         BuildSignIn(builder);
     } catch (const BuildError& e) {
         return e.what();

@@ -1,10 +1,20 @@
-// The inventory controller: renumbering and the rebuild from the save record.
+// The inventory controller: renumbering, the rebuild from the save record, the three ways knives are
+// added, and the search and grade views over the cards.
 #include "inventory/SaveWeapon.h"
 
+#include <optional>
 #include <stdexcept>
 
+#include "inventory/InventoryManager.h"
+#include "inventory/Knifeshop.h"
+#include "inventory/filters.h"
+#include "inventory/purchase.h"
+#include "menu/MainMenu.h"
 #include "state/SaveLoad.h"
+#include "state/peers.h"
 #include "state/settingkeys.h"
+
+using W = SaveWeapon;
 
 platform::Ref<SaveWeapon> SaveWeapon::saveWeapon;
 
@@ -15,10 +25,50 @@ void SaveWeapon::Describe(platform::ClassBuilder<SaveWeapon>& c) {
     c.Field("IF", &SaveWeapon::IF).Field("dropLabel", &SaveWeapon::dropLabel);
     c.Field("itemStatTrack", &SaveWeapon::itemStatTrack).Field("v", &SaveWeapon::v);
     c.Op("SortFunc2", &SaveWeapon::SortFunc2).Op("Destroychild", &SaveWeapon::Destroychild);
+    c.Op("SavingWeap", &W::SavingWeap).Op("SavingWeap2", &W::SavingWeap2).Op("SavingWeap3", &W::SavingWeap3);
+    c.Op("SearchWeap", &W::SearchWeap).Op("ViewSimple", &W::ViewSimple).Op("ViewAqua", &W::ViewAqua);
+    c.Op("ViewBlue", &W::ViewBlue).Op("ViewPurple", &W::ViewPurple).Op("ViewPink", &W::ViewPink);
+    c.Op("ViewRed", &W::ViewRed).Op("ViewAll", &W::ViewAll).Op("ChooseView", &W::ChooseView);
 }
 
+namespace {
+
+platform::Sprite* Named(const std::vector<platform::Sprite*>& pictures, std::string_view name) {
+    for (platform::Sprite* picture : pictures)
+        if (picture && picture->name == name) return picture;
+    return nullptr;
+}
+
+std::string KnifePicture(const ItemHolder& card) {
+    return card.itemImagesec && card.itemImagesec->sprite ? card.itemImagesec->sprite->name : card.SpriteName;
+}
+
+std::optional<std::int32_t> ShopPrice(const ItemHolder& card) {
+    return card.itemPrice ? state::ParseWholeNumber(card.itemPrice->text) : std::nullopt;
+}
+
+const std::vector<platform::Ref<ItemHolder>>* ShopCards() {
+    return Knifeshop::knifeshop ? &Knifeshop::knifeshop->itemHolderList : nullptr;
+}
+
+void ShowPagerButtons(bool left, bool right) {
+    InventoryManager* pager = InventoryManager::inventoryManager.get();
+    if (!pager) return;
+    if (pager->leftb) pager->leftb->SetActive(left);
+    if (pager->rightb) pager->rightb->SetActive(right);
+}
+
+void FirstPage() {
+    if (InventoryManager::inventoryManager) InventoryManager::inventoryManager->FirstPage();
+}
+
+} // namespace
+
+// The container is known from the first activation on: the shop hides the inventory while it builds
+// its cards, which moves this controller's start to the first frame.
 void SaveWeapon::Awake() {
     saveWeapon = this;
+    Content = &gameObject();
 }
 
 void SaveWeapon::Start() {
@@ -55,4 +105,164 @@ void SaveWeapon::RemoveCards() {
         if (child->GetComponent<HolderItem>()) cards.push_back(child.get());
     for (platform::GameObject* card : cards)
         engine().scene.Destroy(*card);
+}
+
+// ---- Acquisitions -------------------------------------------------------------------------------------
+
+void SaveWeapon::SavingWeap(std::int32_t i, std::int32_t b, bool stattrack) {
+    const auto* shopCards = ShopCards();
+    if (!shopCards || i < 0 || static_cast<std::size_t>(i) >= shopCards->size() || !(*shopCards)[i]) {
+        Log("SavingWeap: there is no shop card " + std::to_string(i));
+        return;
+    }
+    const ItemHolder& card = *(*shopCards)[static_cast<std::size_t>(i)];
+    // The purchase control holds the unit price; without one the card's price label says the same.
+    const platform::Component* control = inventory::PurchaseControl(card.buybutton.get());
+    const std::int32_t price =
+        (control ? inventory::UnitPrice(*control) : std::nullopt).value_or(ShopPrice(card).value_or(0));
+    const std::string picture = KnifePicture(card);
+    for (std::int32_t n = 0; n < b; ++n) {
+        itemHolderList.emplace_back(&MakeCard());
+        invitems.emplace_back(picture, static_cast<std::int32_t>(invitems.size()), card.type, card.weapName,
+                              price, stattrack);
+    }
+    if (const state::Grade* grade = state::FindGrade(card.type)) AddExperience(b * grade->buyExp);
+    state::CallPeer(engine(), "RankManager", "Levels");
+    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    // The new cards go with all the others: the rebuild shows the knives at the end of the list.
+    invitems.clear();
+    itemHolderList.clear();
+    Destroychild();
+    inventory::ResetSlotPurchase(engine());
+    SortFunc2();
+}
+
+void SaveWeapon::SavingWeap2(platform::Sprite* sprite, bool stat) {
+    HolderItem& holder = MakeCard();
+    itemHolderList.emplace_back(&holder);
+    if (holder.itemImagesec) holder.itemImagesec->sprite = sprite;
+    if (sprite && Knifeshop::knifeshop) {
+        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+            if (knife.SpriteName == sprite->name)
+                invitems.emplace_back(knife.SpriteName, static_cast<std::int32_t>(invitems.size()),
+                                      knife.type, knife.weapName, knife.knifePrice, stat);
+    }
+    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    Rebuild();
+}
+
+// No rebuild here: the new card keeps the template's texts until the contract screen is left.
+void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
+    const auto* shopCards = ShopCards();
+    if (!shopCards || shopCards->empty() || !shopCards->front()) {
+        Log("SavingWeap3: the shop has no cards");
+        return;
+    }
+    const ItemHolder* card = shopCards->front().get();
+    for (const auto& candidate : *shopCards)
+        if (candidate && candidate->itemID == it) card = candidate.get();
+
+    HolderItem& holder = MakeCard();
+    itemHolderList.emplace_back(&holder);
+    platform::Engine& game = engine();
+    platform::Sprite* picture =
+        MainMenu::mainMenu ? Named(MainMenu::mainMenu->shopSprite, KnifePicture(*card)) : nullptr;
+    if (holder.itemImagesec) holder.itemImagesec->sprite = picture;
+    if (auto* result = state::PeerRef<platform::Image>(game, "ContractManager", "dropim"))
+        result->sprite = picture;
+    const std::optional<std::int32_t> price = ShopPrice(*card);
+    if (!price)
+        Log("SavingWeap3: the price of shop card " + std::to_string(card->itemID) + " is not a number");
+    invitems.emplace_back(picture ? picture->name : std::string(), id, card->type, card->weapName,
+                          price.value_or(0), stat);
+    if (itemStatTrack) itemStatTrack->text = stat ? "StatTrack*" : "";
+
+    const state::Grade* grade = state::FindGrade(card->type);
+    // Only blue and above have contract smokes of their own.
+    if (grade && grade->index >= state::GradeIndex("blue") && MainMenu::mainMenu) {
+        const auto& smokes = MainMenu::mainMenu->smokes;
+        if (auto* down = state::PeerRef<platform::Image>(game, "ContractManager", "downsmoke"))
+            down->sprite = Named(smokes, grade->smokeDown);
+        if (auto* up = state::PeerRef<platform::Image>(game, "ContractManager", "upsmoke"))
+            up->sprite = Named(smokes, grade->smokeUp);
+    }
+    if (grade) AddExperience(grade->contractExp);
+    state::CallPeer(game, "RankManager", "Levels");
+    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    SortFunc2();
+}
+
+void SaveWeapon::Rebuild() {
+    invitems.clear();
+    itemHolderList.clear();
+    RemoveCards();
+    if (SaveLoad::saveload) SaveLoad::saveload->Loading();
+}
+
+void SaveWeapon::AddExperience(std::int32_t amount) {
+    platform::Prefs& prefs = engine().prefs;
+    prefs.SetInt(state::keys::Exp, prefs.GetInt(state::keys::Exp) + amount);
+}
+
+// ---- Search and grade views ---------------------------------------------------------------------------
+
+// While a text is typed the grade view is set aside and nothing is paged.
+void SaveWeapon::SearchWeap() {
+    ShowPagerButtons(false, false);
+    const std::string text = IF ? IF->text : std::string();
+    for (const auto& card : itemHolderList)
+        if (card) card->gameObject().SetActive(inventory::NameMatches(card->weapName, text));
+    if (!text.empty()) return;
+    if (v == 0) {
+        ShowPagerButtons(false, true);
+        FirstPage();
+    } else if (v >= 1 && v <= state::gradeCount) {
+        ViewGrade(v - 1);
+    } else if (v == 7) {
+        ViewAll();
+    }
+}
+
+void SaveWeapon::ViewSimple() {
+    ViewGrade(0);
+}
+void SaveWeapon::ViewAqua() {
+    ViewGrade(1);
+}
+void SaveWeapon::ViewBlue() {
+    ViewGrade(2);
+}
+void SaveWeapon::ViewPurple() {
+    ViewGrade(3);
+}
+void SaveWeapon::ViewPink() {
+    ViewGrade(4);
+}
+void SaveWeapon::ViewRed() {
+    ViewGrade(5);
+}
+
+void SaveWeapon::ViewGrade(int grade) {
+    const state::Grade& chosen = state::Grades()[static_cast<std::size_t>(grade)];
+    v = grade + 1;
+    inventory::ShowGradeLabel(dropLabel, chosen);
+    ShowPagerButtons(false, false);
+    for (const auto& card : itemHolderList)
+        if (card) card->gameObject().SetActive(card->gameObject().tag == chosen.word);
+    inventory::CloseMenuOf(dropLabel);
+}
+
+void SaveWeapon::ViewAll() {
+    v = 7;
+    inventory::ShowAllGradesLabel(dropLabel);
+    ShowPagerButtons(false, true);
+    for (const auto& card : itemHolderList)
+        if (card) card->gameObject().SetActive(true);
+    FirstPage();
+    inventory::CloseMenuOf(dropLabel);
+}
+
+void SaveWeapon::ChooseView(std::int32_t index) {
+    if (index >= 0 && index < state::gradeCount) ViewGrade(index);
+    if (index == state::gradeCount) ViewAll();
 }

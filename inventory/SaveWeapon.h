@@ -1,4 +1,5 @@
-// The inventory controller: the owned knives and, in the same order, the cards that show them.
+// The inventory controller: the owned knives and, in the same order, the cards that show them; the only
+// way knives enter the inventory, and the name search and grade views over the cards.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 
 #include "inventory/HolderItem.h"
 #include "platform/engine.h"
+#include "state/grades.h"
 #include "state/items.h"
 
 class SaveWeapon : public platform::Component {
@@ -30,8 +32,31 @@ public:
     // Rebuilds the cards from the save record; callers empty both lists first.
     void Destroychild();
 
+    // b knives bought from the shop card at position i of the shop's list.
+    void SavingWeap(std::int32_t i, std::int32_t b, bool stattrack);
+    // The catalogue knife shown by this picture (one record per matching entry); no experience.
+    void SavingWeap2(platform::Sprite* sprite, bool stat);
+    // A contract's result: the knife of shop identifier it, under inventory identifier id.
+    void SavingWeap3(std::int32_t it, std::int32_t id, bool stat);
+
+    void SearchWeap();
+    void ViewSimple();
+    void ViewAqua();
+    void ViewBlue();
+    void ViewPurple();
+    void ViewPink();
+    void ViewRed();
+    void ViewAll();
+    // The grade menu's choice: 0..5 one grade, 6 all grades.
+    void ChooseView(std::int32_t index);
+
     // A new card from the template inside the container; the caller adds it to the lists.
     HolderItem& MakeCard();
     // Removes every card object inside the container.
     void RemoveCards();
+
+private:
+    void ViewGrade(int grade);
+    void Rebuild();
+    void AddExperience(std::int32_t amount);
 };

@@ -1,0 +1,341 @@
+// The case roulette. Its states, as the per-step work sees them:
+//
+//   Idle       opencase false                 nothing moves; the strip is empty at its anchor
+//   Rolling    opencase, speed < 0            decelerate, tick once per card reaching the marker
+//   Creeping   speed 0, no card at the marker nudge the speed back towards -25 for one step
+//   Stopped    speed 0 over a card            show the drop (its once-only parts are guarded)
+//
+// caseBttn and caseBttnRew enter Rolling; only CLoseAll (keep, sell, an abandoned video) leaves Stopped.
+#include "cases/CaseScript.h"
+
+#include <cmath>
+
+#include "cases/Scroll.h"
+#include "cases/casechoose.h"
+#include "cases/droptable.h"
+#include "cases/saletext.h"
+#include "inventory/Knifeshop.h"
+#include "inventory/SaveWeapon.h"
+#include "menu/MainMenu.h"
+#include "state/SaveLoad.h"
+#include "state/grades.h"
+#include "state/peers.h"
+#include "state/settingkeys.h"
+
+namespace keys = state::keys;
+using C = CaseScript;
+
+platform::Ref<CaseScript> CaseScript::cs;
+
+void CaseScript::Describe(platform::ClassBuilder<CaseScript>& c) {
+    c.Slot(&C::cs);
+    c.Field("sc", &C::sc).Field("opencase", &C::opencase).Field("prefabs", &C::prefabs).Field("sp", &C::sp);
+    c.Field("sellbttn", &C::sellbttn).Field("savebttn", &C::savebttn).Field("dropcase", &C::dropcase);
+    c.Field("leftpanblock", &C::leftpanblock).Field("shop", &C::shop).Field("blockimage", &C::blockimage);
+    c.Field("cross", &C::cross).Field("afterstat", &C::afterstat).Field("scrollSpeed", &C::scrollSpeed);
+    c.Field("velocity", &C::velocity).Field("ws", &C::ws).Field("fakescroll", &C::fakescroll);
+    c.Field("prefabsIm", &C::prefabsIm).Field("finalDrop", &C::finalDrop).Field("downSmoke", &C::downSmoke);
+    c.Field("upSmoke", &C::upSmoke).Field("dropPan", &C::dropPan).Field("casesopen", &C::casesopen);
+    c.Field("caseslist", &C::caseslist).Field("upmenu", &C::upmenu).Field("currentCase", &C::currentCase);
+    c.Field("sellcost", &C::sellcost)
+        .Field("as", &C::as)
+        .Field("ac", &C::ac)
+        .Field("wasPlayed", &C::wasPlayed);
+    c.Field("wasPlayedDrop", &C::wasPlayedDrop).Field("likegot", &C::likegot).Field("costtxt", &C::costtxt);
+    c.Field("weapNametxt", &C::weapNametxt).Field("hit2", &C::hit2).Field("smokes", &C::smokes);
+    c.Field("sec", &C::sec).Field("temp", &C::temp).Field("Index", &C::Index).Field("nametemp", &C::nametemp);
+    c.Op("caseBttn", &C::caseBttn).Op("caseBttnRew", &C::caseBttnRew).Op("simulateCase", &C::simulateCase);
+    c.Op("AddCard", &C::AddCard).Op("SaveKnife", &C::SaveKnife).Op("Sellknife", &C::Sellknife);
+    c.Op("CLoseAll", &C::CLoseAll);
+}
+
+namespace {
+
+void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+// A card's knife picture is its first child's image, its name its second child's text.
+platform::Image* CardPicture(const platform::GameObject& card) {
+    platform::GameObject* child = card.GetChild(0);
+    return child ? child->GetComponent<platform::Image>() : nullptr;
+}
+
+platform::Text* CardName(const platform::GameObject& card) {
+    platform::GameObject* child = card.GetChild(1);
+    return child ? child->GetComponent<platform::Text>() : nullptr;
+}
+
+std::string PictureName(const platform::Image* image) {
+    return image && image->sprite ? image->sprite->name : std::string();
+}
+
+platform::Sprite* Named(const std::vector<platform::Sprite*>& pictures, std::string_view name) {
+    for (platform::Sprite* picture : pictures)
+        if (picture && picture->name == name) return picture;
+    return nullptr;
+}
+
+MainMenu* Menu() {
+    return MainMenu::mainMenu.get();
+}
+
+} // namespace
+
+// ---- Start and openings -------------------------------------------------------------------------------
+
+void CaseScript::Awake() {
+    cs = this;
+}
+
+void CaseScript::Start() {
+    ReturnStrip();
+    cs = this;
+    Show(cross, true);
+    if (Menu()) smokes = Menu()->smokes;
+    Show(leftpanblock, false);
+    as = gameObject().GetComponent<platform::AudioSource>();
+    for (std::size_t i = 0; i < prefabs.size() && i < prefabsIm.size(); ++i) {
+        if (!prefabs[i] || !prefabsIm[i]) continue;
+        if (auto* background = prefabs[i]->GetComponent<platform::Image>())
+            prefabsIm[i]->sprite = background->sprite;
+    }
+}
+
+// The coins were checked by the confirmation; the charge happens here, when the roll starts.
+void CaseScript::caseBttn(std::int32_t caseint) {
+    ShowOpenButtons(false);
+    platform::Prefs& prefs = engine().prefs;
+    if (const auto price = cases::CasePrice(caseint)) {
+        prefs.SetInt(keys::Coins, prefs.GetInt(keys::Coins) - *price);
+        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    }
+    prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
+    // A negative daily state means today's gift is settled; it counts no more cases.
+    if (!prefs.HasKey(keys::Dailyrew) || prefs.GetInt(keys::Dailyrew) >= 0) {
+        prefs.SetInt(keys::Dailyrew, prefs.GetInt(keys::Dailyrew) + 1);
+        state::CallPeer(engine(), "DailyGiftController", "CheckRew");
+    }
+    StartRoll(caseint);
+}
+
+void CaseScript::caseBttnRew(std::int32_t caseint) {
+    ShowOpenButtons(false);
+    platform::Prefs& prefs = engine().prefs;
+    prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
+    StartRoll(caseint);
+    state::CallPeer(engine(), "MainMenu", "TempTime");
+}
+
+// The speed is left as the last close set it: every roll starts at -25.
+void CaseScript::StartRoll(std::int32_t caseint) {
+    ReturnStrip();
+    opencase = true;
+    temp = 0;
+    gameObject().SetActive(true);
+    currentCase = caseint;
+    velocity = engine().random.Range(3.0f, 3.5f);
+    simulateCase();
+}
+
+// ---- The drop roll ------------------------------------------------------------------------------------
+
+void CaseScript::simulateCase() {
+    for (std::int32_t n = 0; n < cardCount; ++n)
+        AddCard(n, engine().random.Range(0, cases::drawCount));
+}
+
+void CaseScript::AddCard(std::int32_t n, std::int32_t a) {
+    const int grade = cases::DropGrade(currentCase, a);
+    const bool known = currentCase >= 0 && static_cast<std::size_t>(currentCase) < ws.size();
+    const std::vector<platform::Sprite*>* pictures =
+        known ? cases::GradePictures(ws[static_cast<std::size_t>(currentCase)], grade) : nullptr;
+    const auto g = static_cast<std::size_t>(grade);
+    if (!pictures || pictures->empty() || g >= prefabs.size() || !prefabs[g] || !sp) {
+        Log("simulateCase: case " + std::to_string(currentCase) + " has no card for draw " +
+            std::to_string(a));
+        return;
+    }
+    platform::GameObject& prefab = *prefabs[g];
+    if (g < prefabsIm.size() && prefabsIm[g] && g < sec.size()) prefabsIm[g]->sprite = sec[g];
+    platform::Sprite* picture =
+        (*pictures)[static_cast<std::size_t>(engine().random.Range(0, static_cast<int>(pictures->size())))];
+    if (platform::Image* image = CardPicture(prefab)) image->sprite = picture;
+    if (platform::Text* name = CardName(prefab)) FindText(picture, *name);
+
+    platform::GameObject& card = engine().scene.Instantiate(prefab, sp.get());
+    card.SetPosition({0, 0, 0});
+    card.localRotation = 0;
+    card.localScale = {1, 1, 1};
+    // Distinct names let two cards of the same knife tick one after the other.
+    card.name += std::to_string(n);
+}
+
+// With no matching shop card the text keeps what the template last showed.
+void CaseScript::FindText(platform::Sprite* picture, platform::Text& txt) {
+    if (!picture || !Menu() || !Knifeshop::knifeshop) return;
+    for (platform::Sprite* known : Menu()->shopSprite) {
+        if (!known || known->name.empty() || known->name != picture->name) continue;
+        for (const auto& card : Knifeshop::knifeshop->itemHolderList)
+            if (card && card->SpriteName == known->name) txt.text = card->weapName;
+    }
+}
+
+// ---- Every physics step -------------------------------------------------------------------------------
+
+void CaseScript::FixedUpdate() {
+    if (!opencase) return;
+    Show(cross, false);
+    Show(leftpanblock, true);
+    if (sc) sc->scrollgo = true;
+    const float step = velocity * engine().time.deltaTime;
+    scrollSpeed = MoveTowards(scrollSpeed, 0, step);
+
+    const platform::Vec2 screen = engine().scene.ScreenSize();
+    const platform::Vec2 marker{std::floor(screen.x / 2), std::floor(screen.y / 2)};
+    const platform::RaycastHit2D hit = engine().Raycast(marker, {0, 1});
+    if (platform::GameObject* card = CardAtMarker(hit)) {
+        if (scrollSpeed == 0) {
+            HandleStop(hit);
+        } else if (!wasPlayed) {
+            PlayClip(0);
+            Index = card->name;
+            wasPlayed = true;
+        }
+        // A new card under the marker ticks on the next step.
+        if (Index != card->name) wasPlayed = false;
+    } else if (scrollSpeed == 0) {
+        // Stopped over a gap: one step of speed back towards -25, which the next step takes away again.
+        scrollSpeed = MoveTowards(0, startSpeed, step);
+    }
+}
+
+platform::GameObject* CaseScript::CardAtMarker(const platform::RaycastHit2D& hit) const {
+    platform::GameObject* object = hit.object();
+    return object && sp && object->parent() == sp.get() ? object : nullptr;
+}
+
+void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
+    platform::GameObject& card = *hit.object();
+    Show(afterstat, false);
+    ShowOpenButtons(true);
+    Show(dropPan, true);
+    const std::string pictureName = PictureName(CardPicture(card));
+    if (finalDrop && Menu())
+        if (platform::Sprite* picture = Named(Menu()->shopSprite, pictureName)) finalDrop->sprite = picture;
+    if (weapNametxt)
+        if (platform::Text* name = CardName(card)) weapNametxt->text = name->text;
+    if (Knifeshop::knifeshop) {
+        const platform::Prefs& prefs = engine().prefs;
+        for (const Knifes& knife : Knifeshop::knifeshop->knifelist) {
+            if (knife.SpriteName != pictureName) continue;
+            if (knife.type == "pink" || knife.type == "red")
+                likegot = prefs.GetInt(keys::Like) != 1 && !(Menu() && Menu()->pozhe);
+            // Cards with extra decoration sell for the full price.
+            sellcost = card.childCount() > 2 ? knife.knifePrice : knife.knifePrice / 2;
+            nametemp = knife.weapName;
+        }
+    }
+    if (costtxt) costtxt->text = std::to_string(sellcost);
+    if (temp == 0) CreditDrop(card.tag);
+    temp = 1;
+    Show(cross, true);
+    if (wasPlayedDrop) return;
+    PlayClip(1);
+    hit2 = hit;
+    Show(shop, false);
+    Show(savebttn, true);
+    Show(sellbttn, true);
+    wasPlayedDrop = true;
+    if (blockimage && Menu()) {
+        blockimage->SetParent(&Menu()->gameObject());
+        blockimage->SetSiblingIndex(13);
+        blockimage->SetActive(true);
+    }
+}
+
+void CaseScript::CreditDrop(const std::string& grade) {
+    if (const state::Grade* found = state::FindGrade(grade)) {
+        platform::Prefs& prefs = engine().prefs;
+        prefs.SetInt(keys::Exp, prefs.GetInt(keys::Exp) + found->dropExp);
+        if (upSmoke) upSmoke->sprite = Named(smokes, found->smokeUp);
+        if (downSmoke) downSmoke->sprite = Named(smokes, found->smokeDown);
+    }
+    state::CallPeer(engine(), "RankManager", "Levels");
+}
+
+// ---- Keep, sell and close -----------------------------------------------------------------------------
+
+void CaseScript::SaveKnife() {
+    if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
+    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine("Reklgamecheck");
+    platform::GameObject* card = hit2.object();
+    platform::Image* picture = card ? CardPicture(*card) : nullptr;
+    if (SaveWeapon::saveWeapon && picture && picture->sprite)
+        SaveWeapon::saveWeapon->SavingWeap2(picture->sprite, false);
+    ShowRatingPrompt();
+    Show(blockimage, false);
+    CLoseAll();
+}
+
+void CaseScript::Sellknife() {
+    platform::Engine& game = engine();
+    if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
+    game.prefs.SetInt(keys::Coins, game.prefs.GetInt(keys::Coins) + sellcost);
+    Show(blockimage, false);
+    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine("Reklgamecheck");
+    ShowRatingPrompt();
+    if (Menu()) {
+        if (Menu()->notetxt)
+            Menu()->notetxt->text =
+                nametemp + localisation::Say(game, cases::soldFor) + std::to_string(sellcost);
+        Menu()->StartRoutine(Menu()->NoteApp());
+    }
+    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    CLoseAll();
+}
+
+void CaseScript::ShowRatingPrompt() {
+    if (!Menu()) return;
+    Show(Menu()->fivestar, likegot);
+    Show(Menu()->blockimage, likegot);
+}
+
+void CaseScript::CLoseAll() {
+    if (sc) sc->Destroychild();
+    Show(dropPan, false);
+    Show(leftpanblock, false);
+    Show(casesopen, false);
+    Show(caseslist, true);
+    Show(upmenu, true);
+    opencase = false;
+    scrollSpeed = startSpeed;
+    if (sc) sc->scrollgo = false;
+    wasPlayedDrop = false;
+    ReturnStrip();
+    Show(cross, false);
+    Show(dropcase, false);
+    likegot = false;
+}
+
+// ---- Helpers ------------------------------------------------------------------------------------------
+
+void CaseScript::ReturnStrip() {
+    if (sp && fakescroll) sp->SetPosition(fakescroll->position());
+}
+
+void CaseScript::PlayClip(std::size_t which) {
+    if (engine().prefs.GetInt(keys::Sound) == 0 || !as || which >= ac.size() || !ac[which]) return;
+    as->PlayOneShot(ac[which]);
+}
+
+void CaseScript::ShowOpenButtons(bool shown) {
+    if (!casechoose::Casechoose) return;
+    for (const auto& button : casechoose::Casechoose->opencasesbut)
+        Show(button, shown);
+}

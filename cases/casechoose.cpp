@@ -1,0 +1,136 @@
+// The case selection: list -> case shown -> confirming -> rolling (the roulette takes over there).
+#include "cases/casechoose.h"
+
+#include "cases/CaseScript.h"
+#include "cases/droptable.h"
+#include "inventory/Knifeshop.h"
+#include "localisation/LokalizationManager.h"
+#include "menu/ButtonsAudio.h"
+#include "menu/MainMenu.h"
+#include "state/settingkeys.h"
+
+platform::Ref<casechoose> casechoose::Casechoose;
+
+void casechoose::Describe(platform::ClassBuilder<casechoose>& c) {
+    c.Slot(&casechoose::Casechoose);
+    c.Field("caseslist", &casechoose::caseslist).Field("upline", &casechoose::upline);
+    c.Field("opencasepan", &casechoose::opencasepan).Field("casesopen", &casechoose::casesopen);
+    c.Field("cross", &casechoose::cross).Field("podtvwin", &casechoose::podtvwin);
+    c.Field("blockim2", &casechoose::blockim2).Field("PrefabIm", &casechoose::PrefabIm);
+    c.Field("opencasesbut", &casechoose::opencasesbut).Field("b", &casechoose::b);
+    c.Field("tempsp", &casechoose::tempsp).Field("temp", &casechoose::temp);
+    c.Op("opencase", &casechoose::opencase).Op("openscroll", &casechoose::openscroll);
+    c.Op("CloseDrop", &casechoose::CloseDrop).Op("podtv", &casechoose::podtv).Op("Ok", &casechoose::Ok);
+    c.Op("cancel", &casechoose::cancel).Op("NoMoney", &casechoose::NoMoney);
+}
+
+namespace {
+
+void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+// The preview container of a case view: child 0 of its child 1.
+platform::GameObject* PreviewContainer(const platform::GameObject& view) {
+    platform::GameObject* holder = view.GetChild(1);
+    return holder ? holder->GetChild(0) : nullptr;
+}
+
+} // namespace
+
+void casechoose::Start() {
+    Casechoose = this;
+    Show(podtvwin, false);
+    Show(blockim2, false);
+    for (const Object& view : b)
+        Show(view, false);
+}
+
+void casechoose::opencase(std::int32_t k) {
+    for (std::size_t idx = 0; idx < b.size(); ++idx) {
+        if (static_cast<std::int32_t>(idx) != k) {
+            Show(b[idx], false);
+            continue;
+        }
+        if (!b[idx]) continue;
+        b[idx]->SetActive(true);
+        MainMenu::Sprites* pictures = MainMenu::mainMenu ? MainMenu::mainMenu->CaseSprites(k) : nullptr;
+        tempsp = pictures ? *pictures : MainMenu::Sprites{};
+        // The preview is built once per case and kept for the life of the screen.
+        platform::GameObject* container = PreviewContainer(*b[idx]);
+        if (container && container->childCount() < tempsp.size()) BuildPreview(*container);
+    }
+    openscroll();
+}
+
+void casechoose::BuildPreview(platform::GameObject& container) {
+    if (!PrefabIm) return;
+    for (platform::Sprite* picture : tempsp) {
+        platform::GameObject& tile = engine().scene.Instantiate(*PrefabIm, &container);
+        tile.SetPosition(container.position());
+        tile.localRotation = 0;
+        tile.localScale = {1, 1, 1};
+        if (!Knifeshop::knifeshop || !picture) continue;
+        // With several shop cards of one picture the last one wins; with none the tile stays as made.
+        for (const auto& card : Knifeshop::knifeshop->itemHolderList) {
+            if (!card || card->SpriteName != picture->name) continue;
+            if (platform::GameObject* knife = tile.GetChild(0))
+                if (auto* image = knife->GetComponent<platform::Image>()) image->sprite = picture;
+            if (auto* background = tile.GetComponent<platform::Image>(); background && card->itemImage)
+                background->sprite = card->itemImage->sprite;
+            if (platform::GameObject* name = tile.GetChild(1))
+                if (auto* text = name->GetComponent<platform::Text>()) text->text = card->weapName;
+        }
+    }
+}
+
+void casechoose::openscroll() {
+    Show(opencasepan, true);
+    Show(casesopen, true);
+    Show(cross, true);
+    Show(caseslist, false);
+    Show(upline, false);
+    ShowOpenButtons(true);
+}
+
+void casechoose::CloseDrop() {
+    for (const Object& view : b)
+        Show(view, false);
+    Show(caseslist, true);
+}
+
+// The price is checked here and taken when the roll starts.
+void casechoose::podtv(std::int32_t i) {
+    ShowOpenButtons(false);
+    const auto price = cases::CasePrice(i);
+    if (!price) return;
+    if (engine().prefs.GetInt(state::keys::Coins) < *price) {
+        NoMoney();
+        return;
+    }
+    Show(podtvwin, true);
+    Show(blockim2, true);
+    temp = i;
+}
+
+void casechoose::Ok() {
+    cancel();
+    if (CaseScript::cs) CaseScript::cs->caseBttn(temp);
+}
+
+void casechoose::cancel() {
+    ShowOpenButtons(true);
+    Show(podtvwin, false);
+    Show(blockim2, false);
+}
+
+void casechoose::NoMoney() {
+    if (LokalizationManager::lokalizationManager) LokalizationManager::lokalizationManager->cshoose();
+    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->NoteApp());
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+}
+
+void casechoose::ShowOpenButtons(bool shown) {
+    for (const Object& button : opencasesbut)
+        Show(button, shown);
+}

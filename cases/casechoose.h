@@ -1,0 +1,39 @@
+// The case selection: the case list, each case's view with its content preview, the price check and the
+// confirmation window of a paid opening.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine.h"
+
+class casechoose : public platform::Component {
+    KNIFECASE_COMPONENT(casechoose)
+public:
+    using Object = platform::Ref<platform::GameObject>;
+
+    static platform::Ref<casechoose> Casechoose;
+
+    Object caseslist, upline, opencasepan, casesopen, cross, podtvwin, blockim2;
+    // A preview tile: its own image the grade background, child 0 the knife picture, child 1 the name.
+    Object PrefabIm;
+    std::vector<Object> opencasesbut;
+    // The view of each case index; child 0 of its child 1 holds the preview tiles.
+    std::vector<Object> b;
+    std::vector<platform::Sprite*> tempsp; // the pictures of the case being shown
+    std::int32_t temp = 0;                 // the case waiting for confirmation
+
+    void Start() override;
+
+    void opencase(std::int32_t k);
+    void openscroll();
+    void CloseDrop();
+    void podtv(std::int32_t i);
+    void Ok();
+    void cancel();
+    void NoMoney();
+
+private:
+    void BuildPreview(platform::GameObject& container);
+    void ShowOpenButtons(bool shown);
+};

@@ -1,0 +1,48 @@
+// Loading the content the core loop's screens are built from.
+#include "content/scene_core.h"
+
+#include "content/contentcheck.h"
+#include "state/grades.h"
+
+namespace content {
+
+Content LoadCoreContent(Builder& b) {
+    Loaded loaded = LoadAndCheck(b.engine().resources.AssetsDir());
+    if (!loaded.errors.empty()) throw BuildError("content: " + loaded.errors.front());
+    return std::move(loaded.content);
+}
+
+MenuScene MainScreen(Builder& b) {
+    GameObject& root = Made(b, "MainMenu");
+    auto* menu = root.GetComponent<MainMenu>();
+    auto* audio = root.GetComponent<ButtonsAudio>();
+    auto* words = root.GetComponent<LokalizationManager>();
+    if (!menu || !audio || !words) throw BuildError("the main screen lacks its controllers");
+    return MenuScene{b, *menu, *audio, *words};
+}
+
+GameObject& Made(Builder& b, const std::string& path) {
+    GameObject* object = b.scene().Find(path);
+    if (!object) throw BuildError("the main screen has no " + path);
+    return *object;
+}
+
+platform::Button& ButtonOf(GameObject& object) {
+    auto* button = object.GetComponent<platform::Button>();
+    if (!button) throw BuildError(object.name + " is not a button");
+    return *button;
+}
+
+} // namespace content
+
+namespace content {
+
+void FillGradeMenu(platform::Dropdown& menu) {
+    for (const state::Grade& grade : state::Grades())
+        menu.options.emplace_back(grade.label);
+    menu.options.emplace_back("Show All");
+    // No entry chosen yet, so the first choice of any entry applies its view.
+    menu.value = -1;
+}
+
+} // namespace content

@@ -1,0 +1,44 @@
+// The core loop's screens: the knife shop's cards and pager, the case list with each case's view, the
+// rolling strip with its drop panel, and the inventory's search, grade menu and pager. Each fills the
+// panels the main screen made.
+#pragma once
+
+#include "content/builder.h"
+#include "content/catalogue.h"
+#include "content/scene_menu.h"
+
+namespace content {
+
+// The catalogue and the cases, checked as the game relies on them; stops the build with the first fault.
+Content LoadCoreContent(Builder& b);
+
+void BuildKnifeShop(Builder& b, const Content& content);
+void BuildCaseScreens(Builder& b, const Content& content);
+void BuildInventoryViews(Builder& b);
+
+// ---- Shared by these builders -------------------------------------------------------------------------
+
+// The main screen's controllers, for wiring into the panels it made.
+MenuScene MainScreen(Builder& b);
+// An object the main screen made, by its path from the scene root; stops the build when it is missing.
+GameObject& Made(Builder& b, const std::string& path);
+// The button on an object the main screen made.
+platform::Button& ButtonOf(GameObject& object);
+
+// A grade menu's entries in the order of the views: the six grades, then all grades.
+void FillGradeMenu(platform::Dropdown& menu);
+
+// Previous and next page buttons of a pager (leftb, rightb, GoLeft, GoRight) in a filter row.
+template <class Pager> Pager& BuildPager(MenuScene& s, GameObject& bar, const std::string& name) {
+    GameObject& object = s.b.Object(name, &bar, Place::Anchored({0, 0.5f}, {440, 0}, {150, 48}));
+    Pager& pager = *object.AddComponent<Pager>();
+    pager.leftb = &s.Button("leftb", object, Place::Anchored({0, 0.5f}, {0, 0}, {64, 48}),
+                            {{&s.audio, "Sound"}, {&pager, "GoLeft"}});
+    pager.rightb = &s.Button("rightb", object, Place::Anchored({1, 0.5f}, {0, 0}, {64, 48}),
+                             {{&s.audio, "Sound"}, {&pager, "GoRight"}});
+    pager.leftb->template GetComponentInChildren<platform::Text>()->text = "<";
+    pager.rightb->template GetComponentInChildren<platform::Text>()->text = ">";
+    return pager;
+}
+
+} // namespace content

@@ -1,0 +1,119 @@
+// The knife shop: the shop card with its buy panel, the shop controller, its pager and its tab.
+#include <array>
+
+#include "content/scene_core.h"
+#include "inventory/Knifeshop.h"
+#include "inventory/ShopManager.h"
+#include "inventory/Shopmenu.h"
+
+namespace content {
+
+using platform::TextAnchor;
+
+namespace {
+
+constexpr Vec2 buyPanelSize{460, 400};
+
+// The buy panel: name, smokes and picture, the purchase control "butbuy" with its quantity, total and
+// plus and minus buttons, and the cancel button. The purchase screen puts its controller on "butbuy".
+void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
+    GameObject& panel = s.Panel("Buy", card, Place::At({0, 0}, buyPanelSize), look::panel);
+    panel.SetActive(false);
+    holder.buyt = &panel;
+    holder.weapNametxt2 = &s.Label("weapNametxt2", panel, Place::Anchored({0.5f, 1}, {0, -16}, {420, 40}), "",
+                                   24, TextAnchor::MiddleCenter);
+    GameObject& show = s.b.Object("Show", &panel, Place::Anchored({0.5f, 1}, {0, -64}, {300, 170}));
+    holder.smokedown = &s.b.Image(s.b.Object("smokedown", &show, Place::Fill()));
+    holder.itemim2 = &s.b.Image(s.b.Object("itemim2", &show, Inset(20, 20, 16, 16)));
+    holder.itemim2->preserveAspect = true;
+    holder.smokeup = &s.b.Image(s.b.Object("smokeup", &show, Place::Fill()));
+    for (platform::Image* picture : {holder.smokedown.get(), holder.smokeup.get()})
+        picture->raycastTarget = false;
+
+    GameObject& butbuy =
+        s.Panel("butbuy", panel, Place::Anchored({0.5f, 0}, {-100, 24}, {200, 64}), look::accent);
+    holder.TempText = &s.Label("TempText", butbuy, Place::Fill(), "", 24, TextAnchor::MiddleCenter);
+    s.b.Button(butbuy);
+    GameObject& quantity = s.b.Object("Quantity", &butbuy, Place::Anchored({0.5f, 1}, {100, 120}, {280, 48}));
+    s.Button("minus", quantity, Place::Anchored({0, 0.5f}, {0, 0}, {48, 48}), {})
+        .GetComponentInChildren<platform::Text>()
+        ->text = "-";
+    s.Input("IF", quantity, Place::At({0, 0}, {80, 48})).text = "1";
+    s.Button("plus", quantity, Place::Anchored({1, 0.5f}, {0, 0}, {48, 48}), {})
+        .GetComponentInChildren<platform::Text>()
+        ->text = "+";
+    s.Label("cost", butbuy, Place::Anchored({0.5f, 1}, {100, 64}, {280, 36}), "", 24,
+            TextAnchor::MiddleCenter, look::accent);
+
+    platform::Text* cancel = nullptr;
+    s.Button("cancel", panel, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}), {{&holder, "CancelBuy"}},
+             &cancel);
+    holder.TempText2 = cancel;
+}
+
+// The shop card: grade background, knife picture, name and price; a tap opens its buy panel.
+GameObject& BuildShopCard(MenuScene& s) {
+    GameObject& card = s.b.Template("ItemHolder", Place::At({0, 0}, {170, 190}));
+    s.b.Image(card, look::card);
+    ItemHolder& holder = *card.AddComponent<ItemHolder>();
+    s.b.Wire(s.b.Button(card).onClick, holder, "ViewBuy");
+    holder.itemImage = &s.b.Image(s.b.Object("itemImage", &card, Inset(6, 6, 6, 50)));
+    holder.itemImagesec = &s.b.Image(s.b.Object("itemImagesec", &card, Inset(14, 14, 20, 60)));
+    holder.itemImagesec->preserveAspect = true;
+    holder.weapNametxt = &s.Label("weapNametxt", card, Place{{0, 0}, {1, 0}, {0, 36}, {-12, 24}}, "", 14,
+                                  TextAnchor::MiddleCenter);
+    holder.itemPrice = &s.Label("itemPrice", card, Place{{0, 0}, {1, 0}, {0, 12}, {-12, 22}}, "", 16,
+                                TextAnchor::MiddleCenter, look::accent);
+    holder.itemStat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {120, 20}), "", 14,
+                               TextAnchor::MiddleLeft, look::accent);
+    BuildBuyPanel(s, card, holder);
+
+    GameObject& blocker = s.b.Template("blockimage", Place::Fill());
+    s.b.Image(blocker, look::shade);
+    blocker.SetActive(false);
+    holder.blockImage = &blocker;
+    return card;
+}
+
+} // namespace
+
+void BuildKnifeShop(Builder& b, const Content& content) {
+    MenuScene s = MainScreen(b);
+    MainMenu& m = s.menu;
+    GameObject& shop = Made(b, "MainMenu/Screen/Shop");
+    GameObject& bar = Made(b, "MainMenu/Screen/Shop/Filters2");
+
+    Knifeshop& knifeshop = *shop.AddComponent<Knifeshop>();
+    knifeshop.knifelist = content.knifelist;
+    knifeshop.itemHolderPrefab = &BuildShopCard(s);
+    knifeshop.inventorypan = m.inventorypanel;
+    knifeshop.Content = m.Content;
+    knifeshop.labeltxt = s.words.dropdlabel2;
+    auto* search = Made(b, "MainMenu/Screen/Shop/Filters2/Search2").GetComponent<platform::InputField>();
+    auto* menu = Made(b, "MainMenu/Screen/Shop/Filters2/Dropdown2").GetComponent<platform::Dropdown>();
+    if (!search || !menu) throw BuildError("the shop's filter row lacks its search field or grade menu");
+    knifeshop.IF = search;
+    b.Wire(search->onValueChanged, knifeshop, "SearchWeap");
+    FillGradeMenu(*menu);
+    b.Wire(menu->onValueChanged, knifeshop, "ChooseView", platform::Json::array(), 1);
+    GameObject& warning = s.Panel("warningImage", shop, Place::At({0, 0}, {360, 120}), look::accent);
+    s.Label("warningText", warning, Place::Fill(), "!", 48, TextAnchor::MiddleCenter, look::background);
+    warning.SetActive(false);
+    knifeshop.warningImage = warning.GetComponent<platform::Image>();
+    BuildPager<ShopManager>(s, bar, "ShopPager");
+
+    Shopmenu& tab = *shop.AddComponent<Shopmenu>();
+    tab.shop = &shop;
+    tab.cont1 = m.Content;
+    tab.content1 = m.Content->parent();
+    tab.pm = tab.content1->GetComponent<platform::ScrollRect>();
+    tab.casespan = m.casepan;
+    tab.inventorypan = m.inventorypanel;
+    b.Wire(ButtonOf(m.ShopAct->gameObject()).onClick, tab, "content1show");
+
+    for (const platform::ClassInfo* info : {&Knifeshop::StaticClass(), &ItemHolder::StaticClass(),
+                                            &ShopManager::StaticClass(), &Shopmenu::StaticClass()})
+        b.engine().registry.Add(*info);
+}
+
+} // namespace content

@@ -1,0 +1,52 @@
+// The shop tab.
+#include "inventory/Shopmenu.h"
+
+#include <vector>
+
+#include "menu/MainMenu.h"
+
+platform::Ref<Shopmenu> Shopmenu::shopmenu;
+
+void Shopmenu::Describe(platform::ClassBuilder<Shopmenu>& c) {
+    c.Slot(&Shopmenu::shopmenu);
+    c.Field("shop", &Shopmenu::shop).Field("content1", &Shopmenu::content1).Field("pm", &Shopmenu::pm);
+    c.Field("casespan", &Shopmenu::casespan).Field("inventorypan", &Shopmenu::inventorypan);
+    c.Field("cont1", &Shopmenu::cont1);
+    c.Op("content1show", &Shopmenu::content1show);
+}
+
+namespace {
+
+void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void CollectOpenLists(platform::GameObject& at, std::vector<platform::GameObject*>& out) {
+    for (const auto& child : at.children()) {
+        if (child->name == "Dropdown List") out.push_back(child.get());
+        CollectOpenLists(*child, out);
+    }
+}
+
+} // namespace
+
+void Shopmenu::Awake() {
+    shopmenu = this;
+}
+
+void Shopmenu::content1show() {
+    Show(casespan, false);
+    Show(shop, true);
+    if (MainMenu* menu = MainMenu::mainMenu.get()) {
+        for (auto subTab : {&MainMenu::InvAct, &MainMenu::CaseAct, &MainMenu::ShopAct, &MainMenu::ContrAct})
+            if (menu->*subTab)
+                (menu->*subTab)->sprite = subTab == &MainMenu::ShopAct ? menu->Active : menu->Noactive;
+    }
+    if (pm) pm->content = cont1;
+    std::vector<platform::GameObject*> openLists;
+    CollectOpenLists(engine().scene.Root(), openLists);
+    for (platform::GameObject* list : openLists)
+        engine().scene.Destroy(*list);
+    Show(inventorypan, false);
+    Show(content1, true);
+}
