@@ -22,10 +22,10 @@ public:
     // Removes the old local inventory file and resets the rank (registered as "delete").
     void Delete();
 
-    // The record as Saving builds it from the current state.
-    SaveData Pack();
-
 private:
+    // Steps of Saving up to the text: the record from the current state, with "WeapCount" counted
+    // and the profile refreshed on the way.
+    SaveData Pack();
     void LoadNewPlayer();
     void Unpack(const SaveData& record, bool hasName2);
     void ShowRankPicture(std::int32_t rank);
