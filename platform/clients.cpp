@@ -186,12 +186,13 @@ void GamesPlatform::SignOut() {
 
 // ---- Social network -------------------------------------------------------------------------------
 
-void SocialNetwork::Init(std::function<void()> onInitComplete, std::function<void(bool)> onGameShown) {
-    hooks_.post([this, onInitComplete, onGameShown] {
-        initialized_ = !initFails_;
-        if (initialized_) onGameShown_ = onGameShown;
-        if (onInitComplete) onInitComplete();
-    });
+void SocialNetwork::Init(const std::string& appId, std::function<void()> onInitComplete,
+                         std::function<void(bool)> onGameShown) {
+    // Completes at once, so a login asked for before the first frame finds the client ready.
+    appId_ = appId;
+    initialized_ = !initFails_;
+    if (initialized_) onGameShown_ = std::move(onGameShown);
+    if (onInitComplete) onInitComplete();
 }
 
 void SocialNetwork::LogInWithReadPermissions(const std::vector<std::string>& permissions,

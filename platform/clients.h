@@ -128,9 +128,12 @@ class SocialNetwork {
 public:
     explicit SocialNetwork(ClientHooks hooks) : hooks_(std::move(hooks)) {}
 
-    // onGameShown(false) while the network's own screens cover the game, (true) when it shows again.
-    void Init(std::function<void()> onInitComplete, std::function<void(bool)> onGameShown = {});
+    // Initialises the client for the app; onGameShown(false) while the network's own screens cover
+    // the game, (true) when it shows again.
+    void Init(const std::string& appId, std::function<void()> onInitComplete,
+              std::function<void(bool)> onGameShown = {});
     bool Initialized() const { return initialized_; }
+    const std::string& AppId() const { return appId_; }
     void ActivateApp() { activations_++; }
     int Activations() const { return activations_; }
     void LogInWithReadPermissions(const std::vector<std::string>& permissions,
@@ -156,7 +159,7 @@ private:
     std::function<void(bool)> onGameShown_;
     std::optional<SocialLogin> next_;
     std::optional<AccessToken> token_;
-    std::string firstName_;
+    std::string appId_, firstName_;
 };
 
 // How the Google sign-in is asked for.

@@ -117,7 +117,9 @@ void RankManager::Authentification() {
         return;
     }
     platform::Ref<RankManager> self(this);
+    const auto appId = game.config.find("social.appid");
     game.social.Init(
+        appId == game.config.end() ? "" : appId->second,
         [self, &game] {
             if (game.social.Initialized()) {
                 game.social.ActivateApp();

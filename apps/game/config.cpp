@@ -20,16 +20,11 @@ std::vector<std::pair<std::string, std::string>> BuildDefaults() {
         {"link.vk", "https://vk.com/velmogames"},
         {"link.facebook", "https://www.facebook.com/groups/velmogames"},
         {"ads.appkey", std::string(48, '0')},
-        {"gpgs.appid", "000000000000"},
     };
     for (const auto& [name, member] : GPGSIds::Names())
         defaults.emplace_back(std::string(GPGSIds::configPrefix) + name, name);
-    defaults.insert(defaults.end(),
-                    {
-                        {"social.appid", "000000000000000"},
-                        {"social.appname", "knifecase"},
-                        {"google.webclientid", "000000000000-knifecase.apps.googleusercontent.com"},
-                    });
+    defaults.emplace_back("social.appid", "000000000000000");
+    defaults.emplace_back("google.webclientid", "000000000000-knifecase.apps.googleusercontent.com");
     return defaults;
 }
 
