@@ -1,0 +1,126 @@
+// The case selection: a case's view and its preview, the price check, the confirmation window.
+#include <gtest/gtest.h>
+
+#include "case_fixture.h"
+#include "inventory/Knifeshop.h"
+#include "menu/MainMenu.h"
+
+namespace {
+
+class CaseChooseTest : public testing_support::CaseFixture {
+protected:
+    bool Shown(const platform::Ref<platform::GameObject>& object) { return object && object->activeSelf(); }
+    bool OpenButtonsShown() {
+        for (const auto& button : chooser().opencasesbut)
+            if (!Shown(button)) return false;
+        return true;
+    }
+    platform::GameObject& Preview(int k) {
+        return *chooser().b[static_cast<std::size_t>(k)]->GetChild(1)->GetChild(0);
+    }
+};
+
+TEST_F(CaseChooseTest, ShowingACaseShowsItsViewAndBuildsItsPreviewOnce) {
+    Value("call casechoose.opencase 7");
+    for (std::size_t k = 0; k < chooser().b.size(); ++k)
+        EXPECT_EQ(Shown(chooser().b[k]), k == 7) << k;
+    EXPECT_TRUE(Value("get MainMenu.opencasepan.@visible"));
+    EXPECT_TRUE(Value("get MainMenu.caseop.@visible"));
+    EXPECT_TRUE(Value("get MainMenu.cross.@visible"));
+    EXPECT_FALSE(Value("get MainMenu.caseslist.@active"));
+    EXPECT_FALSE(Value("get MainMenu.upcase.@active"));
+    EXPECT_TRUE(OpenButtonsShown());
+
+    // Tiles follow the case's picture list; each shows its knife, its grade background and its name.
+    const MainMenu::Sprites& pictures = MainMenu::mainMenu->weaps7;
+    ASSERT_EQ(chooser().tempsp, pictures);
+    platform::GameObject& preview = Preview(7);
+    ASSERT_EQ(preview.childCount(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const platform::GameObject& tile = *preview.GetChild(i);
+        EXPECT_EQ(tile.GetChild(0)->GetComponent<platform::Image>()->sprite, pictures[i]);
+        const ItemHolder* card = nullptr;
+        for (const auto& shopCard : Knifeshop::knifeshop->itemHolderList)
+            if (shopCard->SpriteName == pictures[i]->name) card = shopCard.get();
+        ASSERT_TRUE(card) << pictures[i]->name;
+        EXPECT_EQ(tile.GetChild(1)->GetComponent<platform::Text>()->text, card->weapName);
+        EXPECT_EQ(tile.GetComponent<platform::Image>()->sprite, card->itemImage->sprite);
+    }
+
+    Value("call casechoose.CloseDrop");
+    Value("call casechoose.opencase 7");
+    EXPECT_EQ(Preview(7).childCount(), pictures.size());
+}
+
+TEST_F(CaseChooseTest, TheOpenButtonComparesCoinsWithThePrice) {
+    struct Row {
+        int caseIndex, coins;
+        bool confirms;
+    };
+    for (const Row& row : {Row{3, 300, true}, Row{3, 299, false}, Row{17, 1550, true}, Row{17, 1549, false},
+                           Row{14, 65, true}, Row{22, 1999, false}}) {
+        SCOPED_TRACE("case " + std::to_string(row.caseIndex) + " with " + std::to_string(row.coins));
+        Value("call casechoose.cancel");
+        Value("wait 5");
+        engine.prefs.SetInt("Coins", row.coins);
+        Value("call casechoose.opencase " + std::to_string(row.caseIndex));
+        Value("log");
+        Value("call casechoose.podtv " + std::to_string(row.caseIndex));
+        EXPECT_EQ(Shown(chooser().podtvwin), row.confirms);
+        EXPECT_EQ(Shown(chooser().blockim2), row.confirms);
+        EXPECT_FALSE(OpenButtonsShown());
+        EXPECT_EQ(Value("get MainMenu.Note.@active"), !row.confirms);
+        EXPECT_EQ(Clips(),
+                  row.confirms ? std::vector<std::string>{} : std::vector<std::string>{"ErrorSound"});
+        if (row.confirms) {
+            EXPECT_EQ(chooser().temp, row.caseIndex);
+        } else {
+            EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "You have not enough coins!");
+        }
+        EXPECT_EQ(engine.prefs.GetInt("Coins"), row.coins);
+    }
+}
+
+TEST_F(CaseChooseTest, CasesWithoutAPriceOpenNothing) {
+    engine.prefs.SetInt("Coins", 100000);
+    for (int k : {0, 1, 2, -1, 23}) {
+        Value("call casechoose.opencase 5");
+        Value("call casechoose.podtv " + std::to_string(k));
+        EXPECT_FALSE(Shown(chooser().podtvwin)) << k;
+        EXPECT_FALSE(Value("get MainMenu.Note.@active")) << k;
+        EXPECT_FALSE(OpenButtonsShown()) << k;
+    }
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), 100000);
+}
+
+TEST_F(CaseChooseTest, CancelRestoresTheOpenButtonsAndTheLackOfCoinsDoesNot) {
+    engine.prefs.SetInt("Coins", 300);
+    Value("call casechoose.opencase 3");
+    Value("call casechoose.podtv 3");
+    Value("call casechoose.cancel");
+    EXPECT_TRUE(OpenButtonsShown());
+    EXPECT_FALSE(Shown(chooser().podtvwin));
+    EXPECT_FALSE(Shown(chooser().blockim2));
+
+    engine.prefs.SetInt("Coins", 10);
+    Value("call casechoose.podtv 3");
+    EXPECT_FALSE(OpenButtonsShown());
+    Value("pref set Language text Russian");
+    Value("call casechoose.NoMoney");
+    EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "У вас нехватает монет!");
+}
+
+TEST_F(CaseChooseTest, TheCloseControlReturnsToTheCaseList) {
+    engine.prefs.SetInt("Coins", 300);
+    Value("call casechoose.opencase 4");
+    Value("call casechoose.podtv 4");
+    Value("tap MainMenu/Screen/opencasepan/cross");
+    EXPECT_TRUE(Value("get MainMenu.caseslist.@visible"));
+    EXPECT_TRUE(Value("get MainMenu.upcase.@visible"));
+    EXPECT_FALSE(Value("get MainMenu.opencasepan.@visible"));
+    EXPECT_FALSE(Shown(chooser().podtvwin));
+    for (const auto& view : chooser().b)
+        EXPECT_FALSE(Shown(view));
+}
+
+} // namespace
