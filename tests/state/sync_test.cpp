@@ -1,0 +1,210 @@
+// The account sync against the embedded backend: registration and fetch, the new player's first
+// upload, uploads that fail and the reconnect, and replies that are no record.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "../game_fixture.h"
+#include "inventory/SaveWeapon.h"
+
+namespace {
+
+using platform::Json;
+
+const std::string knife =
+    R"({"knifeID":0,"SpriteName":"adder_amethyst_fade","knifePrice":120,"bought":false,)"
+    R"("stattrack":true,"type":"blue","weapName":"Adder | Amethyst Fade"})";
+
+class SyncTest : public testing_support::GameFixture {
+protected:
+    bool Active(const std::string& path) { return Value("get " + path + ".@active").get<bool>(); }
+    Json Record(const std::string& id) {
+        const Json text = Value("server record " + id);
+        return text.is_null() ? text : Json::parse(text.get<std::string>());
+    }
+    // The requests logged since the last call: method and path, and the form.
+    std::vector<Json> Requests() {
+        std::vector<Json> found;
+        const Json reply = Run("log");
+        for (const Json& event : reply["events"])
+            if (event["kind"] == "http") found.push_back(event);
+        return found;
+    }
+    std::vector<std::string> Paths(const std::vector<Json>& requests) {
+        std::vector<std::string> paths;
+        for (const Json& request : requests)
+            paths.push_back(request["path"]);
+        return paths;
+    }
+    void SignIn(const std::string& method) {
+        Value("call RankManager.Aut " + method);
+        Value("wait 1");
+        ASSERT_EQ(engine.prefs.GetInt("GoToTimer"), 1);
+    }
+    // A state worth keeping: coins, a rank and one knife, saved.
+    void Play() {
+        engine.prefs.SetString("SaveData",
+                               R"({"shopList":[)" + knife + R"(],"rank":3,"exp":1500,"money":4200})");
+        SaveWeapon::saveWeapon->invitems.clear();
+        SaveWeapon::saveWeapon->itemHolderList.clear();
+        Value("call SaveLoad.Loading");
+    }
+};
+
+TEST_F(SyncTest, WithoutAnAccountNothingIsSent) {
+    Value("call DBManager.Aut");
+    Value("call DBManager.BUTTONFOR");
+    Value("wait 1");
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(Active("RankManager.autpan"));
+}
+
+TEST_F(SyncTest, ANewPlayerUploadsTheFirstRecordWithTheFirstSave) {
+    SignIn("3");
+    const std::vector<Json> signIn = Requests();
+    EXPECT_EQ(Paths(signIn), (std::vector<std::string>{"/db/regcase4.php", "/db/lognew4.php"}));
+    EXPECT_EQ(signIn[1]["fields"], (Json{{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", ""}}));
+    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), 0);
+    EXPECT_TRUE(Active("MainMenu.dailypan"));
+    EXPECT_FALSE(Active("RankManager.autpan"));
+    EXPECT_TRUE(Record("KNIFECASE-DEVICE-0001").is_null());
+
+    engine.prefs.SetInt("Coins", 350);
+    Value("call SaveLoad.Saving");
+    Value("wait 0.5");
+    const std::vector<Json> save = Requests();
+    ASSERT_EQ(Paths(save), std::vector<std::string>{"/db/getdata7.php"});
+    const std::string record = engine.prefs.GetString("SaveData");
+    EXPECT_EQ(
+        save[0]["fields"].dump(),
+        Json({{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", record}, {"LastSeen", ""}, {"Coins", "350"}})
+            .dump());
+    EXPECT_EQ(Value("server record KNIFECASE-DEVICE-0001"), record);
+    EXPECT_EQ(Record("KNIFECASE-DEVICE-0001")["money"], 350);
+}
+
+TEST_F(SyncTest, AFailedFetchLeavesTheSignInPanelUp) {
+    Value("net off");
+    Value("call RankManager.Aut 3");
+    Value("wait 1");
+    EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
+    EXPECT_TRUE(Active("RankManager.autpan"));
+    EXPECT_EQ(engine.prefs.GetString("SaveData"), "");
+}
+
+TEST_F(SyncTest, AnOfflineSaveOpensTheErrorPanelAndReconnectUploadsIt) {
+    Value("platform signin ok Alice P-1");
+    SignIn("0");
+    Play();
+    Value("net off");
+    engine.prefs.SetInt("Coins", 777);
+    Value("call SaveLoad.Saving");
+    Value("wait 0.5");
+    EXPECT_TRUE(Active("DBManager.errorpan"));
+    EXPECT_FALSE(Active("DBManager.progressbar"));
+    EXPECT_TRUE(Record("P-1").is_null());
+
+    // Still offline: only the notice.
+    Requests();
+    Value("call DBManager.Reconnect");
+    Value("wait 0.5");
+    EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "No connection to Internet");
+    EXPECT_TRUE(Active("DBManager.errorpan"));
+    EXPECT_TRUE(Requests().empty());
+
+    Value("net on");
+    Value("call DBManager.Reconnect");
+    Value("wait 0.5");
+    EXPECT_FALSE(Active("DBManager.errorpan"));
+    const Json stored = Record("P-1");
+    EXPECT_EQ(stored["money"], 777);
+    EXPECT_EQ(stored["rank"], 3);
+    EXPECT_EQ(stored["shopList"].size(), 1u);
+}
+
+// Signed in on this device, the reconnect signs in again and fetches; the record that failed to go up
+// goes first, so the fetch brings back the player's latest state and not the backend's older one.
+TEST_F(SyncTest, AReconnectBySigningInAgainKeepsTheUnsentSave) {
+    SignIn("3");
+    Play();
+    Value("call SaveLoad.Saving");
+    Value("wait 0.5");
+    Value("net off");
+    engine.prefs.SetInt("Coins", 999);
+    Value("call SaveLoad.Saving");
+    Value("wait 0.5");
+    ASSERT_TRUE(Active("DBManager.errorpan"));
+    EXPECT_EQ(Record("KNIFECASE-DEVICE-0001")["money"], 4200);
+
+    Value("net on");
+    Requests();
+    Value("call DBManager.Reconnect");
+    Value("wait 1");
+    EXPECT_EQ(Paths(Requests()),
+              (std::vector<std::string>{"/db/getdata7.php", "/db/regcase4.php", "/db/lognew4.php"}));
+    EXPECT_FALSE(Active("DBManager.errorpan"));
+    EXPECT_EQ(Record("KNIFECASE-DEVICE-0001")["money"], 999);
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), 999);
+    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], 999);
+    EXPECT_EQ(SaveWeapon::saveWeapon->itemHolderList.size(), 1u);
+}
+
+TEST_F(SyncTest, TheEmailRegistrationSendsTheAccountAndItsAddress) {
+    Value("call DBManager.RegisterEmail");
+    Value("wait 0.5");
+    std::vector<Json> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["fields"], Json::object());
+
+    Value("pref set googleid text G-5");
+    Value("pref set Email text g5@example.com");
+    Value("call DBManager.RegisterEmail");
+    Value("wait 0.5");
+    requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["fields"].dump(), Json({{"Id", "G-5"}, {"Email", "g5@example.com"}}).dump());
+    EXPECT_EQ(requests[0]["status"], 200);
+}
+
+// A backend whose fetch answers something that is no save record.
+class BrokenBackendTest : public SyncTest {
+protected:
+    httplib::Server stub;
+    std::thread thread;
+
+    void SetUp() override {
+        SyncTest::SetUp();
+        stub.Post("/db/regcase4.php",
+                  [](const httplib::Request&, httplib::Response& r) { r.set_content("", "text/plain"); });
+        stub.Post("/db/lognew4.php", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<html>maintenance</html>", "text/html");
+        });
+        const int port = stub.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { stub.listen_after_bind(); });
+        while (!stub.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.config["backend"] = "http://127.0.0.1:" + std::to_string(port);
+    }
+    void TearDown() override {
+        stub.stop();
+        if (thread.joinable()) thread.join();
+    }
+};
+
+TEST_F(BrokenBackendTest, AReplyThatIsNoRecordChangesNothing) {
+    Value("call RankManager.Aut 3");
+    Value("wait 1");
+    EXPECT_EQ(engine.prefs.GetString("SaveData"), "");
+    EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
+    EXPECT_TRUE(Active("RankManager.autpan"));
+    bool reported = false;
+    const Json reply = Run("log");
+    for (const Json& event : reply["events"])
+        reported = reported || (event["kind"] == "debug" && event["text"].get<std::string>().starts_with(
+                                                                "GetUser: the backend's reply is not"));
+    EXPECT_TRUE(reported);
+}
+
+} // namespace
