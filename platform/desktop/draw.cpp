@@ -113,6 +113,13 @@ Clip Clip::Intersect(const platform::Quad& quad) const {
     return c;
 }
 
+bool Clip::Touches(const platform::Quad& quad, float margin) const {
+    if (!on) return true;
+    const Clip box = Clip{}.Intersect(quad);
+    return box.max.x + margin >= min.x && box.min.x - margin <= max.x && box.max.y + margin >= min.y &&
+           box.min.y - margin <= max.y;
+}
+
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextRenderer& texts)
     : renderer_(renderer), texts_(texts) {}
 
@@ -181,7 +188,7 @@ void SceneRenderer::DrawGraphics(GameObject& object, const Affine& m, const Clip
     for (const auto& c : object.components()) {
         if (!c->enabled) continue;
         if (auto* image = dynamic_cast<const platform::Image*>(c.get())) {
-            DrawImage(object, *image, m, tint);
+            DrawImage(object, *image, m, tint, clip);
         } else if (auto* text = dynamic_cast<const platform::Text*>(c.get())) {
             DrawText(*text, m, size, object.rect.pivot, clip);
         }
@@ -191,13 +198,19 @@ void SceneRenderer::DrawGraphics(GameObject& object, const Affine& m, const Clip
 
 // ---- Images --------------------------------------------------------------------------------------
 
-void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, const Affine& m, Color tint) {
+void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, const Affine& m, Color tint,
+                              const Clip& clip) {
     const Color color = Multiply(image.color, tint);
     if (color.a <= 0) return;
     const Vec2 size = object.Size();
     const Vec2 pivot = object.rect.pivot;
     Vec2 lo{-pivot.x * size.x, -pivot.y * size.y};
     Vec2 hi = lo + size;
+    const auto* outline = Enabled<platform::Outline>(object);
+    // Pictures wholly outside the visible area (the far cards of a strip) cost nothing.
+    const float reach =
+        outline ? std::fabs(outline->effectDistance.x) + std::fabs(outline->effectDistance.y) : 0;
+    if (!clip.Touches(QuadOf(m, lo, hi), reach)) return;
     SDL_Texture* texture = image.sprite ? SpriteTexture(image.sprite) : nullptr;
     if (image.preserveAspect && image.sprite && image.sprite->width > 0 && image.sprite->height > 0 &&
         size.y > 0) {
@@ -227,7 +240,7 @@ void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, 
         }
     };
     Geometry g;
-    if (const auto* outline = Enabled<platform::Outline>(object)) {
+    if (outline) {
         Color effect = outline->effectColor;
         effect.a *= color.a;
         const Vec2 d = outline->effectDistance;

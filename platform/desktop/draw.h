@@ -32,6 +32,8 @@ struct Clip {
         return !on || (p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y);
     }
     Clip Intersect(const platform::Quad& quad) const;
+    // Whether a quad, grown by a margin, can show inside.
+    bool Touches(const platform::Quad& quad, float margin) const;
 };
 
 // Something that takes pointer input, in drawing order.
@@ -85,7 +87,7 @@ private:
     void Walk(platform::GameObject& object, Clip clip, bool overlay);
     void DrawGraphics(platform::GameObject& object, const platform::Affine& m, const Clip& clip);
     void DrawImage(platform::GameObject& object, const platform::Image& image, const platform::Affine& m,
-                   platform::Color tint);
+                   platform::Color tint, const Clip& clip);
     void DrawText(const platform::Text& text, const platform::Affine& m, Vec2 size, Vec2 pivot,
                   const Clip& clip);
     void DrawInput(platform::GameObject& object, const platform::InputField& field, const platform::Affine& m,

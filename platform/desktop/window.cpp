@@ -16,6 +16,9 @@ DesktopWindow::DesktopWindow(platform::Engine& engine, WindowOptions options)
 DesktopWindow::~DesktopWindow() {
     engine_.audio = {};
     engine_.device.linkOpener = nullptr;
+    engine_.gamesPlatform.ask = nullptr;
+    engine_.social.ask = nullptr;
+    engine_.google.ask = nullptr;
     input_.reset();
     scene_.reset();
     texts_.reset();
@@ -58,6 +61,14 @@ std::string DesktopWindow::Open() {
         sound_ = std::make_unique<SoundOutput>();
         if (sound_->Available()) engine_.audio = sound_->Output();
     }
+    // The sign-in simulators ask the person at the screen.
+    const platform::AskUser ask = [this](const std::string& title, const std::string& account,
+                                         std::function<void(bool)> done) {
+        dialogs_.AskAccount(title, "Sign in as " + account, std::move(done));
+    };
+    engine_.gamesPlatform.ask = ask;
+    engine_.social.ask = ask;
+    engine_.google.ask = ask;
     platform::Engine& engine = engine_;
     engine_.device.linkOpener = [&engine, program = options_.linkProgram](const std::string& url) {
         if (std::string error = OpenLink(url, program); !error.empty()) engine.Log("link: " + error);

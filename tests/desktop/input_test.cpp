@@ -200,6 +200,28 @@ TEST_F(InputTest, AccountDialogAnswersOkOrCancelAndShieldsTheScene) {
     EXPECT_EQ(recorder->calls, (Calls{"Beneath"}));
 }
 
+TEST_F(InputTest, SignInSimulatorsAskThePersonAtTheScreen) {
+    Open();
+    engine.gamesPlatform.Configure();
+    engine.gamesPlatform.Activate();
+    std::vector<bool> platformAnswers;
+    engine.gamesPlatform.Authenticate([&](bool ok) { platformAnswers.push_back(ok); });
+    std::vector<platform::GoogleAccount::Status> googleAnswers;
+    engine.google.SignIn(
+        [&](const platform::GoogleAccount& account) { googleAnswers.push_back(account.status); });
+    Frame();
+    ASSERT_TRUE(window->dialogs().Active());
+    Click(desktop::Dialogs::OkButton().Centre());
+    Click(desktop::Dialogs::CancelButton().Centre());
+    Frame();
+    EXPECT_EQ(platformAnswers, (std::vector<bool>{true}));
+    EXPECT_EQ(engine.gamesPlatform.UserName(), "Player");
+    EXPECT_EQ(googleAnswers,
+              (std::vector<platform::GoogleAccount::Status>{platform::GoogleAccount::Status::Cancelled}));
+    window.reset();
+    EXPECT_FALSE(engine.gamesPlatform.ask) << "a closed window asks nobody";
+}
+
 TEST_F(InputTest, RewardedVideoRunsItsCountdownOrIsClosedEarly) {
     Open();
     std::vector<bool> finished;
