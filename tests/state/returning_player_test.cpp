@@ -1,0 +1,223 @@
+// A returning player, across two runs of the game: the record saved by the first comes back in the
+// second, through a knifecase-server process named by the config file or through the embedded backend
+// on the same data folder. Also how the game takes its config file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/reflect.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Json;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "knifecase-returning-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A knifecase-server on a free loopback port with its own SQLite file, killed at the end.
+class ServerProcess {
+public:
+    bool Start(const fs::path& folder, std::string* error) {
+        log_ = folder / "server.log";
+        const std::string binary = std::string(KNIFECASE_BINARY_DIR) + "/knifecase-server";
+        const std::string db = "sqlite:" + (folder / "server.db").string();
+        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const bool spawned = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (!spawned) {
+            pid_ = -1;
+            *error = "cannot start " + binary;
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::istringstream lines(ReadFile(log_));
+            for (std::string line; std::getline(lines, line);)
+                if (const auto at = line.find(" listening on "); at != std::string::npos) {
+                    url_ = line.substr(at + 14);
+                    return true;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        *error = "the server did not come up:\n" + ReadFile(log_);
+        return false;
+    }
+    ~ServerProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& Url() const { return url_; }
+
+private:
+    pid_t pid_ = -1;
+    fs::path log_;
+    std::string url_;
+};
+
+// One run of `knifecase --automate` with a script; its exit status, replies and error output.
+struct GameRun {
+    int status = -1;
+    std::vector<Json> replies;
+    std::string errors;
+};
+
+GameRun RunGame(const fs::path& folder, const std::string& arguments,
+                const std::vector<std::string>& script) {
+    std::string text;
+    for (const std::string& line : script)
+        text += line + "\n";
+    WriteFile(folder / "script", text);
+    const std::string command = std::string(KNIFECASE_BINARY_DIR) + "/knifecase --automate " + arguments +
+                                " < " + (folder / "script").string() + " > " + (folder / "out").string() +
+                                " 2> " + (folder / "err").string();
+    GameRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::istringstream lines(ReadFile(folder / "out"));
+    for (std::string line; std::getline(lines, line);)
+        run.replies.push_back(Json::parse(line, nullptr, false));
+    run.errors = ReadFile(folder / "err");
+    return run;
+}
+
+const std::string knife =
+    R"({"knifeID":0,"SpriteName":"adder_amethyst_fade","knifePrice":120,"bought":false,)"
+    R"("stattrack":true,"type":"blue","weapName":"Adder | Amethyst Fade"})";
+
+// Plays a first session and a second one with the same account, and checks the second got it all;
+// hands back what the first session logged.
+void ExpectReturningPlayer(const fs::path& folder, const std::string& arguments, Json* firstEvents) {
+    const std::string record =
+        R"({"shopList":[)" + knife + R"(],"rank":3,"exp":1500,"money":4321,"name":"Ann"})";
+    const GameRun first =
+        RunGame(folder, arguments,
+                {"call RankManager.Aut 3", "wait 1", "pref set SaveData text " + Json(record).dump(),
+                 "call SaveLoad.Loading", "pref set Exp int 3000", "call RankManager.Levels",
+                 "call SaveLoad.Saving", "wait 1", "log"});
+    ASSERT_EQ(first.status, 0) << first.errors;
+    for (const Json& reply : first.replies)
+        ASSERT_EQ(reply["ok"], true) << reply.dump();
+    bool uploaded = false;
+    for (const Json& event : first.replies.back()["events"])
+        uploaded = uploaded ||
+                   (event["kind"] == "http" && event["path"] == "/db/getdata7.php" && event["status"] == 200);
+    EXPECT_TRUE(uploaded);
+    *firstEvents = first.replies.back()["events"];
+
+    const GameRun second = RunGame(folder, arguments,
+                                   {"call RankManager.Aut 3", "wait 1", "pref get Coins", "pref get Rank",
+                                    "get RankManager.rank.@text", "list SaveWeapon.invitems",
+                                    "get RankManager.autpan.@active", "pref get googleid"});
+    ASSERT_EQ(second.status, 0) << second.errors;
+    ASSERT_EQ(second.replies.size(), 8u);
+    EXPECT_EQ(second.replies[2]["value"], 4321);
+    EXPECT_EQ(second.replies[3]["value"], 4);
+    EXPECT_EQ(second.replies[4]["value"], "Bronze 4");
+    ASSERT_EQ(second.replies[5]["value"].size(), 1u);
+    EXPECT_EQ(second.replies[5]["value"][0]["SpriteName"], "adder_amethyst_fade");
+    EXPECT_EQ(second.replies[6]["value"], false);
+    EXPECT_EQ(second.replies[7]["value"], "RETURNING-PLAYER");
+}
+
+TEST(ReturningPlayer, GetsTheRecordBackFromTheServerTheConfigNames) {
+    TempDir folder;
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start(folder.Path(), &error)) << error;
+    WriteFile(folder.Path() / "knifecase.conf", "# the studio's test backend\nbackend = " + server.Url() +
+                                                    "\ngpgs.achievement_bronze_4 = CgkIbronze4\n");
+    const std::string arguments =
+        "--config " + (folder.Path() / "knifecase.conf").string() + " --device-id returning-player";
+    Json events;
+    ExpectReturningPlayer(folder.Path(), arguments, &events);
+
+    // The first session's rank-up reported the configured identifier.
+    std::vector<std::string> achievements;
+    for (const Json& event : events)
+        if (event["kind"] == "achievement") achievements.push_back(event["id"]);
+    EXPECT_EQ(achievements, std::vector<std::string>{"CgkIbronze4"});
+    const GameRun check = RunGame(folder.Path(), arguments, {"server record X"});
+    EXPECT_EQ(check.replies[0]["ok"], false) << "no embedded backend runs beside a configured one";
+}
+
+TEST(ReturningPlayer, GetsTheRecordBackFromTheEmbeddedBackendOnTheSameDataFolder) {
+    TempDir folder;
+    Json events;
+    ExpectReturningPlayer(folder.Path(),
+                          "--data-dir " + (folder.Path() / "data").string() + " --device-id returning-player",
+                          &events);
+}
+
+TEST(GameConfig, AnUnknownKeyStopsTheStartWithItsLine) {
+    TempDir folder;
+    WriteFile(folder.Path() / "bad.conf", "backend =\nads.appkee = 123\n");
+    const GameRun run = RunGame(folder.Path(), "--config " + (folder.Path() / "bad.conf").string(), {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("line 2: unknown setting \"ads.appkee\""), std::string::npos) << run.errors;
+
+    const GameRun missing = RunGame(folder.Path(), "--config " + (folder.Path() / "none.conf").string(), {});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.errors.find("cannot read the config file"), std::string::npos) << missing.errors;
+}
+
+TEST(GameConfig, TheExampleFileLoadsWithItsQuotedValues) {
+    TempDir folder;
+    std::string example = ReadFile(fs::path(KNIFECASE_SOURCE_DIR) / "apps/game/knifecase.conf.example");
+    ASSERT_FALSE(example.empty());
+    example += "google.webclientid = \" spaced.apps.googleusercontent.com \"\n";
+    WriteFile(folder.Path() / "example.conf", example);
+    const GameRun run = RunGame(
+        folder.Path(), "--config " + (folder.Path() / "example.conf").string(),
+        {"get GoogleSignInDemo.webClientId", "get RankManager.achiv17", "get RankManager.autpan.@active"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.replies.size(), 3u);
+    EXPECT_EQ(run.replies[0]["value"], " spaced.apps.googleusercontent.com ");
+    EXPECT_EQ(run.replies[1]["value"], "achievement_diamond");
+    EXPECT_EQ(run.replies[2]["value"], true);
+}
+
+} // namespace
