@@ -183,6 +183,8 @@ std::unique_ptr<httplib::ClientImpl> MakeConnection(const Target& target) {
     client->set_connection_timeout(kConnectTimeout);
     client->set_read_timeout(kTransferTimeout);
     client->set_write_timeout(kTransferTimeout);
+    // A small form post would otherwise wait for the server's delayed acknowledgement.
+    client->set_tcp_nodelay(true);
     // The target is escaped already, and a '+' in a query must reach the server as it was written.
     client->set_url_encode(false);
     return client;

@@ -36,6 +36,8 @@ std::unique_ptr<Backend> Backend::Start(platform::Engine& engine, const std::str
     };
     backend->server_ = knifecase::server::EmbeddedServer::Start(options, error);
     if (!backend->server_) return nullptr;
+    // The embedded backend serves the game's own version, so the game is never told it is outdated.
+    if (!backend->server_->SetValue("version", engine.device.appVersion, error)) return nullptr;
     return backend;
 }
 
