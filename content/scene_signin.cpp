@@ -1,7 +1,7 @@
 // The sign-in panel with its methods, the error panel's reconnect, the rank display and the avatars.
 #include "content/scene_signin.h"
 
-#include "content/scene_menu.h"
+#include "content/scene_core.h"
 #include "progression/GoogleSignInDemo.h"
 #include "progression/RankManager.h"
 #include "state/DBManager.h"
@@ -12,15 +12,8 @@ using platform::TextAnchor;
 
 namespace {
 
-// An object the main screen has built; the sign-in cannot work without it.
-GameObject& Find(Builder& b, const std::string& path) {
-    GameObject* object = b.scene().Find(path);
-    if (!object) throw BuildError("the main screen has no " + path);
-    return *object;
-}
-
 template <class T> T& Part(Builder& b, const std::string& path) {
-    T* component = Find(b, path).GetComponent<T>();
+    T* component = Made(b, path).GetComponent<T>();
     if (!component) throw BuildError("the main screen's " + path + " has no " + T::StaticClass().name);
     return *component;
 }
@@ -38,22 +31,30 @@ void WireRanks(MenuScene& s, RankManager& ranks) {
     // A new player's first rank shows before any experience is counted, beside the first icon.
     ranks.rank->text = RankManager::RankName(1);
     ranks.process = &Part<platform::Text>(s.b, card + "Rank/process");
-    s.b.Wire(Part<platform::Button>(s.b, "MainMenu/Screen/profilepanel/Actions/achiv").onClick, ranks,
-             "AchivBut");
+    // Room for the widest percentage, "100%" and "99.99%", beside a shorter bar.
+    ranks.process->gameObject().rect.sizeDelta.x = 86;
+    Made(s.b, card + "Rank/progressbg").rect.sizeDelta.x = 220;
+    s.b.Wire(ButtonOf(Made(s.b, "MainMenu/Screen/profilepanel/Actions/achiv")).onClick, ranks, "AchivBut");
 
     ranks.avatar = &Part<platform::Image>(s.b, card + "avatar");
     ranks.avatar3 =
-        &Avatar(s, Find(s.b, "MainMenu/Screen/chatpan"), Place::Anchored({1, 0}, {-40, 30}, {56, 56}));
+        &Avatar(s, Made(s.b, "MainMenu/Screen/chatpan"), Place::Anchored({1, 0}, {-40, 30}, {56, 56}));
     ranks.avatar4 =
-        &Avatar(s, Find(s.b, "MainMenu/Screen/settingspan"), Place::Anchored({0, 1}, {40, -40}, {120, 120}));
+        &Avatar(s, Made(s.b, "MainMenu/Screen/settingspan"), Place::Anchored({0, 1}, {40, -40}, {120, 120}));
 }
 
 // The three account buttons, and beside them the hint with the Google-account method.
 void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
-    GameObject& panel = Find(s.b, "MainMenu/autpan");
+    GameObject& panel = Made(s.b, "MainMenu/autpan");
     ranks.autpan = &panel;
-    ranks.progressbar = &Find(s.b, "MainMenu/autpan/progressbar");
-    s.Label("title", panel, Place::Anchored({0.5f, 1}, {0, -60}, {900, 70}), "knifecase", 48,
+    GameObject& progress = Made(s.b, "MainMenu/autpan/progressbar");
+    // Below the buttons, as a failed Google sign-in shows both; the spinner turns about its centre.
+    progress.rect.anchoredPosition = {0, -80};
+    GameObject& spinner = Made(s.b, "MainMenu/autpan/progressbar/spinner");
+    spinner.rect.pivot = {0.5f, 0.5f};
+    spinner.rect.anchoredPosition = {0, -32};
+    ranks.progressbar = &progress;
+    s.Label("title", panel, Place::Anchored({0.5f, 1}, {0, -20}, {900, 60}), "knifecase", 48,
             TextAnchor::MiddleCenter, look::accent);
 
     struct Method {
@@ -64,45 +65,44 @@ void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
         float y;
     };
     const std::array<Method, 3> methods{{
-        {&RankManager::podklbut, "podklbut", "Google Play Games", 0, 280},
-        {&RankManager::podklbut1, "podklbut1", "Facebook", 1, 190},
-        {&RankManager::podklbut2, "podklbut2", "Play on this device", 3, 100},
+        {&RankManager::podklbut, "podklbut", "Google Play Games", 0, 220},
+        {&RankManager::podklbut1, "podklbut1", "Facebook", 1, 140},
+        {&RankManager::podklbut2, "podklbut2", "Play on this device", 3, 60},
     }};
     for (const Method& m : methods) {
         platform::Text* caption = nullptr;
-        GameObject& button = s.Button(m.name, panel, Place::At({0, m.y}, {420, 72}), {{&s.audio, "Sound"}},
+        GameObject& button = s.Button(m.name, panel, Place::At({0, m.y}, {420, 64}), {{&s.audio, "Sound"}},
                                       &caption, look::accent);
-        s.b.Wire(button.GetComponent<platform::Button>()->onClick, ranks, "Aut",
-                 platform::Json::array({m.log}));
+        s.b.Wire(ButtonOf(button).onClick, ranks, "Aut", platform::Json::array({m.log}));
         caption->text = m.caption;
         ranks.*m.field = &button;
     }
 
-    GameObject& info = s.b.Object("serviceinfo", &panel, Place::Anchored({0.5f, 0}, {0, 40}, {900, 230}));
+    GameObject& info = s.b.Object("serviceinfo", &panel, Place::Anchored({0.5f, 0}, {0, 10}, {900, 190}));
     ranks.serviceinfo = &info;
-    GameObject& hint = Find(s.b, "MainMenu/autpan/textgoogle");
+    GameObject& hint = Made(s.b, "MainMenu/autpan/textgoogle");
     hint.SetParent(&info, false);
+    hint.rect.anchoredPosition = {0, 0};
     platform::Text* caption = nullptr;
-    GameObject& googleButton = s.Button("googlebut", info, Place::Anchored({0.5f, 1}, {0, -10}, {420, 64}),
+    GameObject& googleButton = s.Button("googlebut", info, Place::Anchored({0.5f, 1}, {0, -10}, {420, 56}),
                                         {{&s.audio, "Sound"}}, &caption);
-    s.b.Wire(googleButton.GetComponent<platform::Button>()->onClick, ranks, "Aut",
-             platform::Json::array({2}));
+    s.b.Wire(ButtonOf(googleButton).onClick, ranks, "Aut", platform::Json::array({2}));
     caption->text = "Google account";
-    google.id = &s.Label("id", info, Place::Anchored({0.5f, 1}, {0, -84}, {900, 30}), "", 20,
+    google.id = &s.Label("id", info, Place::Anchored({0.5f, 1}, {0, -72}, {900, 26}), "", 20,
                          TextAnchor::MiddleCenter, look::dim);
-    google.name = &s.Label("name", info, Place::Anchored({0.5f, 1}, {0, -114}, {900, 30}), "", 20,
+    google.name = &s.Label("name", info, Place::Anchored({0.5f, 1}, {0, -98}, {900, 26}), "", 20,
                            TextAnchor::MiddleCenter, look::dim);
-    google.infoText = &s.Label("infoText", panel, Place::Anchored({0, 0}, {20, 20}, {400, 120}), "", 14,
-                               TextAnchor::LowerLeft, look::dim);
+    google.infoText = &s.Label("infoText", panel, Place::Anchored({0, 1}, {20, -20}, {360, 120}), "", 14,
+                               TextAnchor::UpperLeft, look::dim);
 }
 
 void WireErrorPanel(MenuScene& s, DBManager& sync) {
-    sync.errorpan = &Find(s.b, "MainMenu/errorpan");
+    sync.errorpan = &Made(s.b, "MainMenu/errorpan");
     // The panel's connecting text is the indicator of a sign-in retry, hidden until one runs.
-    GameObject& connecting = Find(s.b, "MainMenu/errorpan/connecttxt");
+    GameObject& connecting = Made(s.b, "MainMenu/errorpan/connecttxt");
     connecting.SetActive(false);
     sync.progressbar = &connecting;
-    s.b.Wire(Part<platform::Button>(s.b, "MainMenu/errorpan/errorbut").onClick, sync, "Reconnect");
+    s.b.Wire(ButtonOf(Made(s.b, "MainMenu/errorpan/errorbut")).onClick, sync, "Reconnect");
 }
 
 std::string ConfigValue(const platform::Engine& engine, const std::string& key) {
@@ -113,13 +113,7 @@ std::string ConfigValue(const platform::Engine& engine, const std::string& key) 
 } // namespace
 
 void BuildSignIn(Builder& b) {
-    GameObject& menuObject = Find(b, "MainMenu");
-    auto* menu = menuObject.GetComponent<MainMenu>();
-    auto* audio = menuObject.GetComponent<ButtonsAudio>();
-    auto* words = menuObject.GetComponent<LokalizationManager>();
-    if (!menu || !audio || !words) throw BuildError("the sign-in needs the main screen's controllers");
-    MenuScene s{b, *menu, *audio, *words};
-
+    MenuScene s = MainScreen(b);
     GameObject& object = b.Object("SignIn", &b.scene().Root(), Place::At({0, 0}, {0, 0}));
     auto& ranks = *object.AddComponent<RankManager>();
     auto& sync = *object.AddComponent<DBManager>();

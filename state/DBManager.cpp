@@ -97,13 +97,7 @@ void DBManager::Reconnect() {
 // ---- Requests -----------------------------------------------------------------------------------------
 
 platform::Routine DBManager::RegisterUser() {
-    const platform::Prefs& prefs = engine().prefs;
-    Form form;
-    if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
-        form = {{"Id", id}, {"SaveFile", prefs.GetString(keys::SaveData)}};
-    const platform::HttpReply reply =
-        co_await engine().PostForm(Url(knifecase::paths::RegisterUser), std::move(form));
-    Log(reply.failed() ? "RegisterUser: " + reply.error : "RegisterUser: registered");
+    return Register("RegisterUser", knifecase::paths::RegisterUser, "SaveFile", keys::SaveData);
 }
 
 platform::Routine DBManager::GetUser() {
@@ -152,11 +146,17 @@ platform::Routine DBManager::SetCoin() {
 }
 
 platform::Routine DBManager::RegisterEmail() {
+    return Register("RegisterEmail", knifecase::paths::RegisterEmail, "Email", keys::Email);
+}
+
+// A registration sends the account and one value of it, or an empty form without an account; its
+// reply only goes to the log.
+platform::Routine DBManager::Register(std::string what, const char* path, const char* field,
+                                      const char* key) {
     const platform::Prefs& prefs = engine().prefs;
     Form form;
     if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
-        form = {{"Id", id}, {"Email", prefs.GetString(keys::Email)}};
-    const platform::HttpReply reply =
-        co_await engine().PostForm(Url(knifecase::paths::RegisterEmail), std::move(form));
-    Log(reply.failed() ? "RegisterEmail: " + reply.error : "RegisterEmail: registered");
+        form = {{"Id", id}, {field, prefs.GetString(key)}};
+    const platform::HttpReply reply = co_await engine().PostForm(Url(path), std::move(form));
+    Log(what + ": " + (reply.failed() ? reply.error : "registered"));
 }

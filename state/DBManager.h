@@ -32,6 +32,7 @@ public:
 
 private:
     using Form = std::vector<std::pair<std::string, std::string>>;
+    platform::Routine Register(std::string what, const char* path, const char* field, const char* key);
     // The backend's address for a path of its protocol.
     std::string Url(const char* path) const;
     void ShowError(bool shown);
