@@ -27,14 +27,18 @@ namespace {
 
 constexpr int kCards = 50;
 
-// Rolls the strip to the left at the case roulette's pace, wrapping round.
+// Rolls the strip to the left at the case roulette's pace, wrapping round; counts the frames it sees.
 class StripRoller : public Component {
     KNIFECASE_COMPONENT(StripRoller)
 public:
+    int frames = 0;
+    Clock::time_point first, last;
     void Update() override {
         Vec2& at = gameObject().rect.anchoredPosition;
         at.x -= 1500 * engine().time.deltaTime;
         if (at.x < -5000) at.x = 0;
+        last = Clock::now();
+        if (frames++ == 0) first = last;
     }
 };
 
@@ -54,22 +58,19 @@ void Label(GameObject& on, const std::string& text, int size) {
     label->color = {1, 1, 1, 1};
 }
 
-struct SceneSize {
-    int objects = 0, texts = 0;
-};
-
-// Twenty panels of 48 tiles (half of them hidden, as inactive screens are), and the strip of cards.
-SceneSize BuildScene(Engine& engine) {
+// Twenty screens of 48 tiles, of which the first few are shown, and the strip of cards over them; returns
+// the number of objects.
+int BuildScene(Engine& engine, int shownScreens) {
     const std::vector<Sprite*> sprites = engine.resources.LoadAll("Sprites/");
     const auto sprite = [&](int i) {
         return sprites.empty() ? nullptr : sprites[static_cast<std::size_t>(i) % sprites.size()];
     };
-    SceneSize size;
+    int objects = 2;
     GameObject& backdrop = Object(engine, "Backdrop", nullptr, {0, 0}, {1280, 720});
     backdrop.AddComponent<Image>()->color = {0.12f, 0.13f, 0.16f, 1};
     for (int p = 0; p < 20; ++p) {
-        GameObject& panel = Object(engine, "Panel" + std::to_string(p), nullptr, {0, 0}, {1280, 720});
-        panel.SetActive(p % 2 == 0);
+        GameObject& panel = Object(engine, "Screen" + std::to_string(p), nullptr, {0, 0}, {1280, 720});
+        panel.SetActive(p < shownScreens);
         for (int i = 0; i < 48; ++i) {
             const Vec2 at{-560.0f + static_cast<float>(i % 8) * 160,
                           300.0f - static_cast<float>(i / 8) * 120};
@@ -79,8 +80,7 @@ SceneSize BuildScene(Engine& engine) {
             image->color = {1, 1, 1, 0.25f};
             Label(Object(engine, "Name", &tile, {0, -40}, {150, 30}), "Knife " + std::to_string(p * 48 + i),
                   18);
-            size.objects += 2;
-            size.texts += 1;
+            objects += 2;
         }
     }
     GameObject& strip = Object(engine, "Strip", nullptr, {0, 0}, {0, 180});
@@ -96,10 +96,9 @@ SceneSize BuildScene(Engine& engine) {
         GameObject& name = Object(engine, "Name", &card, {0, -70}, {150, 30});
         Label(name, "Card " + std::to_string(i), 20);
         name.AddComponent<Outline>();
-        size.objects += 3;
-        size.texts += 1;
+        objects += 3;
     }
-    return size;
+    return objects;
 }
 
 EngineOptions Options() {
@@ -120,43 +119,46 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
-double CpuSeconds() {
+// Processor seconds of the whole process, or of the calling thread alone.
+double CpuSeconds(int who = RUSAGE_SELF) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void OpenOrExit(desktop::DesktopWindow& window) {
+    if (std::string error = window.Open(); !error.empty()) {
+        std::fprintf(stderr, "bench_desktop: %s\n", error.c_str());
+        std::exit(1);
+    }
 }
 
 // From nothing to the first frame presented: window, fonts, scene start, every texture of the first frame.
 double StartToFirstFrame() {
     const Clock::time_point start = Clock::now();
     Engine engine(Options());
-    BuildScene(engine);
+    BuildScene(engine, 1);
     desktop::DesktopWindow window(engine, desktop::WindowOptions{false, 1280, 720, false});
-    if (std::string error = window.Open(); !error.empty()) {
-        std::fprintf(stderr, "bench_desktop: %s\n", error.c_str());
-        std::exit(1);
-    }
+    OpenOrExit(window);
     engine.StartScene();
     window.Draw();
     window.Present();
     return Millis(Clock::now() - start);
 }
 
-void RollingFrames(int frames) {
+// Frames as fast as they come, each timed in two parts: the game's own work and handing the picture over.
+void RollingFrames(int frames, int shownScreens) {
     Engine engine(Options());
-    const SceneSize size = BuildScene(engine);
+    BuildScene(engine, shownScreens);
     engine.targetFrameRate = 100;
     desktop::DesktopWindow window(engine, desktop::WindowOptions{false, 1280, 720, false});
-    if (std::string error = window.Open(); !error.empty()) {
-        std::fprintf(stderr, "bench_desktop: %s\n", error.c_str());
-        std::exit(1);
-    }
+    OpenOrExit(window);
     engine.StartScene();
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(window.renderer(), &info);
-    std::vector<double> whole, work;
+    std::vector<double> whole, work, present;
+    double cpuStart = 0;
     for (int i = 0; i < frames + 50; ++i) {
+        if (i == 50) cpuStart = CpuSeconds(); // the first frames fill the caches
         const Clock::time_point start = Clock::now();
         window.HandleEvents();
         window.Step(engine.FrameSeconds());
@@ -164,41 +166,50 @@ void RollingFrames(int frames) {
         const Clock::time_point drawn = Clock::now();
         window.Present();
         const Clock::time_point shown = Clock::now();
-        if (i < 50) continue; // the first frames fill the caches
+        if (i < 50) continue;
         whole.push_back(Millis(shown - start));
         work.push_back(Millis(drawn - start));
+        present.push_back(Millis(shown - drawn));
     }
-    std::printf("renderer %s, %d frames, %d objects (%d texts) in the tree, half of them on hidden panels, "
-                "%d rolling cards\n\n",
-                info.name, frames, size.objects, size.texts, kCards);
-    std::printf("%-44s %8s %8s\n", "", "median", "p99");
-    std::printf("%-44s %8.3f %8.3f ms\n", "frame: events, engine step, drawing, present",
-                Percentile(whole, 0.5), Percentile(whole, 0.99));
-    std::printf("%-44s %8.3f %8.3f ms\n", "  of which events, engine step and drawing", Percentile(work, 0.5),
-                Percentile(work, 0.99));
-    std::printf("%-44s %8.3f %8.3f ms\n", "  of which present (copy to the X server)",
-                Percentile(whole, 0.5) - Percentile(work, 0.5),
-                Percentile(whole, 0.99) - Percentile(work, 0.99));
+    const double cpu = 1000 * (CpuSeconds() - cpuStart) / frames;
+    std::printf("%6d | %8.3f %8.3f | %8.3f %8.3f | %8.3f %8.3f | %9.3f\n", shownScreens,
+                Percentile(whole, 0.5), Percentile(whole, 0.99), Percentile(work, 0.5),
+                Percentile(work, 0.99), Percentile(present, 0.5), Percentile(present, 0.99), cpu);
 }
 
-// The real main loop for a few seconds at the game's target: frames per second and processor share.
+// The real main loop for a few seconds at the game's target: frames per second, and the processor share
+// of the main thread (the game) and of the whole process (with the software rasteriser's threads).
 void PacedRun(double seconds) {
     Engine engine(Options());
-    BuildScene(engine);
+    BuildScene(engine, 1);
     engine.targetFrameRate = 100;
     const std::string shot =
         (std::filesystem::temp_directory_path() / "knifecase-bench-desktop.png").string();
     desktop::DesktopOptions options;
     options.screenshotFile = shot;
     options.screenshotAfter = seconds;
-    const double cpuBefore = CpuSeconds();
+    const double processBefore = CpuSeconds(), threadBefore = CpuSeconds(RUSAGE_THREAD);
     const Clock::time_point start = Clock::now();
     desktop::RunDesktop(engine, options);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuBefore;
+    const double process = CpuSeconds() - processBefore, thread = CpuSeconds(RUSAGE_THREAD) - threadBefore;
     std::filesystem::remove(shot);
-    std::printf("paced at 100 frames a second for %.1f s: %.1f frames a second, %.0f%% of one core\n", wall,
-                static_cast<double>(engine.time.frameCount) / wall, 100 * cpu / wall);
+    const auto& roller = *engine.scene.Find("Strip")->GetComponent<StripRoller>();
+    const double rolling = std::chrono::duration<double>(roller.last - roller.first).count();
+    std::printf(
+        "paced at 100 frames a second, one screen shown, %.1f s: %.1f frames a second; main thread %.0f%% "
+        "of a core, whole process %.0f%%\n",
+        rolling, (roller.frames - 1) / rolling, 100 * thread / wall, 100 * process / wall);
+}
+
+std::string RendererName(int& objects) {
+    Engine engine(Options());
+    objects = BuildScene(engine, 0);
+    desktop::DesktopWindow window(engine, desktop::WindowOptions{false, 1280, 720, false});
+    OpenOrExit(window);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(window.renderer(), &info);
+    return info.name;
 }
 
 } // namespace
@@ -218,12 +229,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::printf("desktop window at 1280 x 720 on %s\n", std::getenv("DISPLAY"));
-    RollingFrames(frames);
+    int objects = 0;
+    const std::string renderer = RendererName(objects);
+    std::printf(
+        "desktop window at 1280 x 720 on %s, renderer %s, %d frames a row; %d objects in the tree on 20 "
+        "screens of 48 tiles and a strip of %d cards rolling over the shown screens\n\n",
+        std::getenv("DISPLAY"), renderer.c_str(), frames, objects, kCards);
+    std::printf("%6s | %17s | %17s | %17s | %9s\n", "shown", "whole frame (ms)", "step + draw (ms)",
+                "present (ms)", "processor");
+    std::printf("%6s | %8s %8s | %8s %8s | %8s %8s | %9s\n", "", "median", "p99", "median", "p99", "median",
+                "p99", "ms/frame");
+    for (int shown : {0, 1, 10})
+        RollingFrames(frames, shown);
     std::vector<double> starts;
     for (int i = 0; i < 5; ++i)
         starts.push_back(StartToFirstFrame());
-    std::printf("%-44s %8.1f ms (median of 5; slowest %.1f ms)\n", "start to the first frame shown",
+    std::printf("\nstart to the first frame shown (one screen): %.1f ms median of 5, slowest %.1f ms\n",
                 Percentile(starts, 0.5), *std::max_element(starts.begin(), starts.end()));
     PacedRun(3);
     return 0;
