@@ -14,9 +14,10 @@ constexpr Color kInk{0.13f, 0.13f, 0.15f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kAccent{0.16f, 0.45f, 0.85f, 1};
 
-void Button(SceneRenderer& painter, const Box& box, const std::string& label, Color fill, Color ink) {
+void Button(SceneRenderer& painter, const Box& box, const std::string& label, Color fill, Color ink,
+            int size = 24) {
     painter.FillRect(box.min, box.max, fill);
-    painter.Label(label, box.min, box.max, 24, ink);
+    painter.Label(label, box.min, box.max, size, ink);
 }
 } // namespace
 
@@ -79,7 +80,7 @@ void Dialogs::Draw(SceneRenderer& painter) const {
         const int seconds = static_cast<int>(std::ceil(top.remaining));
         painter.Label("Reward in " + std::to_string(seconds) + " s", {30, 650}, {600, 700}, 26, kWhite,
                       platform::TextAnchor::MiddleLeft);
-        Button(painter, CloseButton(), "\u00D7", {0.25f, 0.25f, 0.28f, 1}, kWhite);
+        Button(painter, CloseButton(), "\u00D7", {0.25f, 0.25f, 0.28f, 1}, kWhite, 44);
         return;
     }
     painter.FillRect(kScreen.min, kScreen.max, {0, 0, 0, 0.55f});

@@ -86,6 +86,18 @@ float Luminance(Color c) {
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
 }
 
+// An outline is the graphic drawn four times in the effect colour, shifted diagonally, beneath it.
+template <class Shape> void Outlined(const platform::Outline* outline, Color color, const Shape& shape) {
+    if (outline) {
+        Color effect = outline->effectColor;
+        effect.a *= color.a;
+        const Vec2 d = outline->effectDistance;
+        for (Vec2 shift : {d, Vec2{d.x, -d.y}, Vec2{-d.x, d.y}, Vec2{-d.x, -d.y}})
+            shape(shift, ToSdl(effect));
+    }
+    shape(Vec2{0, 0}, ToSdl(color));
+}
+
 } // namespace
 
 View View::Fit(Vec2 scene, int pixelWidth, int pixelHeight) {
@@ -227,7 +239,8 @@ void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, 
     }
     const float amount = image.filled ? std::clamp(image.fillAmount, 0.0f, 1.0f) : 1.0f;
     if (amount <= 0) return;
-    const auto shape = [&](Geometry& g, Vec2 shift, SDL_Color c) {
+    Geometry g;
+    Outlined(outline, color, [&](Vec2 shift, SDL_Color c) {
         const Vec2 a = lo + shift, b = hi + shift;
         if (!image.filled || amount >= 1) {
             Quad(g, m, a, b, {0, 1}, {1, 0}, c);
@@ -238,16 +251,7 @@ void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, 
         } else {
             RadialFill(g, m, a, b, amount, c);
         }
-    };
-    Geometry g;
-    if (outline) {
-        Color effect = outline->effectColor;
-        effect.a *= color.a;
-        const Vec2 d = outline->effectDistance;
-        for (Vec2 shift : {d, Vec2{d.x, -d.y}, Vec2{-d.x, d.y}, Vec2{-d.x, -d.y}})
-            shape(g, shift, ToSdl(effect));
-    }
-    shape(g, {0, 0}, ToSdl(color));
+    });
     Submit(g, texture);
 }
 
@@ -347,14 +351,9 @@ void SceneRenderer::DrawTextBlock(const std::string& text, int fontSize, bool bo
         y -= (std::round(at.y) - at.y) / view_.scale;
     }
     Geometry g;
-    if (outline) {
-        Color effect = outline->effectColor;
-        effect.a *= color.a;
-        const Vec2 d = outline->effectDistance;
-        for (Vec2 s : {d, Vec2{d.x, -d.y}, Vec2{-d.x, d.y}, Vec2{-d.x, -d.y}})
-            Quad(g, m, {x + s.x, y + s.y}, {x + w + s.x, y + h + s.y}, {0, 1}, {1, 0}, ToSdl(effect));
-    }
-    Quad(g, m, {x, y}, {x + w, y + h}, {0, 1}, {1, 0}, ToSdl(color));
+    Outlined(outline, color, [&](Vec2 s, SDL_Color c) {
+        Quad(g, m, {x + s.x, y + s.y}, {x + w + s.x, y + h + s.y}, {0, 1}, {1, 0}, c);
+    });
     Submit(g, rendered->texture);
 }
 
