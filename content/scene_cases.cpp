@@ -146,7 +146,11 @@ GameObject& BuildCardTemplate(MenuScene& s, const state::Grade& grade, CaseScrip
     card.tag = word;
     platform::Sprite* background = s.b.Sprite("Sprites/" + word);
     platform::Image& image = s.b.Image(card, {}, "Sprites/" + word);
-    card.AddComponent<platform::BoxCollider2D>();
+    // Only the marker's ray looks for cards; as solid areas they are spared the overlap checks between
+    // every pair of the 50 on each physics step.
+    auto* area = card.AddComponent<platform::BoxCollider2D>();
+    area->isTrigger = false;
+    area->size = cardSize;
     s.b.Image(s.b.Object("knife", &card, Inset(16, 16, 8, 34))).preserveAspect = true;
     s.Label("name", card, Place{{0, 0}, {1, 0}, {0, 16}, {-12, 26}}, "", 15, TextAnchor::MiddleCenter);
     roulette.prefabs.emplace_back(&card);
@@ -167,9 +171,14 @@ void BuildStrip(CaseParts& p) {
     view.rect.sizeDelta = {0, stripHeight};
     s.b.Image(view, look::panel);
 
-    GameObject& anchor = s.b.Object("fakescroll", &view, Place::Anchored({0, 0.5f}, {0, 0}, {0, 0}));
+    // The cards sit beside the strip's background rather than inside it: every physics step places all
+    // fifty, and each level above them costs.
+    const Place start{{0, 0.5f}, {0, 0.5f}, {0, 60}, {0, 0}, {0, 0.5f}};
+    GameObject& anchor = s.b.Object("fakescroll", &opening, start);
     roulette.fakescroll = &anchor;
-    GameObject& cards = s.b.Object("Cards", &view, Place::Anchored({0, 0.5f}, {0, 0}, {0, cardSize.y}));
+    Place strip = start;
+    strip.size = {0, cardSize.y};
+    GameObject& cards = s.b.Object("Cards", &opening, strip);
     auto* layout = cards.AddComponent<platform::LayoutGroup>();
     layout->kind = platform::LayoutKind::Horizontal;
     layout->spacing = {cardGap, 0};
@@ -178,7 +187,7 @@ void BuildStrip(CaseParts& p) {
     mover.cs = &roulette;
     roulette.sc = &mover;
     roulette.sp = &cards;
-    s.Panel("marker", view, Place::Anchored({0, 0.5f}, {markerFromStart - 2, 0}, {4, stripHeight + 16}),
+    s.Panel("marker", opening, Place::Anchored({0, 0.5f}, {markerFromStart - 2, 60}, {4, stripHeight + 16}),
             look::accent)
         .GetComponent<platform::Image>()
         ->raycastTarget = false;
