@@ -32,9 +32,10 @@ int RunScript(DesktopWindow& window, const DesktopOptions& options) {
     for (std::string line; std::getline(script, line);) {
         const std::string reply = options.runCommand(line);
         if (!reply.empty()) std::cout << reply << std::endl;
-        if (!window.HandleEvents()) return 0;
+        // A command may have run frames that freed objects: draw anew before events are hit-tested.
         window.Draw();
         window.Present();
+        if (!window.HandleEvents()) return 0;
     }
     return -1;
 }

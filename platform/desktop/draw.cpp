@@ -158,7 +158,7 @@ void SceneRenderer::Draw(platform::Scene& scene, const View& view, const Look& l
         Clip{}.Intersect({Vec2{0, 0}, Vec2{view.scene.x, 0}, view.scene, Vec2{0, view.scene.y}});
     Walk(scene.Root(), sceneArea, false);
     for (std::size_t i = 0; i < deferred_.size(); ++i)
-        Walk(*deferred_[i], sceneArea, true);
+        if (GameObject* list = deferred_[i].get()) Walk(*list, sceneArea, true);
     SetClip(Clip{});
 }
 
@@ -171,13 +171,14 @@ void SceneRenderer::Walk(GameObject& object, Clip clip, bool overlay) {
     const Vec2 size = object.Size();
     const Vec2 lo{-object.rect.pivot.x * size.x, -object.rect.pivot.y * size.y};
     const platform::Quad quad = QuadOf(m, lo, lo + size);
-    if (TakesPointer(object)) hits_.push_back(HitEntry{&object, quad, clip, overlay});
+    if (TakesPointer(object))
+        hits_.push_back(HitEntry{platform::Ref<GameObject>(&object), quad, clip, overlay});
     if (Enabled<platform::ScrollRect>(object)) clip = clip.Intersect(quad);
     const bool dropdown = object.GetComponent<platform::Dropdown>() != nullptr;
     for (const auto& child : object.children()) {
         // An open list is drawn over everything else, as a pop-up.
         if (dropdown && !overlay && child->name == "Dropdown List") {
-            deferred_.push_back(child.get());
+            deferred_.emplace_back(child.get());
             continue;
         }
         Walk(*child, clip, overlay);
@@ -428,22 +429,21 @@ void SceneRenderer::SetClip(const Clip& clip) {
 
 GameObject* SceneRenderer::HitTest(Vec2 point) const {
     for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
-        if (it->object->Alive() && it->clip.Contains(point) && platform::QuadContains(it->quad, point))
-            return it->object;
+        if (it->object && it->clip.Contains(point) && platform::QuadContains(it->quad, point))
+            return it->object.get();
     return nullptr;
 }
 
 bool SceneRenderer::HitsOverlay(Vec2 point) const {
     return std::any_of(hits_.begin(), hits_.end(), [&](const HitEntry& e) {
-        return e.overlay && e.object->Alive() && e.clip.Contains(point) &&
-               platform::QuadContains(e.quad, point);
+        return e.overlay && e.object && e.clip.Contains(point) && platform::QuadContains(e.quad, point);
     });
 }
 
 std::vector<platform::Dropdown*> SceneRenderer::OpenDropdowns() const {
     std::vector<platform::Dropdown*> open;
-    for (GameObject* list : deferred_)
-        if (list->Alive() && list->parent())
+    for (const auto& list : deferred_)
+        if (list && list->parent())
             if (auto* dropdown = list->parent()->GetComponent<platform::Dropdown>()) open.push_back(dropdown);
     return open;
 }

@@ -38,7 +38,7 @@ struct Clip {
 
 // Something that takes pointer input, in drawing order.
 struct HitEntry {
-    platform::GameObject* object = nullptr;
+    platform::Ref<platform::GameObject> object; // goes null if a handler destroys it
     platform::Quad quad;
     Clip clip;
     bool overlay = false; // part of an open dropdown list, drawn over everything
@@ -109,7 +109,7 @@ private:
     Look look_;
     Clip currentClip_;
     std::vector<HitEntry> hits_;
-    std::vector<platform::GameObject*> deferred_;
+    std::vector<platform::Ref<platform::GameObject>> deferred_;
     std::unordered_map<const platform::Sprite*, SDL_Texture*> sprites_;
 };
 
