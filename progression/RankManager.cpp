@@ -2,6 +2,8 @@
 // achievements, and the sign-in methods that hand the account identifier to the account sync.
 #include "progression/RankManager.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 

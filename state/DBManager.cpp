@@ -94,6 +94,15 @@ void DBManager::Reconnect() {
     ShowProgress(true);
 }
 
+// A sign-in whose fetch failed leaves its panel up; the player picks a method again instead of
+// waiting on an indicator that nothing will end.
+void DBManager::OfferSignInAgain() {
+    RankManager* signIn = RankManager::rankManager.get();
+    if (!signIn || !signIn->autpan || !signIn->autpan->activeInHierarchy()) return;
+    if (signIn->progressbar) signIn->progressbar->SetActive(false);
+    signIn->ShowChoice(true);
+}
+
 // ---- Requests -----------------------------------------------------------------------------------------
 
 platform::Routine DBManager::RegisterUser() {
@@ -107,12 +116,14 @@ platform::Routine DBManager::GetUser() {
         co_await engine().PostForm(Url(knifecase::paths::GetUser), std::move(form));
     if (reply.failed()) {
         Log("GetUser: " + reply.error);
+        OfferSignInAgain();
         co_return;
     }
     // A reply that is no record would only be refused by the load; the local record stays instead.
     if (!reply.body.empty()) {
         if (const std::string error = state::ParseRecord(reply.body).error; !error.empty()) {
             Log("GetUser: the backend's reply is not a save record (" + error + ")");
+            OfferSignInAgain();
             co_return;
         }
     }

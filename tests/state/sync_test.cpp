@@ -84,13 +84,22 @@ TEST_F(SyncTest, ANewPlayerUploadsTheFirstRecordWithTheFirstSave) {
     EXPECT_EQ(Record("KNIFECASE-DEVICE-0001")["money"], 350);
 }
 
-TEST_F(SyncTest, AFailedFetchLeavesTheSignInPanelUp) {
+TEST_F(SyncTest, AFailedFetchLeavesTheSignInPanelUpWithItsMethods) {
     Value("net off");
     Value("call RankManager.Aut 3");
     Value("wait 1");
     EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
     EXPECT_TRUE(Active("RankManager.autpan"));
     EXPECT_EQ(engine.prefs.GetString("SaveData"), "");
+    EXPECT_TRUE(Active("RankManager.podklbut2"));
+    EXPECT_TRUE(Active("RankManager.serviceinfo"));
+    EXPECT_FALSE(Active("RankManager.progressbar"));
+
+    Value("net on");
+    Value("tap MainMenu/autpan/podklbut2");
+    Value("wait 1");
+    EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 1);
+    EXPECT_FALSE(Active("RankManager.autpan"));
 }
 
 TEST_F(SyncTest, AnOfflineSaveOpensTheErrorPanelAndReconnectUploadsIt) {
@@ -199,6 +208,7 @@ TEST_F(BrokenBackendTest, AReplyThatIsNoRecordChangesNothing) {
     EXPECT_EQ(engine.prefs.GetString("SaveData"), "");
     EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
     EXPECT_TRUE(Active("RankManager.autpan"));
+    EXPECT_TRUE(Active("RankManager.podklbut"));
     bool reported = false;
     const Json reply = Run("log");
     for (const Json& event : reply["events"])
