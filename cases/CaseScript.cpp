@@ -17,6 +17,7 @@
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
+#include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/grades.h"
 #include "state/peers.h"
@@ -266,7 +267,7 @@ void CaseScript::CreditDrop(const std::string& grade) {
         if (upSmoke) upSmoke->sprite = Named(smokes, found->smokeUp);
         if (downSmoke) downSmoke->sprite = Named(smokes, found->smokeDown);
     }
-    state::CallPeer(engine(), "RankManager", "Levels");
+    if (RankManager::rankManager) RankManager::rankManager->Levels();
 }
 
 // ---- Keep, sell and close -----------------------------------------------------------------------------

@@ -238,7 +238,10 @@ void BuildDropPanel(CaseParts& p) {
     s.b.Wire(ButtonOf(sell).onClick, roulette, "Sellknife");
     roulette.savebttn = &save;
     roulette.sellbttn = &sell;
-    if (s.words.sellbut) s.words.sellbut->alignment = TextAnchor::MiddleLeft;
+    if (s.words.sellbut) {
+        s.words.sellbut->alignment = TextAnchor::MiddleLeft;
+        s.words.sellbut->gameObject().rect.sizeDelta = {-28, 0};
+    }
     roulette.costtxt = &s.Label("costtxt", sell, Place::Anchored({1, 0.5f}, {-14, 0}, {110, 40}), "", 24,
                                 TextAnchor::MiddleRight, look::accent);
     if (m.casefinal) m.casefinal->SetActive(false);
@@ -246,7 +249,8 @@ void BuildDropPanel(CaseParts& p) {
     GameObject& blocker = s.Panel("dropblock", root, Place::Fill(), look::shade);
     blocker.SetActive(false);
     roulette.blockimage = &blocker;
-    GameObject& sideBlock = s.b.Object("leftpanblock", &root, Place::Fill());
+    // Over the tab column while the strip rolls.
+    GameObject& sideBlock = s.b.Object("leftpanblock", &root, Place{{0, 0}, {0, 1}, {60, 0}, {120, 0}});
     s.b.Image(sideBlock, {0, 0, 0, 0.25f});
     sideBlock.SetActive(false);
     roulette.leftpanblock = &sideBlock;

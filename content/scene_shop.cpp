@@ -12,17 +12,17 @@ using platform::TextAnchor;
 
 namespace {
 
-constexpr Vec2 buyPanelSize{460, 400};
+constexpr Vec2 buyPanelSize{460, 440};
 
-// The buy panel: name, smokes and picture, the purchase control "butbuy" with its quantity, total and
-// plus and minus buttons, and the cancel button. The purchase screen puts its controller on "butbuy".
+// The buy panel: name, smokes and picture, the quantity with its plus and minus buttons, the total, the
+// buy button "butbuy" and the cancel button. The purchase screen puts its controller on "butbuy".
 void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
     GameObject& panel = s.Panel("Buy", card, Place::At({0, 0}, buyPanelSize), look::panel);
     panel.SetActive(false);
     holder.buyt = &panel;
     holder.weapNametxt2 = &s.Label("weapNametxt2", panel, Place::Anchored({0.5f, 1}, {0, -16}, {420, 40}), "",
                                    24, TextAnchor::MiddleCenter);
-    GameObject& show = s.b.Object("Show", &panel, Place::Anchored({0.5f, 1}, {0, -64}, {300, 170}));
+    GameObject& show = s.b.Object("Show", &panel, Place::Anchored({0.5f, 1}, {0, -60}, {300, 160}));
     holder.smokedown = &s.b.Image(s.b.Object("smokedown", &show, Place::Fill()));
     holder.itemim2 = &s.b.Image(s.b.Object("itemim2", &show, Inset(20, 20, 16, 16)));
     holder.itemim2->preserveAspect = true;
@@ -30,11 +30,7 @@ void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
     for (platform::Image* picture : {holder.smokedown.get(), holder.smokeup.get()})
         picture->raycastTarget = false;
 
-    GameObject& butbuy =
-        s.Panel("butbuy", panel, Place::Anchored({0.5f, 0}, {-100, 24}, {200, 64}), look::accent);
-    holder.TempText = &s.Label("TempText", butbuy, Place::Fill(), "", 24, TextAnchor::MiddleCenter);
-    s.b.Button(butbuy);
-    GameObject& quantity = s.b.Object("Quantity", &butbuy, Place::Anchored({0.5f, 1}, {100, 120}, {280, 48}));
+    GameObject& quantity = s.b.Object("Quantity", &panel, Place::Anchored({0.5f, 0}, {0, 160}, {280, 48}));
     s.Button("minus", quantity, Place::Anchored({0, 0.5f}, {0, 0}, {48, 48}), {})
         .GetComponentInChildren<platform::Text>()
         ->text = "-";
@@ -42,8 +38,12 @@ void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
     s.Button("plus", quantity, Place::Anchored({1, 0.5f}, {0, 0}, {48, 48}), {})
         .GetComponentInChildren<platform::Text>()
         ->text = "+";
-    s.Label("cost", butbuy, Place::Anchored({0.5f, 1}, {100, 64}, {280, 36}), "", 24,
-            TextAnchor::MiddleCenter, look::accent);
+    s.Label("cost", panel, Place::Anchored({0.5f, 0}, {0, 116}, {280, 36}), "", 24, TextAnchor::MiddleCenter,
+            look::accent);
+    GameObject& butbuy =
+        s.Panel("butbuy", panel, Place::Anchored({0.5f, 0}, {-110, 24}, {200, 64}), look::accent);
+    holder.TempText = &s.Label("TempText", butbuy, Place::Fill(), "", 24, TextAnchor::MiddleCenter);
+    s.b.Button(butbuy);
 
     platform::Text* cancel = nullptr;
     s.Button("cancel", panel, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}), {{&holder, "CancelBuy"}},

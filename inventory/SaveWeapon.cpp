@@ -10,6 +10,7 @@
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
 #include "menu/MainMenu.h"
+#include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/peers.h"
 #include "state/settingkeys.h"
@@ -127,7 +128,7 @@ void SaveWeapon::SavingWeap(std::int32_t i, std::int32_t b, bool stattrack) {
                               price, stattrack);
     }
     if (const state::Grade* grade = state::FindGrade(card.type)) AddExperience(b * grade->buyExp);
-    state::CallPeer(engine(), "RankManager", "Levels");
+    if (RankManager::rankManager) RankManager::rankManager->Levels();
     if (SaveLoad::saveload) SaveLoad::saveload->Saving();
     // The new cards go with all the others: the rebuild shows the knives at the end of the list.
     invitems.clear();
@@ -187,7 +188,7 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
             up->sprite = Named(smokes, grade->smokeUp);
     }
     if (grade) AddExperience(grade->contractExp);
-    state::CallPeer(game, "RankManager", "Levels");
+    if (RankManager::rankManager) RankManager::rankManager->Levels();
     if (SaveLoad::saveload) SaveLoad::saveload->Saving();
     SortFunc2();
 }
