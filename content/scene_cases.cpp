@@ -226,11 +226,11 @@ void BuildDropPanel(CaseParts& p) {
     roulette.dropPan = &drop;
     roulette.weapNametxt = &s.Label("weapNametxt", drop, Place::Anchored({0.5f, 1}, {0, -20}, {580, 44}), "",
                                     28, TextAnchor::MiddleCenter);
-    GameObject& show = s.b.Object("Show", &drop, Place::Anchored({0.5f, 1}, {0, -70}, {360, 220}));
-    roulette.downSmoke = &s.b.Image(s.b.Object("downSmoke", &show, Place::Fill()));
-    roulette.finalDrop = &s.b.Image(s.b.Object("finalDrop", &show, Inset(30, 30, 20, 20)));
-    roulette.finalDrop->preserveAspect = true;
-    roulette.upSmoke = &s.b.Image(s.b.Object("upSmoke", &show, Place::Fill()));
+    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -70}, {360, 220}),
+                                            {"downSmoke", "finalDrop", "upSmoke"});
+    roulette.downSmoke = showcase.down;
+    roulette.finalDrop = showcase.knife;
+    roulette.upSmoke = showcase.up;
 
     GameObject& save = Made(s.b, "MainMenu/casedrop/savebttn");
     GameObject& sell = Made(s.b, "MainMenu/casedrop/sellbttn");

@@ -37,6 +37,19 @@ platform::Button& ButtonOf(GameObject& object) {
 
 namespace content {
 
+Showcase BuildShowcase(MenuScene& s, GameObject& parent, const Place& place,
+                       const std::array<const char*, 3>& names) {
+    GameObject& show = s.b.Object("Show", &parent, place);
+    Showcase showcase;
+    showcase.down = &s.b.Image(s.b.Object(names[0], &show, Place::Fill()));
+    showcase.knife = &s.b.Image(s.b.Object(names[1], &show, Inset(24, 24, 16, 16)));
+    showcase.knife->preserveAspect = true;
+    showcase.up = &s.b.Image(s.b.Object(names[2], &show, Place::Fill()));
+    for (platform::Image* smoke : {showcase.down, showcase.up})
+        smoke->raycastTarget = false;
+    return showcase;
+}
+
 void FillGradeMenu(platform::Dropdown& menu) {
     for (const state::Grade& grade : state::Grades())
         menu.options.emplace_back(grade.label);

@@ -3,6 +3,8 @@
 // panels the main screen made.
 #pragma once
 
+#include <array>
+
 #include "content/builder.h"
 #include "content/catalogue.h"
 #include "content/scene_menu.h"
@@ -24,6 +26,15 @@ MenuScene MainScreen(Builder& b);
 GameObject& Made(Builder& b, const std::string& path);
 // The button on an object the main screen made.
 platform::Button& ButtonOf(GameObject& object);
+
+// A knife picture between its grade's lower and upper smoke, as the drop panel and the buy panel show it.
+struct Showcase {
+    platform::Image* down = nullptr;
+    platform::Image* knife = nullptr;
+    platform::Image* up = nullptr;
+};
+Showcase BuildShowcase(MenuScene& s, GameObject& parent, const Place& place,
+                       const std::array<const char*, 3>& names);
 
 // A grade menu's entries in the order of the views: the six grades, then all grades.
 void FillGradeMenu(platform::Dropdown& menu);

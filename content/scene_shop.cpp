@@ -22,13 +22,11 @@ void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
     holder.buyt = &panel;
     holder.weapNametxt2 = &s.Label("weapNametxt2", panel, Place::Anchored({0.5f, 1}, {0, -16}, {420, 40}), "",
                                    24, TextAnchor::MiddleCenter);
-    GameObject& show = s.b.Object("Show", &panel, Place::Anchored({0.5f, 1}, {0, -60}, {300, 160}));
-    holder.smokedown = &s.b.Image(s.b.Object("smokedown", &show, Place::Fill()));
-    holder.itemim2 = &s.b.Image(s.b.Object("itemim2", &show, Inset(20, 20, 16, 16)));
-    holder.itemim2->preserveAspect = true;
-    holder.smokeup = &s.b.Image(s.b.Object("smokeup", &show, Place::Fill()));
-    for (platform::Image* picture : {holder.smokedown.get(), holder.smokeup.get()})
-        picture->raycastTarget = false;
+    const Showcase showcase = BuildShowcase(s, panel, Place::Anchored({0.5f, 1}, {0, -60}, {300, 160}),
+                                            {"smokedown", "itemim2", "smokeup"});
+    holder.smokedown = showcase.down;
+    holder.itemim2 = showcase.knife;
+    holder.smokeup = showcase.up;
 
     GameObject& quantity = s.b.Object("Quantity", &panel, Place::Anchored({0.5f, 0}, {0, 160}, {280, 48}));
     s.Button("minus", quantity, Place::Anchored({0, 0.5f}, {0, 0}, {48, 48}), {})
