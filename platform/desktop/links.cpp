@@ -14,22 +14,40 @@ extern char** environ;
 
 namespace desktop {
 
-bool IsOpenableLink(const std::string& url) {
+namespace {
+
+// The lower-case scheme before "://", or empty when there is none.
+std::string Scheme(const std::string& url) {
     const std::size_t colon = url.find("://");
-    if (colon == std::string::npos) return false;
-    std::string scheme = url.substr(0, colon);
+    std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return std::tolower(c); });
+    return scheme;
+}
+
+} // namespace
+
+bool IsOpenableLink(const std::string& url) {
+    const std::string scheme = Scheme(url);
     if (scheme != "http" && scheme != "https" && scheme != "market") return false;
-    const bool hasRest = url.size() > colon + 3;
+    const bool hasRest = url.size() > scheme.size() + 3;
     const bool printable =
         std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
     return hasRest && printable;
 }
 
+std::string BrowserLink(const std::string& url) {
+    if (Scheme(url) != "market") return url;
+    // market://details?id=X and market://dev?id=X are app pages; anything else (a search) is a store page.
+    const std::string rest = url.substr(std::string("market://").size());
+    const bool app = rest.starts_with("details?") || rest.starts_with("dev?");
+    return (app ? "https://play.google.com/store/apps/" : "https://play.google.com/store/") + rest;
+}
+
 std::string OpenLink(const std::string& url, const std::string& program) {
     if (!IsOpenableLink(url)) return "not a web or store link: " + url;
-    std::vector<char> file(program.begin(), program.end()), link(url.begin(), url.end());
+    const std::string target = BrowserLink(url);
+    std::vector<char> file(program.begin(), program.end()), link(target.begin(), target.end());
     file.push_back('\0');
     link.push_back('\0');
     char* argv[] = {file.data(), link.data(), nullptr};

@@ -8,7 +8,10 @@ namespace desktop {
 // Only http, https and market links leave the game; anything else (files, scripts) stays inside.
 bool IsOpenableLink(const std::string& url);
 
-// Starts the opener program with the link as its one argument; returns an error text.
+// The link as a desktop browser takes it: a store link becomes the store's web page for the same app.
+std::string BrowserLink(const std::string& url);
+
+// Starts the opener program with the browser link as its one argument; returns an error text.
 std::string OpenLink(const std::string& url, const std::string& program = "xdg-open");
 
 } // namespace desktop

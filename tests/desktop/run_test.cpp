@@ -79,5 +79,5 @@ TEST_F(RunTest, TheGameOpensOnlyWebAndStoreLinks) {
     std::ifstream in(record);
     std::string opened;
     std::getline(in, opened);
-    EXPECT_EQ(opened, "market://details?id=com.studio.game");
+    EXPECT_EQ(opened, "https://play.google.com/store/apps/details?id=com.studio.game");
 }

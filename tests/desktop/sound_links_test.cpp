@@ -117,6 +117,15 @@ TEST(Links, OnlyWebAndStoreLinksAreOpened) {
         EXPECT_EQ(desktop::IsOpenableLink(c.url), c.opens) << c.url;
 }
 
+TEST(Links, StoreLinksOpenAsTheStoresWebPage) {
+    EXPECT_EQ(desktop::BrowserLink("market://details?id=com.studio.game"),
+              "https://play.google.com/store/apps/details?id=com.studio.game");
+    EXPECT_EQ(desktop::BrowserLink("market://dev?id=123"), "https://play.google.com/store/apps/dev?id=123");
+    EXPECT_EQ(desktop::BrowserLink("market://search?q=knife"),
+              "https://play.google.com/store/search?q=knife");
+    EXPECT_EQ(desktop::BrowserLink("https://vk.com/studio"), "https://vk.com/studio");
+}
+
 TEST(Links, TheOpenerGetsTheLinkAsItsOneArgumentWithNoShellInBetween) {
     const fs::path dir = TempDir("links");
     const fs::path opener = dir / "opener", record = dir / "record";
