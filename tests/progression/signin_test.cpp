@@ -60,9 +60,10 @@ protected:
 TEST_F(SignInTest, TheDeviceMethodUsesTheIdentifierInUpperCase) {
     EXPECT_TRUE(Active("RankManager.autpan"));
     Value("device id abc-def-123");
+    const std::size_t before = engine.http.InFlight();
     Value("call RankManager.Aut 3");
     // The sync starts at once, before any frame.
-    EXPECT_EQ(engine.http.InFlight(), 2u);
+    EXPECT_EQ(engine.http.InFlight(), before + 2);
     EXPECT_EQ(Pref("username"), "Your name");
     Value("wait 1");
     ExpectSignedIn("ABC-DEF-123", 3);
@@ -141,7 +142,8 @@ TEST_F(SignInTest, TheSocialNetworkFetchesBeforeTheFirstNameArrives) {
         engine.Frame(0.01);
     ASSERT_EQ(Pref("googleid"), "S-42");
     EXPECT_EQ(engine.time.timeScale, 1.0f);
-    EXPECT_EQ(engine.http.InFlight(), 2u) << "the sync is under way";
+    EXPECT_EQ(engine.prefs.GetInt("whatlog"), 1) << "the sync is under way";
+    EXPECT_GE(engine.http.InFlight(), 2u);
     EXPECT_NE(Pref("username"), "Bob") << "the first name has not come yet";
 
     Value("wait 1");

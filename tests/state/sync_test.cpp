@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "../game_fixture.h"
@@ -23,12 +24,15 @@ protected:
         const Json text = Value("server record " + id);
         return text.is_null() ? text : Json::parse(text.get<std::string>());
     }
-    // The requests logged since the last call: method and path, and the form.
+    // The account sync's requests logged since the last call (other areas ask the backend too).
     std::vector<Json> Requests() {
+        static const std::vector<std::string> syncPaths = {"/db/regcase4.php", "/db/lognew4.php",
+                                                           "/db/getdata7.php", "/db/regemail.php"};
         std::vector<Json> found;
         const Json reply = Run("log");
         for (const Json& event : reply["events"])
-            if (event["kind"] == "http") found.push_back(event);
+            if (event["kind"] == "http" && std::ranges::count(syncPaths, event["path"].get<std::string>()))
+                found.push_back(event);
         return found;
     }
     std::vector<std::string> Paths(const std::vector<Json>& requests) {
