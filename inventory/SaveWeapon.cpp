@@ -112,20 +112,22 @@ void SaveWeapon::RemoveCards() {
 
 void SaveWeapon::SavingWeap(std::int32_t i, std::int32_t b, bool stattrack) {
     const auto* shopCards = ShopCards();
-    if (!shopCards || i < 0 || static_cast<std::size_t>(i) >= shopCards->size() || !(*shopCards)[i]) {
+    if (!shopCards || i < 0 || static_cast<std::size_t>(i) >= shopCards->size() ||
+        !(*shopCards)[static_cast<std::size_t>(i)]) {
         Log("SavingWeap: there is no shop card " + std::to_string(i));
         return;
     }
     const ItemHolder& card = *(*shopCards)[static_cast<std::size_t>(i)];
     // The purchase control holds the unit price; without one the card's price label says the same.
-    const platform::Component* control = inventory::PurchaseControl(card.buybutton.get());
-    const std::int32_t price =
-        (control ? inventory::UnitPrice(*control) : std::nullopt).value_or(ShopPrice(card).value_or(0));
+    platform::Component* control = inventory::PurchaseControl(card.buybutton.get());
+    std::optional<std::int32_t> price = control ? inventory::UnitPrice(*control) : std::nullopt;
+    if (!price) price = ShopPrice(card);
+    if (!price) Log("SavingWeap: shop card " + std::to_string(i) + " has no price; the knives are worth 0");
     const std::string picture = KnifePicture(card);
     for (std::int32_t n = 0; n < b; ++n) {
         itemHolderList.emplace_back(&MakeCard());
         invitems.emplace_back(picture, static_cast<std::int32_t>(invitems.size()), card.type, card.weapName,
-                              price, stattrack);
+                              price.value_or(0), stattrack);
     }
     if (const state::Grade* grade = state::FindGrade(card.type)) AddExperience(b * grade->buyExp);
     if (RankManager::rankManager) RankManager::rankManager->Levels();

@@ -11,9 +11,9 @@ namespace {
 
 constexpr const char* purchaseClass = "Buybutton";
 
-void* FieldAddress(const platform::Component& control, const char* name, const platform::FieldInfo** info) {
+void* FieldAddress(platform::Component& control, const char* name, const platform::FieldInfo** info) {
     *info = control.Info().Field(name);
-    return *info ? (*info)->address(const_cast<platform::Component*>(&control)) : nullptr;
+    return *info ? (*info)->address(&control) : nullptr;
 }
 
 void WriteNumber(platform::Component& control, const char* name, std::int32_t value) {
@@ -43,7 +43,7 @@ void SetUpPurchase(platform::Component& control, std::int32_t knifeId, std::int3
     WriteNumber(control, "temp", price);
 }
 
-std::optional<std::int32_t> UnitPrice(const platform::Component& control) {
+std::optional<std::int32_t> UnitPrice(platform::Component& control) {
     const platform::FieldInfo* info = nullptr;
     void* at = FieldAddress(control, "temp", &info);
     if (!at || !info->type->read) return std::nullopt;

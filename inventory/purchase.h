@@ -16,7 +16,7 @@ platform::Component* PurchaseControl(const platform::GameObject* butbuy);
 void SetUpPurchase(platform::Component& control, std::int32_t knifeId, std::int32_t price);
 
 // The control's unit price, when it has one.
-std::optional<std::int32_t> UnitPrice(const platform::Component& control);
+std::optional<std::int32_t> UnitPrice(platform::Component& control);
 
 // The control in the purchase controls' instance slot back to quantity 1 at its unit price.
 void ResetSlotPurchase(const platform::Engine& engine);
