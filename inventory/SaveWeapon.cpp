@@ -2,6 +2,7 @@
 // added, and the search and grade views over the cards.
 #include "inventory/SaveWeapon.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -124,6 +125,8 @@ void SaveWeapon::SavingWeap(std::int32_t i, std::int32_t b, bool stattrack) {
     if (!price) price = ShopPrice(card);
     if (!price) Log("SavingWeap: shop card " + std::to_string(i) + " has no price; the knives are worth 0");
     const std::string picture = KnifePicture(card);
+    // A quantity below zero buys nothing and must not take experience away.
+    b = std::max(b, 0);
     for (std::int32_t n = 0; n < b; ++n) {
         itemHolderList.emplace_back(&MakeCard());
         invitems.emplace_back(picture, static_cast<std::int32_t>(invitems.size()), card.type, card.weapName,

@@ -171,6 +171,11 @@ TEST_F(InventoryViewsTest, BuyingThreeAddsThreeAtTheEndWithThreeTimesTheExperien
     EXPECT_EQ(engine.prefs.GetInt("Exp"), 3 * state::FindGrade("red")->buyExp);
     EXPECT_EQ(engine.prefs.GetInt("WeapCount"), 8);
     EXPECT_EQ(Saved().shopList.size(), 8u);
+
+    // A quantity below zero buys nothing and takes no experience away.
+    Value("call SaveWeapon.SavingWeap " + std::to_string(shopIndex) + " -2 false");
+    EXPECT_EQ(inventory().invitems.size(), 8u);
+    EXPECT_EQ(engine.prefs.GetInt("Exp"), 3 * state::FindGrade("red")->buyExp);
 }
 
 TEST_F(InventoryViewsTest, AddingByPictureAddsOneRecordPerMatchingEntryAndSavesEvenWithoutOne) {
