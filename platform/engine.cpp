@@ -250,6 +250,11 @@ DateTime Engine::Now() const {
     return device.localClock();
 }
 
+std::string Engine::Config(const std::string& name, const std::string& absent) const {
+    auto found = config.find(name);
+    return found == config.end() ? absent : found->second;
+}
+
 void Engine::OpenURL(const std::string& url) {
     Event(Json{{"kind", "link"}, {"url", url}});
     if (device.linkOpener) device.linkOpener(url);

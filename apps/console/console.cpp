@@ -12,8 +12,10 @@ using platform::Json;
 
 namespace {
 
-// Splits a line on spaces; a word starting with a quote is a JSON string and may hold spaces.
-bool Tokenize(std::string_view line, std::vector<std::string>& words, std::string& error) {
+// Splits a line on spaces; a word starting with a quote is a JSON string and may hold spaces. Quoted
+// words are remembered, so that a JSON argument written as a string stays one.
+bool Tokenize(std::string_view line, std::vector<std::string>& words, std::vector<bool>& quoted,
+              std::string& error) {
     std::size_t at = 0;
     while (at < line.size()) {
         while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
@@ -33,12 +35,14 @@ bool Tokenize(std::string_view line, std::vector<std::string>& words, std::strin
                 return false;
             }
             words.push_back(parsed.get<std::string>());
+            quoted.push_back(true);
             at = end + 1;
         } else {
             std::size_t end = at;
             while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
                 ++end;
             words.emplace_back(line.substr(at, end - at));
+            quoted.push_back(false);
             at = end;
         }
     }
@@ -67,9 +71,10 @@ Json OkTime(double t) {
     return Json{{"ok", true}, {"time", TimeValue(t)}};
 }
 
-// A command argument as a JSON value; "sprite:NAME" stays a text for the operation to look up.
-bool ArgumentValue(const std::string& word, Json& out) {
-    if (word.starts_with("sprite:")) {
+// A command argument as a JSON value; a quoted word is a text, and "sprite:NAME" stays a text for the
+// operation to look up.
+bool ArgumentValue(const std::string& word, bool quoted, Json& out) {
+    if (quoted || word.starts_with("sprite:")) {
         out = word;
         return true;
     }
@@ -100,13 +105,14 @@ std::string Console::Execute(std::string_view line) {
     std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || line[first] == '#') return {};
     std::vector<std::string> words;
+    std::vector<bool> quoted;
     std::string error;
     Json reply;
-    if (!Tokenize(line, words, error)) {
+    if (!Tokenize(line, words, quoted, error)) {
         reply = Fail(error);
     } else {
         try {
-            reply = Run(words);
+            reply = Run(words, quoted);
         } catch (const std::exception& e) {
             reply = Fail(std::string("the command stopped: ") + e.what());
         }
@@ -114,7 +120,7 @@ std::string Console::Execute(std::string_view line) {
     return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Json Console::Run(const std::vector<std::string>& w) {
+Json Console::Run(const std::vector<std::string>& w, const std::vector<bool>& quoted) {
     const std::string& command = w[0];
     const std::size_t n = w.size();
     if (command == "get" || command == "list") {
@@ -127,8 +133,8 @@ Json Console::Run(const std::vector<std::string>& w) {
     }
     if (command == "set") {
         if (n != 3) return Fail("set takes a path and a JSON value");
-        Json value = Json::parse(w[2], nullptr, false);
-        if (value.is_discarded()) return Fail("the value is not JSON: " + w[2]);
+        Json value;
+        if (!ArgumentValue(w[2], quoted[2], value)) return Fail("the value is not JSON: " + w[2]);
         Resolved r = Resolve(engine_, w[1]);
         if (!r.error.empty()) return Fail(r.error);
         std::string e = Write(r.node, value);
@@ -166,7 +172,7 @@ Json Console::Run(const std::vector<std::string>& w) {
         std::vector<Json> args;
         for (std::size_t i = 2; i < n; ++i) {
             Json value;
-            if (!ArgumentValue(w[i], value)) return Fail("argument is not JSON: " + w[i]);
+            if (!ArgumentValue(w[i], quoted[i], value)) return Fail("argument is not JSON: " + w[i]);
             args.push_back(value);
         }
         std::string e = info->invoke(*component, args);
@@ -191,8 +197,8 @@ Json Console::Run(const std::vector<std::string>& w) {
     if (command == "until") {
         double limit = 60;
         if ((n != 4 && n != 5) || w[2] != "==") return Fail("until takes PATH == VALUE [MAXSECONDS]");
-        Json expected = Json::parse(w[3], nullptr, false);
-        if (expected.is_discarded()) return Fail("the value is not JSON: " + w[3]);
+        Json expected;
+        if (!ArgumentValue(w[3], quoted[3], expected)) return Fail("the value is not JSON: " + w[3]);
         if (n == 5 && (!ParseNumber(w[4], limit) || limit < 0)) return Fail("bad number of seconds: " + w[4]);
         const double deadline = engine_.time.time + limit;
         while (true) {

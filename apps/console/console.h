@@ -27,7 +27,8 @@ public:
     bool QuitRequested() const { return quit_; }
 
 private:
-    platform::Json Run(const std::vector<std::string>& words);
+    // quoted tells which words were written as quoted strings.
+    platform::Json Run(const std::vector<std::string>& words, const std::vector<bool>& quoted);
 
     platform::Engine& engine_;
     ServerControl server_;

@@ -67,6 +67,12 @@ TEST_F(ConsoleTest, WaitAdvancesGameTimeAndPrefsRoundTrip) {
     EXPECT_TRUE(console.QuitRequested());
 }
 
+TEST_F(ConsoleTest, AQuotedValueIsOneTextEvenWhenItHoldsSpacesOrQuotes) {
+    Value("set MainMenu.notetxt.@text \"Hello \\\"you\\\" there\"");
+    EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "Hello \"you\" there");
+    EXPECT_EQ(Run("until MainMenu.notetxt.@text == \"Hello \\\"you\\\" there\" 0")["ok"], true);
+}
+
 TEST(ConsoleProcessTest, TheGameAnswersOnStandardOutputAndExitsCleanly) {
     const std::string command = std::string("printf 'nonsense\\nwait 1\\nquit\\nwait 1\\n' | ") +
                                 KNIFECASE_BINARY_DIR + "/knifecase --automate";
