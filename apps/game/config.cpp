@@ -15,10 +15,10 @@ namespace {
 std::vector<std::pair<std::string, std::string>> BuildDefaults() {
     std::vector<std::pair<std::string, std::string>> defaults = {
         {"backend", ""}, // empty: the embedded backend
-        {"store.game", "com.velmogames.knifecase"},
-        {"store.othergame", "com.velmogames.casesimulator"},
-        {"link.vk", "https://vk.com/velmogames"},
-        {"link.facebook", "https://www.facebook.com/groups/velmogames"},
+        {"store.game", "com.knifecase.game"},
+        {"store.othergame", "com.knifecase.othergame"},
+        {"link.vk", "https://vk.com/knifecasegame"},
+        {"link.facebook", "https://www.facebook.com/groups/knifecasegame"},
         {"ads.appkey", std::string(48, '0')},
     };
     for (const auto& [name, member] : GPGSIds::Names())
