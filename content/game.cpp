@@ -4,6 +4,7 @@
 #include "content/builder.h"
 #include "content/scene_core.h"
 #include "content/scene_menu.h"
+#include "content/scene_roulette.h"
 #include "content/scene_signin.h"
 
 namespace content {
@@ -17,6 +18,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildKnifeShop(builder, core);
         BuildCaseScreens(builder, core);
         BuildInventoryViews(builder);
+        BuildRoulette(builder);
         BuildSignIn(builder);
     } catch (const BuildError& e) {
         return e.what();

@@ -36,6 +36,22 @@ std::string TextIn(const Message& message, Language language);
 
 namespace messages {
 
+// ---- Colour roulette ----
+inline constexpr Message betNotNumber{
+    Rule::Player,
+    {"Enter your bet as a whole number of coins", "Введите ставку целым числом монет",
+     "请输入整数金币作为赌注", "베팅 금액을 정수 코인으로 입력하세요", "賭け金をコインの整数で入力してください",
+     "Introduce tu apuesta como un número entero de monedas",
+     "Digite sua aposta como um número inteiro de moedas", "Entrez votre mise en nombre entier de pièces",
+     "Gib deinen Einsatz als ganze Zahl an Münzen ein", "أدخل رهانك كعدد صحيح من العملات",
+     "Bahsinizi tam sayı olarak girin"}};
+inline constexpr Message negativeBet{
+    Rule::Player,
+    {"A bet cannot be negative", "Ставка не может быть отрицательной", "赌注不能为负数",
+     "베팅 금액은 음수일 수 없습니다", "賭け金をマイナスにすることはできません", "La apuesta no puede ser negativa",
+     "A aposta não pode ser negativa", "La mise ne peut pas être négative", "Der Einsatz darf nicht negativ sein",
+     "لا يمكن أن يكون الرهان سالبًا", "Bahis negatif olamaz"}};
+
 // ---- Ranks and achievements ----
 inline constexpr Message rankUp{
     Rule::Player,
