@@ -30,6 +30,14 @@ Color ColourOf(RouletteColour colour) {
     return colour == RouletteColour::Orange ? orange : colour == RouletteColour::Black ? black : green;
 }
 
+// A light edge keeps the black pieces apart from the dark panel.
+void ColouredTile(Builder& b, GameObject& tile, RouletteColour colour) {
+    b.Image(tile, ColourOf(colour));
+    auto* edge = tile.AddComponent<platform::Outline>();
+    edge->effectColor = look::dim;
+    edge->effectDistance = {2, -2};
+}
+
 struct RouletteParts {
     MenuScene& s;
     WheelScript& wheel;
@@ -53,7 +61,7 @@ void BuildSegments(Builder& b, GameObject& wheel) {
                      Place::At({ringRadius * std::cos(at), ringRadius * std::sin(at)}, {chord, ringDepth}));
         tile.localRotation = -middle;
         tile.tag = k % 2 == 0 ? "Right" : "Left";
-        b.Image(tile, ColourOf(band.colour));
+        ColouredTile(b, tile, band.colour);
         tile.AddComponent<platform::BoxCollider2D>();
     }
 }
@@ -126,7 +134,7 @@ void BuildBetColumn(RouletteParts& p) {
     MenuScene& s = p.s;
     WheelScript& w = p.wheel;
     GameObject& column =
-        s.b.Object("BetColumn", &p.panel, Place::Anchored({0, 0.5f}, {20, -30}, {columnWidth, 560}));
+        s.b.Object("BetColumn", &p.panel, Place::Anchored({0, 0.5f}, {20, -40}, {columnWidth, 540}));
     w.balancetxt = &s.Label("balancetxt", column, Place::Anchored({0, 1}, {0, 0}, {columnWidth, 44}),
                             games::BalanceText(0), 26, TextAnchor::MiddleLeft, look::accent);
 
@@ -165,7 +173,7 @@ void BuildHistoryTemplates(RouletteParts& p) {
                    {"greenhistory", &WheelScript::greenhistory, RouletteColour::Green}};
     for (const auto& entry : entries) {
         GameObject& picture = p.s.b.Template(entry.name, Place::At({0, 0}, {44, 44}));
-        p.s.b.Image(picture, ColourOf(entry.colour));
+        ColouredTile(p.s.b, picture, entry.colour);
         p.wheel.*entry.field = &picture;
     }
 }
@@ -174,7 +182,7 @@ void BuildResultColumn(RouletteParts& p) {
     MenuScene& s = p.s;
     WheelScript& w = p.wheel;
     GameObject& column =
-        s.b.Object("ResultColumn", &p.panel, Place::Anchored({1, 0.5f}, {-20, -30}, {columnWidth, 560}));
+        s.b.Object("ResultColumn", &p.panel, Place::Anchored({1, 0.5f}, {-20, -40}, {columnWidth, 540}));
 
     platform::Text* caption = nullptr;
     GameObject& spin = s.Button("spinbut", column, Place::Anchored({1, 1}, {0, 0}, {columnWidth, 80}),
