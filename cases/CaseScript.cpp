@@ -17,6 +17,7 @@
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
+#include "online/DailyGiftController.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/grades.h"
@@ -120,7 +121,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
     // A negative daily state means today's gift is settled; it counts no more cases.
     if (!prefs.HasKey(keys::Dailyrew) || prefs.GetInt(keys::Dailyrew) >= 0) {
         prefs.SetInt(keys::Dailyrew, prefs.GetInt(keys::Dailyrew) + 1);
-        state::CallPeer(engine(), "DailyGiftController", "CheckRew");
+        if (DailyGiftController::dailyGiftController) DailyGiftController::dailyGiftController->CheckRew();
     }
     StartRoll(caseint);
 }

@@ -4,6 +4,7 @@
 #include "content/builder.h"
 #include "content/scene_core.h"
 #include "content/scene_menu.h"
+#include "content/scene_online.h"
 #include "content/scene_roulette.h"
 #include "content/scene_signin.h"
 
@@ -20,6 +21,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildInventoryViews(builder);
         BuildRoulette(builder);
         BuildSignIn(builder);
+        BuildOnline(builder);
     } catch (const BuildError& e) {
         return e.what();
     }

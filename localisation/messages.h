@@ -78,6 +78,21 @@ inline constexpr Message waitForVideo{Rule::RussianOrEnglish,
 inline constexpr Message noConnection{Rule::Player,
                                       {"No connection to Internet", "Отсутствует подключение к Интернету"}};
 
+// ---- Daily gift ----
+inline constexpr Message dailyOf{Rule::Player, {" of ", " из "}}; // between count and total: 3 of 10
+inline constexpr Message dailyDone{
+    Rule::Player,
+    {"Congratulations! You completed the task and get ", "Поздравляем! Вы выполнили задание и получаете "}};
+
+// ---- Promo codes ----
+inline constexpr Message promoUnknown{
+    Rule::Player, {"There is no such promotional code.", "Такого промокода не существует"}};
+inline constexpr Message promoUsed{
+    Rule::Player, {"You have already used this promotional code.", "Вы уже использовали данный промокод"}};
+inline constexpr Message promoPaid{Rule::Player,
+                                   {"Congratulations! You have successfully used your promotional code! + ",
+                                    "Поздравляем! Вы успешно использовали ваш промокод! + "}};
+
 // ---- Localisation ----
 inline constexpr Message notEnoughCoins{
     Rule::Player,

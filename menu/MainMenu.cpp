@@ -92,6 +92,9 @@ void MainMenu::Describe(platform::ClassBuilder<MainMenu>& c) {
     c.Op("LeaderBut", &M::LeaderBut).Op("Copy", &M::Copy).Op("NameCheck", &M::NameCheck);
     c.Op("ChangeName", &M::ChangeName).Op("UpdateProfile", &M::UpdateProfile);
     c.Op("NoteApp", &M::NoteApp).Op("NoteAppLvl", &M::NoteAppLvl);
+
+    DescribePromoCodes(c);
+    DescribeRatingPrompt(c);
 }
 
 MainMenu::Sprites* MainMenu::CaseSprites(int caseIndex) {
@@ -143,7 +146,7 @@ void MainMenu::Awake() {
     game.prefs.DeleteAll();
     Show(policy, false);
     Show(dailypan, false);
-    StartRoutine("GetVer");
+    StartRoutine(GetVer());
     game.prefs.SetInt(keys::cache2, 0);
     mainMenu = this;
     game.targetFrameRate = 100;

@@ -2,6 +2,7 @@
 // countdown and the two timed notices through which every area talks to the player.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,9 +98,33 @@ public:
     // The picture list of a case index 0..22, or null outside that range.
     Sprites* CaseSprites(int caseIndex);
 
+    // ---- Promo codes (online/PromoCodes.cpp) ----
+    Input inputpromo; // the code the player typed
+    void ShowInput();
+    void SendPromoCode();
+    // Pays the slot's coins for a code the player has not used yet.
+    void CheckPromo(std::int32_t money, std::string fromserver);
+    // GetCode, GetCode2 ... GetCode15: one routine per server slot, in the order the slots are asked.
+    template <std::size_t Order> platform::Routine GetCodeAt() { return AskPromoSlot(Order); }
+    platform::Routine AskPromoSlot(std::size_t order);
+
+    // ---- Rating prompt, version check and links (menu/RatingPrompt.cpp) ----
+    platform::Sprite *zvact = nullptr, *zvnonact = nullptr; // a lit star, an unlit star
+    void Zvezda(std::int32_t countzv);
+    void Like();
+    void PozheOcenka();
+    void updatever();
+    void AnotherGames();
+    void VK();
+    void Facebook();
+    platform::Routine GetVer();
+
     struct Tab;
 
 private:
+    static void DescribePromoCodes(platform::ClassBuilder<MainMenu>& c);
+    static void DescribeRatingPrompt(platform::ClassBuilder<MainMenu>& c);
+
     void SwitchTab(const Tab& tab);
     void ShowScreens(const std::vector<Object MainMenu::*>& shown);
     void SetSubTab(Picture MainMenu::*active);

@@ -8,11 +8,11 @@
 
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
+#include "online/DailyGiftController.h"
 #include "platform/json.h"
 #include "progression/RankManager.h"
 #include "state/DBManager.h"
 #include "state/grades.h"
-#include "state/peers.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -22,6 +22,7 @@ platform::Ref<SaveLoad> SaveLoad::saveload;
 void SaveLoad::Describe(platform::ClassBuilder<SaveLoad>& c) {
     c.Slot(&SaveLoad::saveload);
     c.Op("Saving", &SaveLoad::Saving).Op("Loading", &SaveLoad::Loading).Op("delete", &SaveLoad::Delete);
+    DescribeCrossPromotion(c);
 }
 
 void SaveLoad::Awake() {
@@ -55,7 +56,7 @@ SaveData SaveLoad::Pack() {
     record.name2 = prefs.GetString(keys::AnotherName);
     record.dailyrew = prefs.GetInt(keys::Dailyrew);
     // Before the server has told today's number the record keeps the day it was loaded on.
-    record.today = state::ServerDay(engine()).value_or(prefs.GetInt(keys::olday));
+    record.today = state::ServerDay().value_or(prefs.GetInt(keys::olday));
     return record;
 }
 
@@ -87,7 +88,7 @@ void SaveLoad::Loading() {
 void SaveLoad::LoadNewPlayer() {
     HideSignIn();
     engine().prefs.SetInt(keys::Dailyrew, 0);
-    state::CallPeer(engine(), "DailyGiftController", "GetDayNow");
+    StartDayRequest();
     if (MainMenu::mainMenu) MainMenu::mainMenu->NameCheck();
     engine().prefs.SetInt(keys::GoToTimer, 1);
 }
@@ -111,11 +112,11 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
     if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine("CheckFortune");
     prefs.SetInt(keys::Dailyrew, record.dailyrew);
     // Progress towards an earlier day's task is dropped; a paid gift (-1) stays for the daily panel.
-    const std::optional<std::int32_t> today = state::ServerDay(engine());
+    const std::optional<std::int32_t> today = state::ServerDay();
     const std::int32_t dailyrew = prefs.GetInt(keys::Dailyrew);
     if (today && prefs.GetInt(keys::olday) != *today && dailyrew != -1 && dailyrew != 0)
         prefs.SetInt(keys::Dailyrew, 0);
-    state::CallPeer(engine(), "DailyGiftController", "GetDayNow");
+    StartDayRequest();
 
     ShowRankPicture(record.rank);
     if (RankManager::rankManager) RankManager::rankManager->Levels();
@@ -186,6 +187,11 @@ void SaveLoad::RebuildInventory(const SaveData& record) {
     }
 }
 
+void SaveLoad::StartDayRequest() {
+    if (DailyGiftController* daily = DailyGiftController::dailyGiftController.get())
+        daily->StartRoutine(daily->GetDayNow());
+}
+
 void SaveLoad::HideSignIn() {
     if (RankManager::rankManager && RankManager::rankManager->autpan)
         RankManager::rankManager->autpan->SetActive(false);
@@ -216,9 +222,9 @@ std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
     return value;
 }
 
-std::optional<std::int32_t> ServerDay(const platform::Engine& engine) {
-    const std::optional<std::string> day = PeerText(engine, "DailyGiftController", "daytoday");
-    return day ? ParseWholeNumber(*day) : std::nullopt;
+std::optional<std::int32_t> ServerDay() {
+    DailyGiftController* daily = DailyGiftController::dailyGiftController.get();
+    return daily ? daily->Today() : std::nullopt;
 }
 
 ParsedRecord ParseRecord(std::string_view text) {

@@ -22,7 +22,21 @@ public:
     // Removes the old local inventory file and resets the rank (registered as "delete").
     void Delete();
 
+    // ---- Cross-promotion banner (online/CrossPromotion.cpp) ----
+    platform::Ref<platform::GameObject> rekl;    // the banner
+    platform::Ref<platform::GameObject> playnow; // its play button
+    platform::Ref<platform::Image> reklimage;    // its picture
+    // After a kept or sold knife: shows the banner of a promotion not shown yet to players with 50 cases.
+    platform::Routine Reklgamecheck();
+    platform::Routine Reklurl();
+    platform::Routine Reklcor(std::int32_t reklbool);
+    void DownloadGameRekl();
+    void CloseRekl();
+
 private:
+    static void DescribeCrossPromotion(platform::ClassBuilder<SaveLoad>& c);
+    void HideRekl();
+
     // Steps of Saving up to the text: the record from the current state, with "WeapCount" counted
     // and the profile refreshed on the way.
     SaveData Pack();
@@ -30,6 +44,7 @@ private:
     void Unpack(const SaveData& record, bool hasName2);
     void ShowRankPicture(std::int32_t rank);
     void RebuildInventory(const SaveData& record);
+    void StartDayRequest();
     void HideSignIn();
 };
 
@@ -39,7 +54,7 @@ namespace state {
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
 
 // The daily gift controller's current server day number, when it holds a whole number.
-std::optional<std::int32_t> ServerDay(const platform::Engine& engine);
+std::optional<std::int32_t> ServerDay();
 
 // A save record from its JSON text, and whether that text carries the "name2" field; an error text
 // when the text is no such record.

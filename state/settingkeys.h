@@ -30,5 +30,6 @@ inline constexpr const char* Language = "Language";
 inline constexpr const char* precache = "precache";         // a rewarded video is loaded and unused
 inline constexpr const char* cache2 = "cache2";             // the video was requested for this countdown
 inline constexpr const char* LastRewardAd = "LastRewardAd"; // date-time of the last countdown restart
+inline constexpr const char* Reklbutton = "Reklbutton";     // the link the cross-promotion banner opens
 
 } // namespace state::keys

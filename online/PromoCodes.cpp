@@ -1,0 +1,119 @@
+// The main menu's promo codes: the player's code is compared with the code each backend slot holds,
+// one slot after the other, and the first match pays that slot's coins once per player.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "localisation/messages.h"
+#include "menu/MainMenu.h"
+#include "online/backend.h"
+#include "server/paths.h"
+#include "state/SaveLoad.h"
+#include "state/settingkeys.h"
+
+using M = MainMenu;
+namespace messages = localisation::messages;
+
+namespace {
+
+struct PromoSlot {
+    const char* routine;
+    const char* promo; // sent exactly as written: "015" is not "15"
+    std::int32_t coins;
+};
+
+constexpr std::array<PromoSlot, 15> promoSlots{{
+    {"GetCode", "4", 5000},
+    {"GetCode2", "5", 5000},
+    {"GetCode3", "9", 5000},
+    {"GetCode4", "10", 5000},
+    {"GetCode5", "14", 10000},
+    {"GetCode6", "15", 10000},
+    {"GetCode7", "19", 10000},
+    {"GetCode8", "20", 10000},
+    {"GetCode9", "24", 20000},
+    {"GetCode11", "015", 15000},
+    {"GetCode12", "115", 15000},
+    {"GetCode13", "125", 15000},
+    {"GetCode14", "135", 15000},
+    {"GetCode15", "145", 15000},
+    {"GetCode10", "25", 30000},
+}};
+
+void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+// Back to the closed entry, with the outcome as a notice.
+void Finish(MainMenu& menu, const localisation::Message& notice, const std::string& tail = "") {
+    Show(menu.vvestpromo, true);
+    Show(menu.progbar, false);
+    Show(menu.inputpromooj, false);
+    if (menu.notetxt) menu.notetxt->text = localisation::Say(menu.engine(), notice) + tail;
+    menu.StartRoutine(menu.NoteApp());
+}
+
+} // namespace
+
+void MainMenu::DescribePromoCodes(platform::ClassBuilder<MainMenu>& c) {
+    c.Field("inputpromo", &M::inputpromo);
+    c.Op("ShowInput", &M::ShowInput).Op("SendPromoCode", &M::SendPromoCode).Op("CheckPromo", &M::CheckPromo);
+    [&]<std::size_t... Order>(std::index_sequence<Order...>) {
+        (c.Op(promoSlots[Order].routine, &M::GetCodeAt<Order>), ...);
+    }
+    (std::make_index_sequence<promoSlots.size()>{});
+}
+
+void MainMenu::ShowInput() {
+    Show(inputpromooj, true);
+    Show(sendpromo, true);
+}
+
+void MainMenu::SendPromoCode() {
+    StartRoutine(GetCodeAt<0>());
+}
+
+platform::Routine MainMenu::AskPromoSlot(std::size_t order) {
+    const PromoSlot& slot = promoSlots.at(order);
+    Show(progbar, true);
+    Show(sendpromo, false);
+    Show(vvestpromo, false);
+    std::vector<std::pair<std::string, std::string>> form{{"Promo", slot.promo}, {"Idpromo", "1"}};
+    const platform::HttpReply reply = co_await engine().PostForm(
+        online::BackendUrl(engine(), knifecase::paths::PromoCode), std::move(form));
+    // A failure leaves the entry checking for the rest of the run.
+    if (reply.failed()) {
+        Log(std::string(slot.routine) + ": " + reply.error);
+        co_return;
+    }
+    // Exactly as typed: no trimming, letter case counts. A slot that holds no code matches nothing.
+    const std::string typed = inputpromo ? inputpromo->text : std::string();
+    if (!reply.body.empty() && typed == reply.body) {
+        CheckPromo(slot.coins, reply.body);
+        co_return;
+    }
+    if (order + 1 < promoSlots.size()) {
+        StartRoutine(AskPromoSlot(order + 1));
+        co_return;
+    }
+    Finish(*this, messages::promoUnknown);
+}
+
+void MainMenu::CheckPromo(std::int32_t money, std::string fromserver) {
+    bool used = false;
+    for (const promolist& entry : promo) {
+        if (entry.name != fromserver) continue;
+        used = true;
+        Finish(*this, messages::promoUsed);
+    }
+    if (used) return;
+    platform::Prefs& prefs = engine().prefs;
+    const std::int32_t coins = prefs.GetInt(state::keys::Coins) + money;
+    prefs.SetInt(state::keys::Coins, coins);
+    if (moneytxt) moneytxt->text = std::to_string(coins);
+    promo.push_back(promolist{1, fromserver});
+    // The reward is saved before the player is told.
+    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    Finish(*this, messages::promoPaid, std::to_string(money));
+}
