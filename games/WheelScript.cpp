@@ -139,6 +139,13 @@ std::int32_t WheelScript::Staked(RouletteColour colour) const {
     return state::ParseWholeNumber(TextOf(this->*SlotOf(colour).text)).value_or(0);
 }
 
+std::int64_t WheelScript::HeldStakes() const {
+    std::int64_t stakes = 0;
+    for (const BetSlot& slot : betSlots)
+        if (this->*slot.holds) stakes += Staked(slot.colour);
+    return stakes;
+}
+
 void WheelScript::SetBalance(std::int32_t value) {
     balance = value;
     Write(balancetxt, games::BalanceText(value));
@@ -307,13 +314,19 @@ void WheelScript::InputCorrect() {
 
 // ---- The spin ------------------------------------------------------------------------------------------
 
+// What is paid is the bets on the table: a tab change or a cashback may have set the working balance
+// back to "Coins" while bets stayed placed, and the balance alone would let those stakes ride for free.
 void WheelScript::Spin() {
+    const std::int64_t left = std::int64_t{engine().prefs.GetInt(keys::Coins)} - HeldStakes();
+    if (left < 0) {
+        Refuse(engine(), localisation::messages::notEnoughCoins);
+        return;
+    }
+    SetBalance(Clamp32(left));
     speed = static_cast<float>(engine().random.Range(250, 600));
     isSpin = true;
-    if (balance >= 0) {
-        engine().prefs.SetInt(keys::Coins, balance);
-        Save();
-    }
+    engine().prefs.SetInt(keys::Coins, balance);
+    Save();
     Show(leftblock, true);
     Show(contentblock, true);
     Show(spinbut, false);
@@ -368,12 +381,9 @@ void WheelScript::AddHistory(const platform::GameObject& entryTemplate) {
 }
 
 void WheelScript::Settle(RouletteColour result) {
-    for (const BetSlot& slot : betSlots) {
-        if (!(this->*slot.holds)) continue;
-        const std::int32_t amount = Staked(slot.colour);
-        totalminus = Clamp32(std::int64_t{totalminus} + amount);
-        if (slot.colour == result) totalplus = Clamp32(std::int64_t{amount} * games::Multiplier(result));
-    }
+    totalminus = Clamp32(std::int64_t{totalminus} + HeldStakes());
+    if (this->*SlotOf(result).holds)
+        totalplus = Clamp32(std::int64_t{Staked(result)} * games::Multiplier(result));
     const float gross = static_cast<float>(totalplus);
     const float payout = gross - gross * payoutShare;
     const std::int32_t paid = RoundHalfEven(payout);

@@ -72,6 +72,7 @@ private:
     void ChangeBet(games::RouletteColour colour, const BetEntry& entry);
     bool Acceptable(const BetEntry& entry);
     std::int32_t Staked(games::RouletteColour colour) const;
+    std::int64_t HeldStakes() const; // the bets of the colours that hold one
     BetEntry Entered() const;
     void SetInput(std::int64_t value);
     void UpdateCover();

@@ -149,6 +149,36 @@ TEST_F(SpinTest, TheStakesArePaidWhenTheWheelStartsAndNoBetIsTakenWhileItTurns) 
     EXPECT_EQ(wheel().speed, 0);
 }
 
+// A second tap on the trade tab sets the working balance back to "Coins" with the bets still placed; the
+// spin takes the stakes on the table all the same.
+TEST_F(SpinTest, TheSpinTakesTheStakesOnTheTableWhateverTheBalanceSays) {
+    Bet("100", "Orangebtn");
+    Value("call MainMenu.tradeshow");
+    ASSERT_EQ(wheel().balance, 1000);
+    Value("wait 0.01");
+    ASSERT_FALSE(wheel().spinblock->activeSelf());
+    Value("call WheelScript.Spin");
+    EXPECT_EQ(Coins(), 900);
+    EXPECT_EQ(wheel().balance, 900);
+    wheel().speed = 1e-6f;
+    wheel().roulette->localRotation = orangeAt;
+    Value("wait 0.01");
+    EXPECT_EQ(Coins(), 1080);
+}
+
+TEST_F(SpinTest, StakesAboveTheCoinsStopTheSpin) {
+    Bet("100", "Orangebtn");
+    engine.prefs.SetInt("Coins", 60);
+    Clips();
+    Value("call WheelScript.Spin");
+    EXPECT_FALSE(wheel().isSpin);
+    EXPECT_EQ(Coins(), 60);
+    EXPECT_EQ(MainMenu::mainMenu->notetxt->text, "You have not enough coins!");
+    EXPECT_EQ(Clips(), std::vector<std::string>{"ErrorSound"});
+    EXPECT_TRUE(wheel().spinbut->activeSelf());
+    EXPECT_FALSE(wheel().leftblock->activeSelf());
+}
+
 // Spins follow one another from where the last one stopped; each lasts as many frames as its starting
 // speed, and the colour shown is the one of the band where the wheel came to rest.
 TEST_F(SpinTest, TheWheelSlowsByOneEveryFrameAndStopsOnTheBandOfItsAngle) {
