@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "games/WheelScript.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "state/SaveLoad.h"
@@ -409,40 +410,29 @@ void MainMenu::ResetPlayerId() {
 
 // The roulette keeps its working balance and texts on its own controller; tab changes put them back.
 bool MainMenu::ResetRouletteBalance() {
-    platform::Engine& game = engine();
-    if (!state::Peer(game, "WheelScript")) return false;
-    const std::int32_t coins = game.prefs.GetInt(keys::Coins);
-    state::WritePeer(game, "WheelScript", "balance", coins);
-    if (auto* balance = state::PeerRef<platform::Text>(game, "WheelScript", "balancetxt"))
-        balance->text = "Balance: " + std::to_string(coins);
+    if (!WheelScript::wheelScript) return false;
+    WheelScript::wheelScript->SetBalance(engine().prefs.GetInt(keys::Coins));
     return true;
 }
 
 void MainMenu::ResetRouletteBet() {
     if (!ResetRouletteBalance()) return;
-    platform::Engine& game = engine();
-    for (const char* bet : {"orangebtntxt", "blackbtntxt", "greenbtntxt"})
-        if (auto* text = state::PeerRef<platform::Text>(game, "WheelScript", bet)) text->text = "0";
-    if (auto* input = state::PeerRef<platform::InputField>(game, "WheelScript", "betinput"))
-        input->SetText("");
+    const WheelScript& wheel = *WheelScript::wheelScript;
+    for (const Label& bet : {wheel.orangebtntxt, wheel.blackbtntxt, wheel.greenbtntxt})
+        Write(bet, "0");
+    Write(wheel.betinput, "");
 }
 
 void MainMenu::ResetRouletteResult() {
     if (!ResetRouletteBalance()) return;
-    platform::Engine& game = engine();
-    const platform::Color drawColour{180 / 255.0f, 176 / 255.0f, 47 / 255.0f, 1};
-    if (auto* winlose = state::PeerRef<platform::Text>(game, "WheelScript", "winlose")) {
-        winlose->text.clear();
-        winlose->color = drawColour;
-    }
-    if (auto* result = state::PeerRef<platform::Text>(game, "WheelScript", "resulttext")) {
-        result->color = drawColour;
-        result->text = "0";
-    }
-    if (auto* spinblock = state::PeerRef<platform::GameObject>(game, "WheelScript", "spinblock"))
-        spinblock->SetActive(true);
-    if (auto* spinbut = state::PeerRef<platform::GameObject>(game, "WheelScript", "spinbut"))
-        if (auto* outline = spinbut->GetComponent<platform::Outline>()) outline->enabled = false;
+    const WheelScript& wheel = *WheelScript::wheelScript;
+    Write(wheel.winlose, "");
+    Write(wheel.resulttext, "0");
+    for (const Label& text : {wheel.winlose, wheel.resulttext})
+        if (text) text->color = games::drawColour;
+    Show(wheel.spinblock, true);
+    if (auto* outline = wheel.spinbut ? wheel.spinbut->GetComponent<platform::Outline>() : nullptr)
+        outline->enabled = false;
 }
 
 // ---- Shop, blockers and modal panels --------------------------------------------------------------------
