@@ -105,11 +105,6 @@ void WireErrorPanel(MenuScene& s, DBManager& sync) {
     s.b.Wire(ButtonOf(Made(s.b, "MainMenu/errorpan/errorbut")).onClick, sync, "Reconnect");
 }
 
-std::string ConfigValue(const platform::Engine& engine, const std::string& key) {
-    const auto found = engine.config.find(key);
-    return found == engine.config.end() ? "" : found->second;
-}
-
 } // namespace
 
 void BuildSignIn(Builder& b) {
@@ -118,7 +113,7 @@ void BuildSignIn(Builder& b) {
     auto& ranks = *object.AddComponent<RankManager>();
     auto& sync = *object.AddComponent<DBManager>();
     auto& google = *object.AddComponent<GoogleSignInDemo>();
-    google.webClientId = ConfigValue(b.engine(), "google.webclientid");
+    google.webClientId = b.engine().Config("google.webclientid");
 
     WireRanks(s, ranks);
     BuildMethods(s, ranks, google);

@@ -6,6 +6,7 @@
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "online/backend.h"
 #include "progression/RankManager.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
@@ -27,14 +28,6 @@ void DBManager::Describe(platform::ClassBuilder<DBManager>& c) {
 
 void DBManager::Awake() {
     dBManager = this;
-}
-
-std::string DBManager::Url(const char* path) const {
-    const auto found = engine().config.find("backend");
-    std::string base = found == engine().config.end() ? "" : found->second;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    return base + path;
 }
 
 void DBManager::ShowError(bool shown) {
@@ -113,7 +106,7 @@ platform::Routine DBManager::GetUser() {
     const platform::Prefs& prefs = engine().prefs;
     Form form{{"Id", prefs.GetString(keys::googleid)}, {"SaveFile", prefs.GetString(keys::SaveData)}};
     const platform::HttpReply reply =
-        co_await engine().PostForm(Url(knifecase::paths::GetUser), std::move(form));
+        co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::GetUser), std::move(form));
     if (reply.failed()) {
         Log("GetUser: " + reply.error);
         OfferSignInAgain();
@@ -146,7 +139,7 @@ platform::Routine DBManager::SetCoin() {
               {"LastSeen", prefs.GetString(keys::LastSeen)},
               {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
     const platform::HttpReply reply =
-        co_await engine().PostForm(Url(knifecase::paths::SetCoin), std::move(form));
+        co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
     if (reply.failed()) {
         Log("SetCoin: " + reply.error);
         ShowError(true);
@@ -168,6 +161,7 @@ platform::Routine DBManager::Register(std::string what, const char* path, const 
     Form form;
     if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
         form = {{"Id", id}, {field, prefs.GetString(key)}};
-    const platform::HttpReply reply = co_await engine().PostForm(Url(path), std::move(form));
+    const platform::HttpReply reply =
+        co_await engine().PostForm(online::BackendUrl(engine(), path), std::move(form));
     Log(what + ": " + (reply.failed() ? reply.error : "registered"));
 }

@@ -33,8 +33,6 @@ public:
 private:
     using Form = std::vector<std::pair<std::string, std::string>>;
     platform::Routine Register(std::string what, const char* path, const char* field, const char* key);
-    // The backend's address for a path of its protocol.
-    std::string Url(const char* path) const;
     void OfferSignInAgain();
     void ShowError(bool shown);
     void ShowProgress(bool shown);
