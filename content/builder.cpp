@@ -49,7 +49,9 @@ platform::Text& Builder::Label(GameObject& on, const std::string& text, std::int
     return Text(child, text, size, color);
 }
 
-platform::Button& Builder::Button(GameObject& on) { return *on.AddComponent<platform::Button>(); }
+platform::Button& Builder::Button(GameObject& on) {
+    return *on.AddComponent<platform::Button>();
+}
 
 platform::InputField& Builder::Input(GameObject& on, const std::string& placeholder) {
     auto* input = on.AddComponent<platform::InputField>();
@@ -66,7 +68,8 @@ platform::Sprite* Builder::Sprite(const std::string& path) const {
 void Builder::Wire(std::vector<platform::Binding>& list, platform::Component& target, const std::string& op,
                    platform::Json args, std::size_t extraArguments) const {
     platform::Binding binding{platform::Ref<platform::Component>(&target), op, std::move(args)};
-    if (std::string error = platform::CheckBinding(binding, extraArguments); !error.empty()) throw BuildError(error);
+    if (std::string error = platform::CheckBinding(binding, extraArguments); !error.empty())
+        throw BuildError(error);
     list.push_back(std::move(binding));
 }
 

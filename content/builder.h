@@ -20,9 +20,13 @@ struct Place {
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
 
-    static Place Fill() { return {{0, 0}, {1, 1}, {0, 0}, {0, 0}}; }                   // covers the parent
-    static Place At(Vec2 offset, Vec2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, offset, size}; } // from the centre
-    static Place Anchored(Vec2 anchor, Vec2 offset, Vec2 size) { return {anchor, anchor, offset, size, anchor}; }
+    static Place Fill() { return {{0, 0}, {1, 1}, {0, 0}, {0, 0}}; } // covers the parent
+    static Place At(Vec2 offset, Vec2 size) {
+        return {{0.5f, 0.5f}, {0.5f, 0.5f}, offset, size};
+    } // from the centre
+    static Place Anchored(Vec2 anchor, Vec2 offset, Vec2 size) {
+        return {anchor, anchor, offset, size, anchor};
+    }
 };
 
 class Builder {
@@ -37,10 +41,12 @@ public:
     GameObject& Template(const std::string& name, const Place& place);
 
     platform::Image& Image(GameObject& on, Color color = {}, const std::string& sprite = "");
-    platform::Text& Text(GameObject& on, const std::string& text, std::int32_t size = 24, Color color = {0, 0, 0, 1},
+    platform::Text& Text(GameObject& on, const std::string& text, std::int32_t size = 24,
+                         Color color = {0, 0, 0, 1},
                          platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter);
     // A child label filling the object, for buttons and tiles.
-    platform::Text& Label(GameObject& on, const std::string& text, std::int32_t size = 24, Color color = {0, 0, 0, 1});
+    platform::Text& Label(GameObject& on, const std::string& text, std::int32_t size = 24,
+                          Color color = {0, 0, 0, 1});
     platform::Button& Button(GameObject& on);
     platform::InputField& Input(GameObject& on, const std::string& placeholder = "");
 
