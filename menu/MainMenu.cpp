@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "games/WheelScript.h"
+#include "inventory/Knifeshop.h"
+#include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "state/SaveLoad.h"
@@ -161,7 +163,7 @@ void MainMenu::Awake() {
     // The shop's cards are the game's lookup table, so they are built now rather than at scene start;
     // the shop's own start fills its list only while it is empty.
     if (shop && Content && Content->childCount() <= 1) {
-        if (platform::Component* knifeshop = state::ComponentOf(*shop, "Knifeshop")) knifeshop->Start();
+        if (auto* knifeshop = shop->GetComponent<Knifeshop>()) knifeshop->Start();
     }
 }
 
@@ -341,7 +343,7 @@ void MainMenu::SwitchTab(const Tab& tab) {
     platform::Engine& game = engine();
     if (tab.backParent && Shown(contrpan)) state::CallPeer(game, "ContractManager", "BackParent");
     if (tab.destroyBlock) DestroyBlock();
-    if (tab.extra == Tab::Extra::RedrawFirst) state::CallPeer(game, "SaveWeapon", "ViewAll");
+    if (tab.extra == Tab::Extra::RedrawFirst && SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();
     ResetPlayerId();
     std::vector<platform::GameObject*> openLists;
     CollectNamed(game.scene.Root(), "Dropdown List", openLists);
@@ -363,7 +365,7 @@ void MainMenu::SwitchTab(const Tab& tab) {
     if (tab.extra == Tab::Extra::RewardedVideo) StartRoutine("RewardedVideoBut");
     if (tab.extra == Tab::Extra::ReloadInventory) {
         if (SaveLoad::saveload) SaveLoad::saveload->Loading();
-        state::CallPeer(game, "SaveWeapon", "ViewAll");
+        if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();
     }
     if (tab.updateProfile) UpdateProfile();
 }
