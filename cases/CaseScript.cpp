@@ -275,7 +275,7 @@ void CaseScript::CreditDrop(const std::string& grade) {
 
 void CaseScript::SaveKnife() {
     if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
-    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine("Reklgamecheck");
+    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
     if (SaveWeapon::saveWeapon && picture && picture->sprite)
@@ -290,7 +290,7 @@ void CaseScript::Sellknife() {
     if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
     game.prefs.SetInt(keys::Coins, game.prefs.GetInt(keys::Coins) + sellcost);
     Show(blockimage, false);
-    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine("Reklgamecheck");
+    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     ShowRatingPrompt();
     if (Menu()) {
         if (Menu()->notetxt)
