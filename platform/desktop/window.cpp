@@ -30,7 +30,6 @@ DesktopWindow::~DesktopWindow() {
         TTF_Quit();
         IMG_Quit();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
     }
 }
 

@@ -37,8 +37,9 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd",   fd,          "-screen",
-                                      "0",    "1920x1080x24", "-nolisten", "tcp"};
+        // -terminate: the server ends when its last client goes, so a crashed test leaves none behind.
+        std::vector<std::string> args{"Xvfb",         "-displayfd", fd,    "-screen",   "0",
+                                      "1920x1080x24", "-nolisten",  "tcp", "-terminate"};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -64,9 +65,15 @@ public:
         }
         display = ":" + number;
         setenv("DISPLAY", display.c_str(), 1);
+        // One connection held for the program's life keeps the server up between the tests' windows.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            problem = std::string("cannot reach Xvfb: ") + SDL_GetError();
+            display.clear();
+        }
     }
     ~Server() {
         if (pid_ <= 0) return;
+        if (!display.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
