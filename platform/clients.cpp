@@ -96,6 +96,7 @@ void AdsClient::Init(const std::string&) {
 void AdsClient::Request() {
     requested_ = true;
     hooks_.log(Json{{"kind", "ad"}, {"action", "request"}});
+    if (loadOnRequest) hooks_.post([this] { SimulateLoad(); });
 }
 
 void AdsClient::Show() {
@@ -104,6 +105,7 @@ void AdsClient::Show() {
     loaded_ = false;
     playing_ = true;
     if (onOpened) hooks_.post(onOpened);
+    if (play) play([this](bool finished) { finished ? SimulateFinish() : SimulateAbandon(); });
 }
 
 std::string AdsClient::SimulateLoad() {

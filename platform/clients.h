@@ -39,6 +39,11 @@ public:
     std::function<void()> onRewarded;
     std::function<void(const std::string&)> onLoadFailed;
 
+    // A person at the screen: a requested video loads by itself on the next frame, and a shown one is
+    // played to them; done(true) when watched to the end, false when closed early.
+    bool loadOnRequest = false;
+    std::function<void(std::function<void(bool finished)> done)> play;
+
     void SetAutoLoad(bool on) { autoLoad_ = on; }
     void Init(const std::string& appKey);
     bool Initialized() const { return initialized_; }

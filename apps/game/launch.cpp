@@ -64,7 +64,7 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
     engineOptions.assetsDir = AssetsDir();
     engineOptions.seed = options.seed;
     engineOptions.virtualClock = options.headless;
-    engineOptions.waitForReplies = options.headless;
+    engineOptions.waitForReplies = options.waitForReplies;
     if (options.headless) {
         const auto clock = platform::ParseDateTime(options.clock);
         if (!clock) {

@@ -11,6 +11,8 @@ namespace launch {
 
 struct LaunchOptions {
     bool headless = true;
+    // Every frame waits for the backend's replies, so a script gives the same result every run.
+    bool waitForReplies = true;
     std::string server;
     std::uint64_t seed = 1;
     std::string clock; // headless: the local date-time at start

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
                                 std::cout);
     }
     launchOptions.headless = automate;
+    launchOptions.waitForReplies = automate || !window.scriptFile.empty();
     std::string error;
     std::unique_ptr<launch::Game> game = launch::LaunchGame(launchOptions, &error);
     if (!game) {

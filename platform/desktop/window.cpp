@@ -10,6 +10,10 @@
 
 namespace desktop {
 
+namespace {
+constexpr double kVideoSeconds = 15;
+}
+
 DesktopWindow::DesktopWindow(platform::Engine& engine, WindowOptions options)
     : engine_(engine), options_(std::move(options)) {}
 
@@ -19,6 +23,8 @@ DesktopWindow::~DesktopWindow() {
     engine_.gamesPlatform.ask = nullptr;
     engine_.social.ask = nullptr;
     engine_.google.ask = nullptr;
+    engine_.ads.play = nullptr;
+    engine_.ads.loadOnRequest = false;
     input_.reset();
     scene_.reset();
     texts_.reset();
@@ -68,6 +74,11 @@ std::string DesktopWindow::Open() {
     engine_.gamesPlatform.ask = ask;
     engine_.social.ask = ask;
     engine_.google.ask = ask;
+    // A rewarded video is a full-screen countdown with a close button.
+    engine_.ads.loadOnRequest = true;
+    engine_.ads.play = [this](std::function<void(bool finished)> done) {
+        dialogs_.PlayVideo(kVideoSeconds, std::move(done));
+    };
     platform::Engine& engine = engine_;
     engine_.device.linkOpener = [&engine, program = options_.linkProgram](const std::string& url) {
         if (std::string error = OpenLink(url, program); !error.empty()) engine.Log("link: " + error);
