@@ -9,6 +9,7 @@
 
 #include "cases/droptable.h"
 #include "content/assetnames.h"
+#include "games/contracttables.h"
 #include "state/grades.h"
 
 namespace content {
@@ -16,28 +17,6 @@ namespace {
 
 constexpr int lastShopId = 303;     // the shop pages and the hidden identifiers span 0 to 303
 constexpr int statTrackBase = 1000; // a StatTrack twin sits 1000 above its knife
-
-// Contract results without StatTrack, by the grade that goes in: each must be a knife of the grade above.
-const std::map<std::string, std::vector<int>>& ContractResults() {
-    static const std::map<std::string, std::vector<int>> results{
-        {"simple", {4, 5, 6, 7, 40, 41, 42, 43, 76, 77, 78, 79, 130, 131, 132, 133}},
-        {"aqua", {8, 9, 10, 11, 44, 45, 46, 47, 80, 81, 82, 83, 134, 135, 136, 137}},
-        {"blue", {12, 13, 14, 48, 49, 50, 84, 85, 86, 112}},
-        {"purple", {15, 16, 17, 51, 52, 53, 87, 88, 89, 114}},
-        {"pink", {18, 19, 32, 33, 34, 35, 54, 55, 68, 69, 70, 71, 90, 91, 104, 105, 106, 107, 116, 144}},
-    };
-    return results;
-}
-
-// Contract results with StatTrack, by the grade that goes in.
-const std::map<std::string, std::vector<int>>& StatTrackResults() {
-    static const std::map<std::string, std::vector<int>> results{
-        {"blue", {1012, 1013, 1014, 1048, 1049, 1050, 1084, 1085, 1086, 1112}},
-        {"purple", {1015, 1016, 1017, 1051, 1052, 1053, 1087, 1088, 1089, 1114}},
-        {"pink", {1018, 1019, 1054, 1055, 1090, 1091, 1116}},
-    };
-    return results;
-}
 
 std::vector<std::string> ItemNames() {
     std::vector<std::string> names;
@@ -237,8 +216,8 @@ private:
     }
 
     void CheckContracts() {
-        CheckResultTable(ContractResults(), false);
-        CheckResultTable(StatTrackResults(), true);
+        CheckResultTable(games::ContractResults(false), false);
+        CheckResultTable(games::ContractResults(true), true);
     }
 
     void CheckResultTable(const std::map<std::string, std::vector<int>>& table, bool statTrack) {

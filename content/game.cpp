@@ -2,6 +2,7 @@
 #include "content/game.h"
 
 #include "content/builder.h"
+#include "content/scene_contract.h"
 #include "content/scene_core.h"
 #include "content/scene_menu.h"
 #include "content/scene_online.h"
@@ -19,6 +20,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildKnifeShop(builder, core);
         BuildCaseScreens(builder, core);
         BuildInventoryViews(builder);
+        BuildContractScreen(builder);
         BuildRoulette(builder);
         BuildSignIn(builder);
         BuildOnline(builder);

@@ -36,6 +36,11 @@ std::string TextIn(const Message& message, Language language);
 
 namespace messages {
 
+// ---- Contracts ----
+inline constexpr Message contractNoResult{
+    Rule::Player,
+    {"These knives cannot be exchanged in a contract", "Эти ножи нельзя обменять по контракту"}};
+
 // ---- Colour roulette ----
 inline constexpr Message betNotNumber{
     Rule::Player,

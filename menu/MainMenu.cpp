@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "games/ContractManager.h"
 #include "games/WheelScript.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "state/SaveLoad.h"
-#include "state/peers.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -341,7 +341,8 @@ void MainMenu::settings() {
 
 void MainMenu::SwitchTab(const Tab& tab) {
     platform::Engine& game = engine();
-    if (tab.backParent && Shown(contrpan)) state::CallPeer(game, "ContractManager", "BackParent");
+    if (tab.backParent && Shown(contrpan) && ContractManager::contractManager)
+        ContractManager::contractManager->BackParent();
     if (tab.destroyBlock) DestroyBlock();
     if (tab.extra == Tab::Extra::RedrawFirst && SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();
     ResetPlayerId();

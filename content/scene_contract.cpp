@@ -1,0 +1,73 @@
+// The contract screen: the controller on the contract panel, the two card grids, the back button, the
+// blocker and the result panel's pictures.
+#include "content/scene_contract.h"
+
+#include "content/scene_core.h"
+#include "games/ContractManager.h"
+
+namespace content {
+namespace {
+
+constexpr const char* panelPath = "MainMenu/Screen/contrpan";
+
+// Cards in the candidate and contract lists sit in a grid of small cells.
+void CardCells(GameObject& list) {
+    auto* layout = list.AddComponent<platform::LayoutGroup>();
+    layout->kind = platform::LayoutKind::Grid;
+    layout->cellSize = {96, 112};
+    layout->spacing = {8, 8};
+    layout->paddingLeft = layout->paddingTop = 10;
+}
+
+// The result's knife between its lower and upper smoke.
+void ResultPictures(MenuScene& s, GameObject& result, ContractManager& contract) {
+    GameObject& knife = Made(s.b, std::string(panelPath) + "/contractdrop/dropim");
+    GameObject& down = s.b.Object("downsmoke", &result, Place::At({0, 10}, {320, 240}));
+    down.SetSiblingIndex(knife.GetSiblingIndex());
+    GameObject& up = s.b.Object("upsmoke", &result, Place::At({0, 10}, {320, 240}));
+    up.SetSiblingIndex(knife.GetSiblingIndex() + 1);
+    contract.downsmoke = &s.b.Image(down);
+    contract.dropim = &s.b.Image(knife);
+    contract.upsmoke = &s.b.Image(up);
+}
+
+} // namespace
+
+void BuildContractScreen(Builder& b) {
+    MenuScene s = MainScreen(b);
+    GameObject& panel = Made(b, panelPath);
+    ContractManager& contract = *panel.AddComponent<ContractManager>();
+    b.engine().registry.Add(ContractManager::StaticClass());
+
+    contract.weaplist = contract.weapcontent = &Made(b, std::string(panelPath) + "/weap-list");
+    contract.contractlist = &Made(b, std::string(panelPath) + "/contract-list");
+    CardCells(*contract.weaplist);
+    CardCells(*contract.contractlist);
+    contract.inventorypan = &Made(b, "MainMenu/Screen/inventorypan");
+    contract.Content = &Made(b, "MainMenu/Screen/inventorypan/Scroll View/Content2");
+
+    GameObject& obmen = Made(b, std::string(panelPath) + "/obmen");
+    contract.obmen = &obmen;
+    b.Wire(ButtonOf(obmen).onClick, contract, "GoObmen");
+    contract.back = &s.Button("back", panel, Place::Anchored({0, 0}, {20, 20}, {160, 64}),
+                              {{&s.audio, "Sound"}, {&contract, "BackInv"}});
+    contract.back->GetComponentInChildren<platform::Text>()->text = "<";
+    contract.anothergun = &b.Object("anothergun", &panel, Place::At({0, 0}, {0, 0}));
+
+    // The blocker takes its place under the result panel, which is moved last to stay on top.
+    GameObject& blocker = b.Object("blockimage", &panel, Place::Fill());
+    b.Image(blocker, look::shade);
+    contract.blockimage = &blocker;
+    GameObject& result = Made(b, std::string(panelPath) + "/contractdrop");
+    result.SetSiblingIndex(panel.childCount() - 1);
+    contract.contractdrop = &result;
+    ResultPictures(s, result, contract);
+    platform::Button& ok = ButtonOf(Made(b, std::string(panelPath) + "/contractdrop/okbut"));
+    b.Wire(ok.onClick, contract, "BackInv");
+    b.Wire(ok.onClick, contract, "Advert");
+
+    // Opening the contract sub-tab fills the candidate list.
+    b.Wire(ButtonOf(Made(b, "MainMenu/TopBar/upinv/ContrAct")).onClick, contract, "viewWeap");
+}
+
+} // namespace content

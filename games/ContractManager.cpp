@@ -1,0 +1,217 @@
+// The contract screen's controller.
+#include "games/ContractManager.h"
+
+#include <string>
+#include <string_view>
+
+#include "games/contracttables.h"
+#include "inventory/HolderItem.h"
+#include "inventory/SaveWeapon.h"
+#include "localisation/messages.h"
+#include "menu/ButtonsAudio.h"
+#include "menu/MainMenu.h"
+#include "state/SaveLoad.h"
+
+platform::Ref<ContractManager> ContractManager::contractManager;
+
+void ContractManager::Describe(platform::ClassBuilder<ContractManager>& c) {
+    using C = ContractManager;
+    c.Slot(&C::contractManager);
+    c.Field("weaplist", &C::weaplist)
+        .Field("weapcontent", &C::weapcontent)
+        .Field("contractlist", &C::contractlist);
+    c.Field("obmen", &C::obmen).Field("back", &C::back).Field("inventorypan", &C::inventorypan);
+    c.Field("anothergun", &C::anothergun).Field("contractdrop", &C::contractdrop);
+    c.Field("blockimage", &C::blockimage).Field("Content", &C::Content);
+    c.Field("downsmoke", &C::downsmoke).Field("upsmoke", &C::upsmoke).Field("dropim", &C::dropim);
+    c.Op("viewWeap", &C::viewWeap).Op("viewAllAgain", &C::viewAllAgain).Op("OtherTrash", &C::OtherTrash);
+    c.Op("GoObmen", &C::GoObmen).Op("BackInv", &C::BackInv).Op("BackParent", &C::BackParent);
+    c.Op("Advert", &C::Advert);
+}
+
+namespace {
+
+constexpr std::size_t contractSize = 10;
+constexpr std::size_t blockerPlace = 8; // under the result panel, over the lists
+
+void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+bool IsItemPicture(std::string_view name) {
+    for (std::string_view prefix : {"medal_", "sticker_"}) {
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view number = name.substr(prefix.size());
+        const int last = prefix == "medal_" ? 9 : 11;
+        for (int i = 0; i <= last; ++i)
+            if (number == std::to_string(i)) return true;
+    }
+    return false;
+}
+
+SaveWeapon* Inventory() {
+    return SaveWeapon::saveWeapon.get();
+}
+
+} // namespace
+
+bool ContractManager::Eligible(const HolderItem& card) {
+    return card.gameObject().tag != "red" && !IsItemPicture(card.SpriteName);
+}
+
+void ContractManager::Start() {
+    Show(obmen, false);
+    Show(blockimage, false);
+    Show(contractdrop, false);
+    Show(anothergun, true);
+    contractManager = this;
+    Show(weapcontent, true);
+    Show(contractlist, true);
+    OtherTrash();
+}
+
+void ContractManager::Update() {
+    Show(obmen, contractlist && contractlist->childCount() == contractSize);
+}
+
+void ContractManager::OtherTrash() {
+    Show(weapcontent, true);
+    Show(contractlist, true);
+    Show(back, true);
+}
+
+void ContractManager::viewWeap() {
+    FillCandidates();
+}
+
+void ContractManager::viewAllAgain() {
+    FillCandidates();
+}
+
+void ContractManager::FillCandidates() {
+    OtherTrash();
+    SaveWeapon* inventory = Inventory();
+    if (!inventory || !weaplist) return;
+    for (const auto& card : inventory->itemHolderList) {
+        if (!card) continue;
+        if (Eligible(*card)) card->gameObject().SetParent(weaplist.get(), false);
+        card->gameObject().SetActive(true);
+    }
+}
+
+// The ten cards must share one eligible grade and StatTrack state that has a result table; nothing is
+// consumed otherwise.
+bool ContractManager::Acceptable(std::string& grade, bool& statTrack, int& resultId) {
+    if (!contractlist || contractlist->childCount() != contractSize) {
+        Log("GoObmen: the contract needs exactly ten cards");
+        return false;
+    }
+    const auto* sixth = contractlist->GetChild(5)->GetComponent<HolderItem>();
+    if (!sixth) {
+        Log("GoObmen: the contract holds something that is no knife");
+        return false;
+    }
+    grade = sixth->gameObject().tag;
+    statTrack = sixth->stattrack;
+    resultId = sixth->itemID;
+    for (const auto& child : contractlist->children()) {
+        const auto* card = child->GetComponent<HolderItem>();
+        if (!card || !Eligible(*card) || card->gameObject().tag != grade || card->stattrack != statTrack) {
+            Log("GoObmen: the contract mixes grades or StatTrack states, or holds an excluded item");
+            return false;
+        }
+    }
+    if (!games::ContractResults(statTrack).contains(grade)) {
+        if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+        if (MainMenu* menu = MainMenu::mainMenu.get()) {
+            if (menu->notetxt)
+                menu->notetxt->text = localisation::Say(engine(), localisation::messages::contractNoResult);
+            menu->StartRoutine(menu->NoteApp());
+        }
+        return false;
+    }
+    return true;
+}
+
+void ContractManager::GoObmen() {
+    SaveWeapon* inventory = Inventory();
+    std::string grade;
+    bool statTrack = false;
+    int inventoryId = 0;
+    if (!inventory || !Acceptable(grade, statTrack, inventoryId)) return;
+
+    platform::Engine& game = engine();
+    for (std::size_t i = 0; i < inventory->itemHolderList.size(); ++i) {
+        const auto& card = inventory->itemHolderList[i];
+        if (!card) continue;
+        if (card->gameObject().parent() != contractlist.get()) {
+            if (Content) card->gameObject().SetParent(Content.get(), false);
+            continue;
+        }
+        if (i < inventory->invitems.size()) inventory->invitems[i].bought = true;
+        game.scene.Destroy(card->gameObject());
+    }
+
+    const int b = game.random.Range(0, games::ContractDrawCount(grade, statTrack));
+    const int result = games::ContractResult(grade, statTrack, b);
+    if (result >= 0) inventory->SavingWeap3(result, inventoryId, statTrack);
+
+    Show(contractdrop, true);
+    if (blockimage) {
+        blockimage->SetParent(&gameObject(), false);
+        blockimage->SetSiblingIndex(blockerPlace);
+        blockimage->SetActive(true);
+    }
+    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+}
+
+void ContractManager::HideScreenParts() {
+    for (const Object* part : {&weapcontent, &contractlist, &contractdrop, &blockimage, &obmen, &back})
+        Show(*part, false);
+}
+
+// Cards left in the candidate or contract list go back to the inventory's container.
+void ContractManager::ReturnCards() {
+    SaveWeapon* inventory = Inventory();
+    if (!inventory || !Content) return;
+    for (const auto& card : inventory->itemHolderList)
+        if (card && card->gameObject().parent() != Content.get())
+            card->gameObject().SetParent(Content.get(), false);
+}
+
+void ContractManager::ResetSubTabs() {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (!menu) return;
+    if (menu->InvAct) menu->InvAct->sprite = menu->Active;
+    for (const MainMenu::Picture* image : {&menu->CaseAct, &menu->ContrAct, &menu->ShopAct})
+        if (*image) (*image)->sprite = menu->Noactive;
+}
+
+// The rebuild also drops the cards of a contract left unfinished, so they are returned first.
+void ContractManager::BackInv() {
+    Show(inventorypan, true);
+    HideScreenParts();
+    ResetSubTabs();
+    ReturnCards();
+    if (SaveWeapon* inventory = Inventory()) {
+        inventory->invitems.clear();
+        inventory->itemHolderList.clear();
+        inventory->Destroychild();
+        inventory->ViewAll();
+    }
+    gameObject().SetActive(false);
+}
+
+void ContractManager::BackParent() {
+    ReturnCards();
+    ResetSubTabs();
+    HideScreenParts();
+    if (gameObject().activeSelf()) {
+        Show(inventorypan, true);
+        gameObject().SetActive(false);
+    }
+}
+
+void ContractManager::Advert() {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine("RewardedVideoBut");
+}

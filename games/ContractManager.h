@@ -1,0 +1,49 @@
+// The contract screen: ten owned knives of one grade and StatTrack state, chosen from the candidate
+// list into the contract list, are traded for one knife drawn from that grade's result table.
+#pragma once
+
+#include "platform/engine.h"
+
+class HolderItem;
+
+class ContractManager : public platform::Component {
+    KNIFECASE_COMPONENT(ContractManager)
+public:
+    using Object = platform::Ref<platform::GameObject>;
+    using Picture = platform::Ref<platform::Image>;
+
+    static platform::Ref<ContractManager> contractManager;
+
+    Object weaplist;     // the candidate list ("weap-list")
+    Object weapcontent;  // the area that shows the candidate list
+    Object contractlist; // the chosen cards ("contract-list"), at most ten
+    Object obmen;        // the exchange button
+    Object back;
+    Object inventorypan;
+    Object anothergun;
+    Object contractdrop; // the result panel
+    Object blockimage;   // covers the lists while the result shows
+    Object Content;      // the inventory list's card container ("Content2")
+    Picture downsmoke, upsmoke, dropim;
+
+    void Start() override;
+    void Update() override;
+
+    void viewWeap();
+    void viewAllAgain();
+    void OtherTrash();
+    void GoObmen();
+    void BackInv();
+    void BackParent();
+    void Advert();
+
+    // A card that may go into a contract: not red, and no medal or sticker.
+    static bool Eligible(const HolderItem& card);
+
+private:
+    void FillCandidates();
+    void HideScreenParts();
+    void ReturnCards();
+    void ResetSubTabs();
+    bool Acceptable(std::string& grade, bool& statTrack, int& resultId);
+};

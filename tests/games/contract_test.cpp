@@ -1,0 +1,254 @@
+// The contract screen: which knives may go in, ten of one grade and StatTrack state traded for a knife of
+// the grade above from that grade's table, the refusals that consume nothing, and leaving the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../game_fixture.h"
+#include "games/ContractManager.h"
+#include "games/contracttables.h"
+#include "inventory/HolderItem.h"
+#include "inventory/Knifeshop.h"
+#include "inventory/SaveWeapon.h"
+#include "localisation/messages.h"
+#include "menu/MainMenu.h"
+#include "platform/json.h"
+#include "state/SaveData.h"
+#include "state/grades.h"
+
+namespace {
+
+struct Owned {
+    std::string grade;
+    bool statTrack = false;
+    std::size_t count = 0;
+};
+
+class ContractTest : public testing_support::GameFixture {
+protected:
+    SaveWeapon& inventory() { return *SaveWeapon::saveWeapon; }
+    ContractManager& contract() { return *ContractManager::contractManager; }
+
+    // Catalogue knives of each grade, owned in this order, then the contract tab opened.
+    void Own(const std::vector<Owned>& groups, const std::vector<std::string>& pictures = {}) {
+        SaveData record;
+        for (const Owned& group : groups)
+            for (std::size_t i = 0; i < group.count; ++i) {
+                const Knifes& knife = OfGrade(group.grade, i);
+                record.shopList.emplace_back(knife.SpriteName, 0, knife.type, knife.weapName,
+                                             knife.knifePrice, group.statTrack);
+            }
+        for (const std::string& picture : pictures) {
+            const Knifes& item = BySprite(picture);
+            record.shopList.emplace_back(item.SpriteName, 0, item.type, item.weapName, item.knifePrice,
+                                         false);
+        }
+        engine.prefs.SetString("SaveData", platform::ToJsonText(record));
+        inventory().invitems.clear();
+        inventory().itemHolderList.clear();
+        Value("call SaveWeapon.Destroychild");
+        Value("call MainMenu.Contract");
+        Value("wait 0.02");
+        ASSERT_TRUE(ContractManager::contractManager);
+        Value("call ContractManager.viewWeap");
+    }
+    const Knifes& OfGrade(const std::string& grade, std::size_t nth) {
+        std::vector<const Knifes*> found;
+        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+            if (knife.type == grade && !knife.statrack && knife.knifeID < 1000) found.push_back(&knife);
+        EXPECT_FALSE(found.empty()) << grade;
+        return *found[nth % found.size()];
+    }
+    const Knifes& BySprite(const std::string& picture) {
+        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+            if (knife.SpriteName == picture) return knife;
+        ADD_FAILURE() << picture;
+        return Knifeshop::knifeshop->knifelist.front();
+    }
+    const Knifes* ById(int id) {
+        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+            if (knife.knifeID == id) return &knife;
+        return nullptr;
+    }
+    std::size_t In(const platform::GameObject& list) {
+        return static_cast<std::size_t>(
+            std::count_if(inventory().itemHolderList.begin(), inventory().itemHolderList.end(),
+                          [&](const auto& card) { return card && card->gameObject().parent() == &list; }));
+    }
+    // Moves the first n candidates into the contract list, as the cards' taps do, and lets a frame pass.
+    void Choose(std::size_t n) {
+        for (const auto& card : inventory().itemHolderList)
+            if (n > 0 && card && card->gameObject().parent() == contract().weaplist.get()) {
+                card->gameObject().SetParent(contract().contractlist.get(), false);
+                --n;
+            }
+        Value("wait 0.02");
+    }
+    SaveData Saved() {
+        SaveData record;
+        EXPECT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+        return record;
+    }
+    int Consumed() {
+        return static_cast<int>(std::count_if(inventory().invitems.begin(), inventory().invitems.end(),
+                                              [](const InvWeapon& knife) { return knife.bought; }));
+    }
+};
+
+TEST_F(ContractTest, OnlyKnivesBelowRedAndNoMedalsOrStickersBecomeCandidates) {
+    Own({{"blue", false, 3}, {"pink", true, 2}, {"red", false, 2}}, {"medal_0", "sticker_11"});
+    EXPECT_EQ(In(*contract().weaplist), 5u);
+    EXPECT_EQ(In(*contract().Content), 4u);
+    for (const auto& card : inventory().itemHolderList) {
+        const bool candidate = card->gameObject().parent() == contract().weaplist.get();
+        EXPECT_EQ(candidate, ContractManager::Eligible(*card)) << card->SpriteName;
+        EXPECT_TRUE(card->gameObject().activeSelf());
+    }
+    EXPECT_TRUE(contract().back->activeSelf());
+    EXPECT_FALSE(contract().obmen->activeSelf());
+}
+
+TEST_F(ContractTest, TheExchangeButtonShowsOnlyWithTenChosen) {
+    Own({{"aqua", false, 11}});
+    Choose(9);
+    EXPECT_FALSE(contract().obmen->activeSelf());
+    Value("call ContractManager.GoObmen");
+    EXPECT_EQ(Consumed(), 0);
+    EXPECT_EQ(inventory().invitems.size(), 11u);
+    Choose(1);
+    EXPECT_TRUE(contract().obmen->activeSelf());
+}
+
+// Each grade and StatTrack state that has a table: ten go in, two stay, one knife of the grade above comes
+// out of that table with the contract's flag and the experience of its grade.
+TEST_F(ContractTest, TenKnivesGiveOneKnifeOfTheGradeAboveFromTheirTable) {
+    const std::vector<Owned> contracts{{"simple", false, 12}, {"aqua", false, 12}, {"blue", false, 12},
+                                       {"purple", false, 12}, {"pink", false, 12}, {"blue", true, 12},
+                                       {"purple", true, 12},  {"pink", true, 12}};
+    for (const Owned& c : contracts) {
+        SCOPED_TRACE(c.grade + (c.statTrack ? " StatTrack" : ""));
+        engine.prefs.SetInt("Exp", 0);
+        Own({c});
+        Choose(10);
+        const int sixthId = contract().contractlist->GetChild(5)->GetComponent<HolderItem>()->itemID;
+        ASSERT_TRUE(contract().obmen->activeSelf());
+        Value("call ContractManager.GoObmen");
+
+        ASSERT_EQ(inventory().invitems.size(), 13u);
+        EXPECT_EQ(Consumed(), 10);
+        EXPECT_EQ(In(*contract().weaplist) + In(*contract().contractlist), 0u);
+        const InvWeapon& won = inventory().invitems.back();
+        const state::Grade& above = state::Grades()[state::FindGrade(c.grade)->index + 1];
+        EXPECT_EQ(won.type, above.word);
+        EXPECT_EQ(won.stattrack, c.statTrack);
+        const std::vector<int>& column = games::ContractResults(c.statTrack).at(c.grade);
+        EXPECT_TRUE(std::any_of(column.begin(), column.end(), [&](int id) {
+            const Knifes* knife = ById(id);
+            return knife && knife->SpriteName == won.SpriteName;
+        })) << won.SpriteName;
+        EXPECT_EQ(engine.prefs.GetInt("Exp"), above.contractExp);
+
+        const SaveData saved = Saved();
+        ASSERT_EQ(saved.shopList.size(), 3u) << "the ten are gone from the save";
+        EXPECT_EQ(saved.shopList.back().SpriteName, won.SpriteName);
+        EXPECT_LE(sixthId, 9);
+        EXPECT_TRUE(contract().contractdrop->activeSelf());
+        EXPECT_TRUE(contract().blockimage->activeSelf());
+        EXPECT_EQ(contract().blockimage->GetSiblingIndex(), 8u);
+        EXPECT_LT(contract().blockimage->GetSiblingIndex(), contract().contractdrop->GetSiblingIndex());
+        Value("call ContractManager.BackInv");
+    }
+}
+
+TEST_F(ContractTest, EveryDrawRangeCoversExactlyItsColumn) {
+    for (bool statTrack : {false, true})
+        for (const auto& [grade, column] : games::ContractResults(statTrack)) {
+            EXPECT_EQ(games::ContractDrawCount(grade, statTrack), static_cast<int>(column.size())) << grade;
+            EXPECT_EQ(games::ContractResult(grade, statTrack, static_cast<int>(column.size())), -1);
+        }
+    EXPECT_EQ(games::ContractResult("pink", true, 6), 1116);
+    EXPECT_EQ(games::ContractResult("pink", false, 19), 144);
+    EXPECT_EQ(games::ContractDrawCount("red", false), 0);
+}
+
+// Ten cards that the taps could not have put together, or a grade without a table, consume nothing.
+TEST_F(ContractTest, ContractsThatCannotBeExchangedConsumeNothing) {
+    struct Case {
+        const char* name;
+        std::vector<Owned> owned;
+        bool notice;
+    };
+    const std::vector<Case> cases{
+        {"mixed grades", {{"blue", false, 9}, {"purple", false, 1}}, false},
+        {"mixed StatTrack", {{"blue", false, 9}, {"blue", true, 1}}, false},
+        {"StatTrack simple has no table", {{"simple", true, 10}}, true},
+        {"StatTrack aqua has no table", {{"aqua", true, 10}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainMenu::mainMenu->notetxt->text = "";
+        Own(c.owned);
+        Choose(10);
+        Value("call ContractManager.GoObmen");
+        EXPECT_EQ(Consumed(), 0);
+        EXPECT_EQ(inventory().invitems.size(), 10u);
+        EXPECT_EQ(In(*contract().contractlist), 10u);
+        EXPECT_FALSE(contract().contractdrop->activeSelf());
+        EXPECT_EQ(MainMenu::mainMenu->notetxt->text,
+                  c.notice ? localisation::TextIn(localisation::messages::contractNoResult,
+                                                  localisation::Language::English)
+                           : "");
+        Value("call ContractManager.BackInv");
+    }
+
+    // Red knives placed in the list by hand are refused as well.
+    Own({{"red", false, 10}});
+    for (const auto& card : inventory().itemHolderList)
+        card->gameObject().SetParent(contract().contractlist.get(), false);
+    Value("wait 0.02");
+    Value("call ContractManager.GoObmen");
+    EXPECT_EQ(Consumed(), 0);
+}
+
+TEST_F(ContractTest, LeavingToTheInventoryRebuildsItFromTheSave) {
+    Own({{"purple", false, 12}});
+    Choose(10);
+    Value("call ContractManager.GoObmen");
+    Value("call ContractManager.BackInv");
+    EXPECT_EQ(inventory().invitems.size(), 3u);
+    ASSERT_EQ(inventory().itemHolderList.size(), 3u);
+    EXPECT_EQ(In(*contract().Content), 3u);
+    EXPECT_EQ(contract().Content->childCount(), 3u) << "no card of the old list is left behind";
+    EXPECT_EQ(inventory().itemHolderList[2]->weapName, inventory().invitems[2].weapName);
+    EXPECT_FALSE(contract().gameObject().activeSelf());
+    EXPECT_TRUE(contract().inventorypan->activeSelf());
+    EXPECT_FALSE(contract().contractdrop->activeSelf());
+    EXPECT_FALSE(contract().blockimage->activeSelf());
+    EXPECT_EQ(MainMenu::mainMenu->InvAct->sprite, MainMenu::mainMenu->Active);
+    EXPECT_EQ(MainMenu::mainMenu->ContrAct->sprite, MainMenu::mainMenu->Noactive);
+
+    // Leaving a contract half chosen keeps every knife.
+    Value("call MainMenu.Contract");
+    Value("call ContractManager.viewWeap");
+    Choose(2);
+    Value("call ContractManager.BackInv");
+    EXPECT_EQ(inventory().itemHolderList.size(), 3u);
+    EXPECT_EQ(contract().Content->childCount(), 3u);
+    EXPECT_EQ(contract().weaplist->childCount() + contract().contractlist->childCount(), 0u);
+}
+
+TEST_F(ContractTest, AnotherTabPutsTheCardsBackWithoutARebuild) {
+    Own({{"blue", false, 5}});
+    Choose(3);
+    const HolderItem* first = inventory().itemHolderList.front().get();
+    Value("call MainMenu.profile");
+    EXPECT_EQ(In(*contract().Content), 5u);
+    EXPECT_EQ(inventory().itemHolderList.front().get(), first);
+    EXPECT_FALSE(contract().gameObject().activeSelf());
+    EXPECT_FALSE(contract().back->activeSelf());
+    EXPECT_FALSE(contract().weaplist->activeSelf());
+}
+
+} // namespace
