@@ -11,12 +11,24 @@ namespace {
 constexpr const char* panelPath = "MainMenu/Screen/contrpan";
 
 // Cards in the candidate and contract lists sit in a grid of small cells.
-void CardCells(GameObject& list) {
+platform::LayoutGroup& CardCells(GameObject& list) {
     auto* layout = list.AddComponent<platform::LayoutGroup>();
     layout->kind = platform::LayoutKind::Grid;
     layout->cellSize = {96, 112};
     layout->spacing = {8, 8};
     layout->paddingLeft = layout->paddingTop = 10;
+    return *layout;
+}
+
+// The candidates can be many: the panel the main screen made becomes their area, and the list itself
+// ("weap-list", the name the cards' taps look for) scrolls inside it.
+GameObject& CandidateList(Builder& b, GameObject& area) {
+    area.name = "weapcontent";
+    GameObject& view = b.Object("Scroll View", &area, Place::Fill());
+    GameObject& list = b.Object("weap-list", &view, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1}});
+    CardCells(list).fitContent = true;
+    view.AddComponent<platform::ScrollRect>()->content = &list;
+    return list;
 }
 
 // The result's knife between its lower and upper smoke.
@@ -39,9 +51,10 @@ void BuildContractScreen(Builder& b) {
     ContractManager& contract = *panel.AddComponent<ContractManager>();
     b.engine().registry.Add(ContractManager::StaticClass());
 
-    contract.weaplist = contract.weapcontent = &Made(b, std::string(panelPath) + "/weap-list");
+    GameObject& area = Made(b, std::string(panelPath) + "/weap-list");
+    contract.weapcontent = &area;
+    contract.weaplist = &CandidateList(b, area);
     contract.contractlist = &Made(b, std::string(panelPath) + "/contract-list");
-    CardCells(*contract.weaplist);
     CardCells(*contract.contractlist);
     contract.inventorypan = &Made(b, "MainMenu/Screen/inventorypan");
     contract.Content = &Made(b, "MainMenu/Screen/inventorypan/Scroll View/Content2");

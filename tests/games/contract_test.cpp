@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,28 @@ TEST_F(ContractTest, TenKnivesGiveOneKnifeOfTheGradeAboveFromTheirTable) {
     }
 }
 
+// Repeated pink contracts reach every identifier of their column, and nothing else.
+TEST_F(ContractTest, PinkContractsReachEveryKnifeOfTheirColumn) {
+    for (bool statTrack : {true, false}) {
+        SCOPED_TRACE(statTrack ? "StatTrack" : "plain");
+        std::set<std::string> wanted;
+        for (int id : games::ContractResults(statTrack).at("pink"))
+            wanted.insert(ById(id)->SpriteName);
+        std::set<std::string> seen;
+        for (int round = 0; round < 300 && seen != wanted; ++round) {
+            Own({{"pink", statTrack, 10}});
+            Choose(10);
+            Value("call ContractManager.GoObmen");
+            ASSERT_EQ(inventory().invitems.size(), 11u);
+            const InvWeapon& won = inventory().invitems.back();
+            EXPECT_EQ(won.stattrack, statTrack);
+            EXPECT_TRUE(wanted.contains(won.SpriteName)) << won.SpriteName;
+            seen.insert(won.SpriteName);
+        }
+        EXPECT_EQ(seen, wanted);
+    }
+}
+
 TEST_F(ContractTest, EveryDrawRangeCoversExactlyItsColumn) {
     for (bool statTrack : {false, true})
         for (const auto& [grade, column] : games::ContractResults(statTrack)) {
@@ -248,7 +271,7 @@ TEST_F(ContractTest, AnotherTabPutsTheCardsBackWithoutARebuild) {
     EXPECT_EQ(inventory().itemHolderList.front().get(), first);
     EXPECT_FALSE(contract().gameObject().activeSelf());
     EXPECT_FALSE(contract().back->activeSelf());
-    EXPECT_FALSE(contract().weaplist->activeSelf());
+    EXPECT_FALSE(contract().weapcontent->activeSelf());
 }
 
 } // namespace
