@@ -122,22 +122,20 @@ void Engine::PhysicsStep() {
     ApplyLayouts();
     RunOnActive(&Component::FixedUpdate, "FixedUpdate");
 
-    std::vector<BoxCollider2D*> colliders;
-    CollectColliders(scene.Root(), colliders);
-    std::vector<Quad> quads;
-    quads.reserve(colliders.size());
-    for (BoxCollider2D* c : colliders)
-        quads.push_back(c->WorldQuad());
+    std::vector<PlacedCollider> placed;
+    CollectColliders(placed);
     std::vector<std::pair<const BoxCollider2D*, const BoxCollider2D*>> now;
     std::vector<std::pair<Ref<BoxCollider2D>, Ref<BoxCollider2D>>> entered;
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        for (std::size_t j = i + 1; j < colliders.size(); ++j) {
-            if (!colliders[i]->isTrigger && !colliders[j]->isTrigger) continue;
-            if (!QuadsOverlap(quads[i], quads[j])) continue;
-            const std::pair<const BoxCollider2D*, const BoxCollider2D*> pair(colliders[i], colliders[j]);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            BoxCollider2D* a = placed[i].collider;
+            BoxCollider2D* b = placed[j].collider;
+            if (!a->isTrigger && !b->isTrigger) continue;
+            if (!QuadsOverlap(placed[i].quad, placed[j].quad)) continue;
+            const std::pair<const BoxCollider2D*, const BoxCollider2D*> pair(a, b);
             now.push_back(pair);
             if (std::find(contacts_.begin(), contacts_.end(), pair) == contacts_.end())
-                entered.emplace_back(colliders[i], colliders[j]);
+                entered.emplace_back(a, b);
         }
     }
     contacts_ = std::move(now);
@@ -167,28 +165,41 @@ void Engine::RunOnActive(void (Component::*step)(), const char* name) {
     }
 }
 
-void Engine::CollectColliders(GameObject& object, std::vector<BoxCollider2D*>& out) const {
+void Engine::CollectColliders(std::vector<PlacedCollider>& out) const {
+    CollectColliders(scene.Root(), Affine{}, scene.ScreenSize(), out);
+}
+
+void Engine::CollectColliders(GameObject& object, const Affine& parentWorld, Vec2 parentSize,
+                              std::vector<PlacedCollider>& out) const {
     if (!object.activeSelf()) return;
+    const Affine world = parentWorld * object.LocalMatrixIn(parentSize);
+    const Vec2 size = object.SizeIn(parentSize);
     static const ClassInfo* colliderClass = &BoxCollider2D::StaticClass();
-    for (const auto& c : object.components())
-        if (&c->Info() == colliderClass && c->enabled) out.push_back(static_cast<BoxCollider2D*>(c.get()));
+    for (const auto& c : object.components()) {
+        if (&c->Info() != colliderClass || !c->enabled) continue;
+        auto* box = static_cast<BoxCollider2D*>(c.get());
+        out.push_back({box, box->QuadIn(world, size)});
+    }
     for (const auto& child : object.children())
-        CollectColliders(*child, out);
+        CollectColliders(*child, world, size, out);
 }
 
 RaycastHit2D Engine::Raycast(Vec2 origin, Vec2 direction, float distance) {
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (length <= 0) return {};
     const Vec2 unit{direction.x / length, direction.y / length};
-    std::vector<BoxCollider2D*> colliders;
-    CollectColliders(scene.Root(), colliders);
-    RaycastHit2D best;
-    for (BoxCollider2D* c : colliders) {
-        const float d = RayQuadDistance(c->WorldQuad(), origin, unit);
-        if (d < 0 || d > distance || (best && d >= best.distance)) continue;
-        best = RaycastHit2D{Ref<BoxCollider2D>(c), origin + unit * d, d};
+    std::vector<PlacedCollider> placed;
+    CollectColliders(placed);
+    BoxCollider2D* nearest = nullptr;
+    float nearestDistance = 0;
+    for (const PlacedCollider& p : placed) {
+        const float d = RayQuadDistance(p.quad, origin, unit);
+        if (d < 0 || d > distance || (nearest && d >= nearestDistance)) continue;
+        nearest = p.collider;
+        nearestDistance = d;
     }
-    return best;
+    if (!nearest) return {};
+    return RaycastHit2D{Ref<BoxCollider2D>(nearest), origin + unit * nearestDistance, nearestDistance};
 }
 
 void Engine::ApplyLayouts() {
@@ -233,12 +244,8 @@ void Engine::RunPosted() {
     }
 }
 
-void Engine::Guard(Component& component, const char* step, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Log(component.Info().name + "." + step + ": " + e.what());
-    }
+void Engine::LogStepError(Component& component, const char* step, const std::exception& error) {
+    Log(component.Info().name + "." + step + ": " + error.what());
 }
 
 void Engine::SetReachable(bool reachable) {

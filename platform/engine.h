@@ -92,7 +92,14 @@ public:
     std::vector<Json> TakeEvents();
 
     void Post(std::function<void()> task);
-    void Guard(Component& component, const char* step, const std::function<void()>& call);
+    // Runs one engine call of a component; an error stops only that call and is logged.
+    template <class Call> void Guard(Component& component, const char* step, Call&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            LogStepError(component, step, e);
+        }
+    }
     void SetReachable(bool reachable);
     DateTime Now() const;
     // The local clock as last seen by the main loop; safe to read from any thread.
@@ -112,9 +119,17 @@ public:
 
 private:
     void PhysicsStep();
+    void LogStepError(Component& component, const char* step, const std::exception& error);
     void RunOnActive(void (Component::*step)(), const char* name);
     void ApplyLayouts(GameObject& object);
-    void CollectColliders(GameObject& object, std::vector<BoxCollider2D*>& out) const;
+    struct PlacedCollider {
+        BoxCollider2D* collider;
+        Quad quad;
+    };
+    // Every enabled trigger area below the root with its quad, placed in one walk down the tree.
+    void CollectColliders(std::vector<PlacedCollider>& out) const;
+    void CollectColliders(GameObject& object, const Affine& parentWorld, Vec2 parentSize,
+                          std::vector<PlacedCollider>& out) const;
     void RunPosted();
 
     EngineOptions options_;

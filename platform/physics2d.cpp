@@ -9,9 +9,11 @@ void BoxCollider2D::Describe(ClassBuilder<BoxCollider2D>& c) {
 }
 
 Quad BoxCollider2D::WorldQuad() const {
-    const GameObject& object = gameObject();
-    const Vec2 area = size == Vec2{} ? object.Size() : size;
-    return object.WorldQuad(area, offset);
+    return QuadIn(gameObject().LocalToWorld(), gameObject().Size());
+}
+
+Quad BoxCollider2D::QuadIn(const Affine& world, Vec2 objectSize) const {
+    return gameObject().QuadIn(world, size == Vec2{} ? objectSize : size, offset);
 }
 
 void RaycastHit2D::Describe(ClassBuilder<RaycastHit2D>& c) {

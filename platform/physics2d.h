@@ -17,6 +17,8 @@ public:
     bool isTrigger = true;
 
     Quad WorldQuad() const;
+    // The quad from its object's world matrix and size, as a walk down the tree knows them.
+    Quad QuadIn(const Affine& world, Vec2 objectSize) const;
 };
 
 struct RaycastHit2D {

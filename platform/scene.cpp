@@ -60,7 +60,8 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
-    if (active != active_) scene_->activationEpoch_++;
+    if (active == active_) return; // an object already shown has its subtree awake
+    scene_->activationEpoch_++;
     active_ = active;
     if (active && scene_->Loaded() && activeInHierarchy()) scene_->AwakeSubtree(*this);
 }
@@ -135,14 +136,20 @@ Vec2 GameObject::ParentSize() const {
 }
 
 Vec2 GameObject::Size() const {
-    const Vec2 parentSize = ParentSize();
+    return SizeIn(ParentSize());
+}
+
+Vec2 GameObject::SizeIn(Vec2 parentSize) const {
     return {rect.sizeDelta.x + (rect.anchorMax.x - rect.anchorMin.x) * parentSize.x,
             rect.sizeDelta.y + (rect.anchorMax.y - rect.anchorMin.y) * parentSize.y};
 }
 
-// The point of the parent's rectangle that anchoredPosition counts from, in the parent's space.
 Vec2 GameObject::AnchorReference() const {
-    const Vec2 parentSize = ParentSize();
+    return AnchorReference(ParentSize());
+}
+
+// The point of the parent's rectangle that anchoredPosition counts from, in the parent's space.
+Vec2 GameObject::AnchorReference(Vec2 parentSize) const {
     const Vec2 parentMin =
         parent_ ? Vec2{-parent_->rect.pivot.x * parentSize.x, -parent_->rect.pivot.y * parentSize.y}
                 : Vec2{0, 0};
@@ -152,8 +159,12 @@ Vec2 GameObject::AnchorReference() const {
 }
 
 Affine GameObject::LocalMatrix() const {
-    return Affine::Translate(AnchorReference() + rect.anchoredPosition) * Affine::Rotate(localRotation) *
-           Affine::Scale({localScale.x, localScale.y});
+    return LocalMatrixIn(ParentSize());
+}
+
+Affine GameObject::LocalMatrixIn(Vec2 parentSize) const {
+    return Affine::Translate(AnchorReference(parentSize) + rect.anchoredPosition) *
+           Affine::Rotate(localRotation) * Affine::Scale({localScale.x, localScale.y});
 }
 
 Affine GameObject::LocalToWorld() const {
@@ -190,7 +201,10 @@ Quad GameObject::WorldQuad() const {
 }
 
 Quad GameObject::WorldQuad(Vec2 size, Vec2 offset) const {
-    const Affine m = LocalToWorld();
+    return QuadIn(LocalToWorld(), size, offset);
+}
+
+Quad GameObject::QuadIn(const Affine& m, Vec2 size, Vec2 offset) const {
     const Vec2 lo{-rect.pivot.x * size.x + offset.x, -rect.pivot.y * size.y + offset.y};
     const Vec2 hi{lo.x + size.x, lo.y + size.y};
     return {m.Apply(lo), m.Apply({hi.x, lo.y}), m.Apply(hi), m.Apply({lo.x, hi.y})};
@@ -336,7 +350,10 @@ void Scene::Load() {
 }
 
 void Scene::AwakeSubtree(GameObject& object) {
-    if (!object.activeInHierarchy()) return;
+    if (object.activeInHierarchy()) AwakeActive(object);
+}
+
+void Scene::AwakeActive(GameObject& object) {
     // Awake may add components or children; walk by index so additions are reached too.
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component* c = object.components_[i].get();
@@ -346,7 +363,7 @@ void Scene::AwakeSubtree(GameObject& object) {
     }
     for (std::size_t i = 0; i < object.children_.size(); ++i) {
         GameObject* child = object.children_[i].get();
-        if (child->active_) AwakeSubtree(*child);
+        if (child->active_) AwakeActive(*child);
     }
 }
 

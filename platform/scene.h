@@ -123,12 +123,17 @@ public:
     // The rectangle's corners in world space.
     Quad WorldQuad() const;
     Quad WorldQuad(Vec2 size, Vec2 offset) const;
+    // The same from a walk that carries the parent's size and the object's world matrix down the tree.
+    Vec2 SizeIn(Vec2 parentSize) const;
+    Affine LocalMatrixIn(Vec2 parentSize) const;
+    Quad QuadIn(const Affine& world, Vec2 size, Vec2 offset) const;
 
 private:
     friend class Scene;
     void Attach(std::unique_ptr<Component> component);
     Vec2 ParentSize() const;
     Vec2 AnchorReference() const;
+    Vec2 AnchorReference(Vec2 parentSize) const;
     Affine LocalMatrix() const;
     void Die();
 
@@ -173,6 +178,8 @@ public:
 private:
     friend class GameObject;
     void CollectActive(GameObject& object, std::vector<Component*>& out) const;
+    // The first activation of every component below an object known to be active in the hierarchy.
+    void AwakeActive(GameObject& object);
     std::unique_ptr<GameObject> CloneTree(const GameObject& original,
                                           std::vector<std::pair<Object*, Object*>>& map);
 
