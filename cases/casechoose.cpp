@@ -115,6 +115,9 @@ void casechoose::podtv(std::int32_t i) {
 
 void casechoose::Ok() {
     cancel();
+    // The case roulette lives on the opening view and takes its slot when the view is first shown; a
+    // confirmation reached without a case on screen shows the view first, so the paid opening runs.
+    if (!CaseScript::cs) openscroll();
     if (CaseScript::cs) CaseScript::cs->caseBttn(temp);
 }
 

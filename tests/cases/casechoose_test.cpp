@@ -81,6 +81,15 @@ TEST_F(CaseChooseTest, TheOpenButtonComparesCoinsWithThePrice) {
     }
 }
 
+TEST_F(CaseChooseTest, AConfirmationWithNoCaseOnScreenStillOpensThePaidCase) {
+    engine.prefs.SetInt("Coins", 1000);
+    Value("call casechoose.podtv 3");
+    Value("call casechoose.Ok");
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), 700);
+    EXPECT_TRUE(Value("get MainMenu.opencasepan.@visible"));
+    EXPECT_EQ(Run("until CaseScript.dropPan.@active == true 20")["ok"], true);
+}
+
 TEST_F(CaseChooseTest, CasesWithoutAPriceOpenNothing) {
     engine.prefs.SetInt("Coins", 100000);
     for (int k : {0, 1, 2, -1, 23}) {
