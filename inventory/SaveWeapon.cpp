@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "games/ContractManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/filters.h"
@@ -13,7 +14,6 @@
 #include "menu/MainMenu.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
-#include "state/peers.h"
 #include "state/settingkeys.h"
 
 using W = SaveWeapon;
@@ -170,12 +170,11 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
 
     HolderItem& holder = MakeCard();
     itemHolderList.emplace_back(&holder);
-    platform::Engine& game = engine();
+    ContractManager* contract = ContractManager::contractManager.get();
     platform::Sprite* picture =
         MainMenu::mainMenu ? Named(MainMenu::mainMenu->shopSprite, KnifePicture(*card)) : nullptr;
     if (holder.itemImagesec) holder.itemImagesec->sprite = picture;
-    if (auto* result = state::PeerRef<platform::Image>(game, "ContractManager", "dropim"))
-        result->sprite = picture;
+    if (contract && contract->dropim) contract->dropim->sprite = picture;
     const std::optional<std::int32_t> price = ShopPrice(*card);
     if (!price)
         Log("SavingWeap3: the price of shop card " + std::to_string(card->itemID) + " is not a number");
@@ -187,10 +186,8 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
     // Only blue and above have contract smokes of their own.
     if (grade && grade->index >= state::GradeIndex("blue") && MainMenu::mainMenu) {
         const auto& smokes = MainMenu::mainMenu->smokes;
-        if (auto* down = state::PeerRef<platform::Image>(game, "ContractManager", "downsmoke"))
-            down->sprite = Named(smokes, grade->smokeDown);
-        if (auto* up = state::PeerRef<platform::Image>(game, "ContractManager", "upsmoke"))
-            up->sprite = Named(smokes, grade->smokeUp);
+        if (contract && contract->downsmoke) contract->downsmoke->sprite = Named(smokes, grade->smokeDown);
+        if (contract && contract->upsmoke) contract->upsmoke->sprite = Named(smokes, grade->smokeUp);
     }
     if (grade) AddExperience(grade->contractExp);
     if (RankManager::rankManager) RankManager::rankManager->Levels();
