@@ -1,14 +1,11 @@
-// The words between a sold knife's name and its price in the sale notice, by language.
+// The sale notice's joining words, kept under their old name for the case drop; the text lives in the
+// messages table.
 #pragma once
 
 #include "localisation/messages.h"
 
 namespace cases {
 
-// Arabic and Turkish have no wording of their own and take the English one.
-inline constexpr localisation::Message soldFor{
-    localisation::Rule::Player,
-    {" has sold for ", " продан за ", " 成功售罄 ", " 성공적으로 판매 된 ", " 販売に成功しました ",
-     " vendido por ", " vendido por ", " vendu pour ", " verkauft für "}};
+inline constexpr const localisation::Message& soldFor = localisation::messages::soldFor;
 
 } // namespace cases

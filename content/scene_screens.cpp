@@ -151,6 +151,35 @@ void BuildCases(MenuScene& s, GameObject& screen) {
 
 // ---- Inventory ----
 
+// The card's own sell panel opens over the list. A knife that sells for nothing hides the panel's
+// elements 3, 4 and 6: the sale price, its coin and the sell button.
+void BuildSellPanel(MenuScene& s, GameObject& card, HolderItem& holder) {
+    GameObject& sell = s.Panel("Sell", card, Place::At({0, 0}, {420, 360}));
+    sell.SetActive(false);
+    holder.sellbutton = &sell;
+    const Place show = Place::Anchored({0.5f, 1}, {0, -96}, {300, 150});
+    holder.downsmoke = &s.b.Image(s.b.Object("downsmoke", &sell, show));
+    holder.itemim2 = &s.b.Image(s.b.Object("itemim2", &sell, show));
+    holder.itemim2->preserveAspect = true;
+    holder.upsmoke = &s.b.Image(s.b.Object("upsmoke", &sell, show));
+    for (platform::Image* smoke : {holder.downsmoke.get(), holder.upsmoke.get()})
+        smoke->raycastTarget = false;
+    holder.cost = &s.Label("cost", sell, Place::Anchored({0.5f, 0}, {-10, 104}, {160, 36}), "", 26,
+                           TextAnchor::MiddleRight, look::accent);
+    s.b.Image(s.b.Object("coin", &sell, Place::Anchored({0.5f, 0}, {90, 104}, {32, 32})), {}, "UI/coin");
+    holder.weapNametxt2 = &s.Label("weapNametxt2", sell, Place::Anchored({0.5f, 1}, {0, -20}, {380, 40}), "",
+                                   24, TextAnchor::MiddleCenter);
+    platform::Text* caption = nullptr;
+    s.Button("sellbttn", sell, Place::Anchored({0.5f, 0}, {-110, 24}, {200, 64}), {{&holder, "SellWeap"}},
+             &caption, look::accent);
+    holder.TempText1 = caption;
+    holder.itemStat2 = &s.Label("itemStat2", sell, Place::Anchored({0.5f, 1}, {0, -60}, {380, 30}), "", 18,
+                                TextAnchor::MiddleCenter, look::accent);
+    s.Button("closebttn", sell, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}), {{&holder, "CancelBuy"}},
+             &caption);
+    holder.TempText2 = caption;
+}
+
 // The card every owned knife is shown on; the rebuild fills its texts and pictures.
 GameObject& BuildCardTemplate(MenuScene& s) {
     GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, {170, 190}));
@@ -167,13 +196,13 @@ GameObject& BuildCardTemplate(MenuScene& s) {
                                 TextAnchor::MiddleCenter, look::accent);
     holder.itemStat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {120, 20}), "", 14,
                                TextAnchor::MiddleLeft, look::accent);
-    // The card's own sell panel opens over the list; it repeats the name and the StatTrack label.
-    GameObject& sell = s.Panel("Sell", card, Place::At({0, 0}, {420, 360}));
-    sell.SetActive(false);
-    holder.weapNametxt2 = &s.Label("weapNametxt2", sell, Place::Anchored({0.5f, 1}, {0, -20}, {380, 40}), "",
-                                   24, TextAnchor::MiddleCenter);
-    holder.itemStat2 = &s.Label("itemStat2", sell, Place::Anchored({0.5f, 1}, {0, -60}, {380, 30}), "", 18,
-                                TextAnchor::MiddleCenter, look::accent);
+    s.b.Wire(s.b.Button(card).onClick, holder, "ViewBuy");
+    BuildSellPanel(s, card, holder);
+
+    GameObject& blocker = s.b.Template("blockImage", Place::Fill());
+    s.b.Image(blocker, look::shade);
+    blocker.SetActive(false);
+    holder.blockImage = &blocker;
     return card;
 }
 

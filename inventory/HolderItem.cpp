@@ -1,11 +1,201 @@
-// The inventory card's registry table.
+// The inventory card: its sell panel opens over the inventory on a tap, sells the knife for half its
+// price, and returns into the card on close; in the contract screen the tap moves the card instead.
 #include "inventory/HolderItem.h"
 
+#include <charconv>
+
+#include "games/ContractManager.h"
+#include "inventory/InventoryManager.h"
+#include "inventory/SaveWeapon.h"
+#include "localisation/messages.h"
+#include "menu/ButtonsAudio.h"
+#include "menu/MainMenu.h"
+#include "progression/RankManager.h"
+#include "state/SaveLoad.h"
+#include "state/grades.h"
+#include "state/settingkeys.h"
+
+using H = HolderItem;
+
 void HolderItem::Describe(platform::ClassBuilder<HolderItem>& c) {
-    c.Field("itemPrice", &HolderItem::itemPrice).Field("itemStat", &HolderItem::itemStat);
-    c.Field("itemStat2", &HolderItem::itemStat2).Field("weapNametxt", &HolderItem::weapNametxt);
-    c.Field("weapNametxt2", &HolderItem::weapNametxt2).Field("itemImage", &HolderItem::itemImage);
-    c.Field("itemImagesec", &HolderItem::itemImagesec).Field("itemID", &HolderItem::itemID);
-    c.Field("stattrack", &HolderItem::stattrack).Field("weapName", &HolderItem::weapName);
-    c.Field("SpriteName", &HolderItem::SpriteName);
+    c.Field("itemPrice", &H::itemPrice).Field("TempText1", &H::TempText1).Field("TempText2", &H::TempText2);
+    c.Field("cost", &H::cost).Field("itemStat", &H::itemStat).Field("itemStat2", &H::itemStat2);
+    c.Field("weapNametxt", &H::weapNametxt).Field("weapNametxt2", &H::weapNametxt2);
+    c.Field("itemImage", &H::itemImage).Field("itemImagesec", &H::itemImagesec);
+    c.Field("downsmoke", &H::downsmoke).Field("upsmoke", &H::upsmoke).Field("itemim2", &H::itemim2);
+    c.Field("sellbutton", &H::sellbutton).Field("itemID", &H::itemID).Field("stattrack", &H::stattrack);
+    c.Field("weapName", &H::weapName).Field("SpriteName", &H::SpriteName).Field("smokes", &H::smokes);
+    c.Field("blockImage", &H::blockImage).Field("temp", &H::temp).Field("mainmenu", &H::mainmenu);
+    c.Field("shop", &H::shop).Field("content", &H::content).Field("parent", &H::parent);
+    c.Field("oldparent", &H::oldparent).Field("example", &H::example);
+    c.Op("ViewBuy", &H::ViewBuy).Op("CancelBuy", &H::CancelBuy).Op("SellWeap", &H::SellWeap);
+}
+
+namespace {
+
+// The sell panel's elements hidden when the knife sells for nothing: the price, its coin, the button.
+constexpr std::size_t unsellableParts[] = {3, 4, 6};
+constexpr std::size_t contractSize = 10;
+
+void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+void Click() {
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
+}
+
+void ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool shown) {
+    if (!mainmenu) return;
+    for (const char* name : {"leftblock", "upblock"})
+        if (platform::GameObject* blocker = mainmenu->Find(name)) blocker->SetActive(shown);
+}
+
+platform::Sprite* PictureNamed(const std::vector<platform::Sprite*>& pictures, std::string_view name) {
+    for (platform::Sprite* picture : pictures)
+        if (picture && picture->name == name) return picture;
+    return nullptr;
+}
+
+} // namespace
+
+// The screen objects come from the main menu and the inventory, which are set up before any card.
+void HolderItem::Start() {
+    oldparent = &gameObject();
+    if (MainMenu* menu = MainMenu::mainMenu.get()) {
+        mainmenu = &menu->gameObject();
+        shop = menu->inventorypanel;
+        smokes = menu->smokes;
+    }
+    if (SaveWeapon::saveWeapon) content = &SaveWeapon::saveWeapon->gameObject();
+    parent = shop;
+    example = shop ? shop->Find("Example1") : nullptr;
+}
+
+std::optional<std::int32_t> HolderItem::SalePrice() const {
+    if (!itemPrice) return std::nullopt;
+    const std::string& text = itemPrice->text;
+    std::int32_t price = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), price);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return price / 2;
+}
+
+void HolderItem::ViewBuy() {
+    Click();
+    const std::optional<std::int32_t> sale = SalePrice();
+    if (!sale) Log("ViewBuy: the price label \"" + (itemPrice ? itemPrice->text : "") + "\" is no number");
+    if (cost) cost->text = std::to_string(sale.value_or(0));
+    if (sellbutton && (!sale || *sale == 0))
+        for (std::size_t part : unsellableParts)
+            if (platform::GameObject* element = sellbutton->GetChild(part)) element->SetActive(false);
+    if (MoveInContract()) return;
+    OpenSellPanel();
+}
+
+// In the contract screen a tap chooses the card, or takes it back; it never opens the sell panel.
+bool HolderItem::MoveInContract() {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (!menu || !menu->contrpan || !menu->contrpan->activeSelf()) return false;
+    ContractManager* contract = ContractManager::contractManager.get();
+    if (!contract || !contract->weaplist || !contract->contractlist) return true;
+    platform::GameObject* list = gameObject().parent();
+    if (list == contract->weaplist.get()) {
+        // Only cards of this grade and StatTrack state stay candidates.
+        if (SaveWeapon::saveWeapon && content)
+            for (const auto& card : SaveWeapon::saveWeapon->itemHolderList)
+                if (card && card->gameObject().parent() == contract->weaplist.get() &&
+                    (card->gameObject().tag != gameObject().tag || card->stattrack != stattrack))
+                    card->gameObject().SetParent(content.get(), false);
+        if (contract->contractlist->childCount() < contractSize)
+            gameObject().SetParent(contract->contractlist.get(), false);
+    } else if (list == contract->contractlist.get()) {
+        gameObject().SetParent(contract->weaplist.get(), false);
+    }
+    return true;
+}
+
+void HolderItem::OpenSellPanel() {
+    platform::Engine& game = engine();
+    ShowMenuBlockers(mainmenu, true);
+    if (TempText1) TempText1->text = localisation::Say(game, localisation::messages::sellLabel);
+    if (TempText2) TempText2->text = localisation::Say(game, localisation::messages::closeLabel);
+    if (blockImage && shop) temp = &game.scene.Instantiate(*blockImage, shop.get());
+    if (!sellbutton) return;
+    sellbutton->SetActive(true);
+    if (example) sellbutton->SetPosition(example->position());
+    const state::Grade* grade = state::FindGrade(gameObject().tag);
+    if (grade && grade->cardSmoke) {
+        if (downsmoke) downsmoke->sprite = PictureNamed(smokes, grade->smokeDown);
+        if (upsmoke) upsmoke->sprite = PictureNamed(smokes, grade->smokeUp);
+    }
+    if (itemim2 && itemImagesec && itemImagesec->sprite && MainMenu::mainMenu)
+        if (platform::Sprite* picture =
+                PictureNamed(MainMenu::mainMenu->shopSprite, itemImagesec->sprite->name))
+            itemim2->sprite = picture;
+    // Last in the inventory panel, so the panel lies above the blocker and the list.
+    if (parent) sellbutton->SetParent(parent.get(), true);
+    Show(temp, true);
+}
+
+void HolderItem::CancelBuy() {
+    ShowMenuBlockers(mainmenu, false);
+    if (shop) {
+        std::vector<platform::GameObject*> panels;
+        for (const auto& child : shop->children())
+            if (child->name == "Sell") panels.push_back(child.get());
+        for (platform::GameObject* panel : panels) {
+            if (temp) engine().scene.Destroy(*temp);
+            panel->SetActive(false);
+            panel->SetParent(&gameObject(), true);
+        }
+    }
+    Click();
+}
+
+void HolderItem::SellWeap() {
+    SaveWeapon* inventory = SaveWeapon::saveWeapon.get();
+    const std::optional<std::int32_t> sale = SalePrice();
+    // A price that cannot be read keeps the knife rather than giving it away.
+    if (!sale) {
+        Log("SellWeap: the price label is no number; nothing was sold");
+        return;
+    }
+    if (inventory)
+        for (std::size_t i = 0; i < inventory->invitems.size(); ++i)
+            if (inventory->invitems[i].knifeID == itemID) {
+                PaySale(i, *sale);
+                break;
+            }
+    // The open panel and its blockers go with the card.
+    platform::Engine& game = engine();
+    ShowMenuBlockers(mainmenu, false);
+    if (temp) game.scene.Destroy(*temp);
+    if (sellbutton) game.scene.Destroy(*sellbutton);
+    game.scene.Destroy(gameObject());
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    if (!inventory) return;
+    inventory->invitems.clear();
+    inventory->itemHolderList.clear();
+    inventory->Destroychild();
+    if (InventoryManager::inventoryManager) InventoryManager::inventoryManager->FirstPage();
+}
+
+void HolderItem::PaySale(std::size_t record, std::int32_t paid) {
+    platform::Engine& game = engine();
+    std::vector<InvWeapon>& items = SaveWeapon::saveWeapon->invitems;
+    const InvWeapon& knife = items[record];
+    namespace keys = state::keys;
+    if (const state::Grade* grade = state::FindGrade(knife.type))
+        game.prefs.SetInt(keys::Exp, game.prefs.GetInt(keys::Exp) + grade->sellExp);
+    game.prefs.SetInt(keys::Coins, game.prefs.GetInt(keys::Coins) + paid);
+    if (MainMenu* menu = MainMenu::mainMenu.get()) {
+        if (menu->notetxt)
+            menu->notetxt->text = knife.weapName + localisation::Say(game, localisation::messages::soldFor) +
+                                  std::to_string(paid);
+        menu->StartRoutine(menu->NoteApp());
+    }
+    if (RankManager::rankManager) RankManager::rankManager->Levels();
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(record));
 }

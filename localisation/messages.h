@@ -36,6 +36,20 @@ std::string TextIn(const Message& message, Language language);
 
 namespace messages {
 
+// ---- Case drop and inventory card ----
+// Between a sold knife's name and the coins paid. Arabic and Turkish have no wording of their own and
+// take the English one.
+inline constexpr Message soldFor{Rule::Player,
+                                 {" has sold for ", " продан за ", " 成功售罄 ", " 성공적으로 판매 된 ",
+                                  " 販売に成功しました ", " vendido por ", " vendido por ", " vendu pour ",
+                                  " verkauft für "}};
+inline constexpr Message sellLabel{
+    Rule::Player,
+    {"Sell", "Продать", "出售", "판매", "売る", "Vender", "Vender", "Vendre", "Verkaufen", "بيع", "Sat"}};
+inline constexpr Message closeLabel{Rule::Player,
+                                    {"Close", "Закрыть", "关闭", "닫기", "閉じる", "Cerrar", "Fechar",
+                                     "Fermer", "Schließen", "إغلاق", "Kapat"}};
+
 // ---- Contracts ----
 inline constexpr Message contractNoResult{
     Rule::Player,
@@ -45,25 +59,27 @@ inline constexpr Message contractNoResult{
 inline constexpr Message betNotNumber{
     Rule::Player,
     {"Enter your bet as a whole number of coins", "Введите ставку целым числом монет",
-     "请输入整数金币作为赌注", "베팅 금액을 정수 코인으로 입력하세요", "賭け金をコインの整数で入力してください",
-     "Introduce tu apuesta como un número entero de monedas",
+     "请输入整数金币作为赌注", "베팅 금액을 정수 코인으로 입력하세요",
+     "賭け金をコインの整数で入力してください", "Introduce tu apuesta como un número entero de monedas",
      "Digite sua aposta como um número inteiro de moedas", "Entrez votre mise en nombre entier de pièces",
      "Gib deinen Einsatz als ganze Zahl an Münzen ein", "أدخل رهانك كعدد صحيح من العملات",
      "Bahsinizi tam sayı olarak girin"}};
 inline constexpr Message negativeBet{
     Rule::Player,
     {"A bet cannot be negative", "Ставка не может быть отрицательной", "赌注不能为负数",
-     "베팅 금액은 음수일 수 없습니다", "賭け金をマイナスにすることはできません", "La apuesta no puede ser negativa",
-     "A aposta não pode ser negativa", "La mise ne peut pas être négative", "Der Einsatz darf nicht negativ sein",
+     "베팅 금액은 음수일 수 없습니다", "賭け金をマイナスにすることはできません",
+     "La apuesta no puede ser negativa", "A aposta não pode ser negativa",
+     "La mise ne peut pas être négative", "Der Einsatz darf nicht negativ sein",
      "لا يمكن أن يكون الرهان سالبًا", "Bahis negatif olamaz"}};
 
 // ---- Ranks and achievements ----
 inline constexpr Message rankUp{
     Rule::Player,
-    {"Congratulations! Your rank has gone up! ", "Поздравляем! Ваш ранг повысился! ", "恭喜！你的等级提升了！ ",
-     "축하합니다! 랭크가 올랐습니다! ", "おめでとう！ランクが上がりました！ ", "¡Felicidades! ¡Tu rango ha subido! ",
-     "Parabéns! Sua patente subiu! ", "Félicitations! Votre rang a augmenté! ",
-     "Glückwunsch! Dein Rang ist gestiegen! ", "تهانينا! لقد ارتفعت رتبتك! ", "Tebrikler! Rütben yükseldi! "}};
+    {"Congratulations! Your rank has gone up! ", "Поздравляем! Ваш ранг повысился! ",
+     "恭喜！你的等级提升了！ ", "축하합니다! 랭크가 올랐습니다! ", "おめでとう！ランクが上がりました！ ",
+     "¡Felicidades! ¡Tu rango ha subido! ", "Parabéns! Sua patente subiu! ",
+     "Félicitations! Votre rang a augmenté! ", "Glückwunsch! Dein Rang ist gestiegen! ",
+     "تهانينا! لقد ارتفعت رتبتك! ", "Tebrikler! Rütben yükseldi! "}};
 inline constexpr Message noPlayServices{
     Rule::Player,
     {"No connection to Google Play Services", "Отсутствует подключение к Google Play Services",
