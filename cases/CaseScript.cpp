@@ -21,7 +21,6 @@
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/grades.h"
-#include "state/peers.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -131,7 +130,7 @@ void CaseScript::caseBttnRew(std::int32_t caseint) {
     platform::Prefs& prefs = engine().prefs;
     prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
     StartRoll(caseint);
-    state::CallPeer(engine(), "MainMenu", "TempTime");
+    if (Menu()) Menu()->TempTime();
 }
 
 // The speed is left as the last close set it: every roll starts at -25.

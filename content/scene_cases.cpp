@@ -284,6 +284,11 @@ void WireRoulette(CaseParts& p) {
     s.b.Wire(close.onClick, chooser, "cancel");
     s.b.Wire(close.onClick, chooser, "CloseDrop");
     s.b.Wire(close.onClick, m, "caseandshop");
+    // The free openings paid by a video: cases 3, 4 and 5.
+    const std::array<GameObject*, 3> rewards{m.rewardbut1.get(), m.rewardbut2.get(), m.rewardbut3.get()};
+    for (std::size_t i = 0; i < rewards.size(); ++i)
+        s.b.Wire(ButtonOf(*rewards[i]).onClick, m, "RewardVideo",
+                 platform::Json::array({3 + static_cast<int>(i)}));
 }
 
 } // namespace

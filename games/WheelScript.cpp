@@ -16,7 +16,6 @@
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "state/SaveLoad.h"
-#include "state/peers.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -440,9 +439,9 @@ void WheelScript::ResetBets() {
 
 // ---- Cashback ------------------------------------------------------------------------------------------
 
-// The video's controller pays the cashback when the video has been watched; until it exists nothing plays.
+// The main menu pays the cashback once the video has been watched.
 void WheelScript::rewardvidbut() {
-    state::CallPeer(engine(), "MainMenu", "RewardVideo", platform::Json::array({cashbackVideo}));
+    if (MainMenu::mainMenu) MainMenu::mainMenu->RewardVideo(cashbackVideo);
     Show(rewardbut, false);
     rewvid = true;
 }

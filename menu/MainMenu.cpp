@@ -98,6 +98,7 @@ void MainMenu::Describe(platform::ClassBuilder<MainMenu>& c) {
 
     DescribePromoCodes(c);
     DescribeRatingPrompt(c);
+    DescribeRewardedVideo(c);
 }
 
 MainMenu::Sprites* MainMenu::CaseSprites(int caseIndex) {

@@ -119,11 +119,24 @@ public:
     void Facebook();
     platform::Routine GetVer();
 
+    // ---- Rewarded videos (menu/RewardedVideo.cpp) ----
+    void AdsInit();
+    void TimerGo();
+    // 55 for the fortune wheel and the roulette cashback; any other value is a case to open for free.
+    void RewardVideo(std::int32_t i);
+    void TempTime();
+    platform::Routine RewardedVideoBut();
+    platform::Routine NoteVideo();
+    void onRewardedVideoLoaded(bool isPrecache);
+    void onRewardedVideoFinished(double amount, const std::string& name);
+    void onRewardedVideoClosed(bool finished);
+
     struct Tab;
 
 private:
     static void DescribePromoCodes(platform::ClassBuilder<MainMenu>& c);
     static void DescribeRatingPrompt(platform::ClassBuilder<MainMenu>& c);
+    static void DescribeRewardedVideo(platform::ClassBuilder<MainMenu>& c);
 
     void SwitchTab(const Tab& tab);
     void ShowScreens(const std::vector<Object MainMenu::*>& shown);
@@ -135,6 +148,8 @@ private:
     void ResetRouletteResult();
     void ShowCountdown(double remaining);
     void ResetPlayerId();
+    void RestartCountdown();
+    void ShowRewardButtons(bool shown);
 };
 
 namespace menu {

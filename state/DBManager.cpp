@@ -10,7 +10,6 @@
 #include "progression/RankManager.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
-#include "state/peers.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -124,9 +123,11 @@ platform::Routine DBManager::GetUser() {
     if (SaveLoad::saveload) SaveLoad::saveload->Loading();
     if (RankManager::rankManager && RankManager::rankManager->autpan)
         RankManager::rankManager->autpan->SetActive(false);
-    state::CallPeer(engine(), "MainMenu", "TimerGo");
-    if (MainMenu::mainMenu) MainMenu::mainMenu->ShowDaily();
-    state::CallPeer(engine(), "MainMenu", "AdsInit");
+    if (MainMenu::mainMenu) {
+        MainMenu::mainMenu->TimerGo();
+        MainMenu::mainMenu->ShowDaily();
+        MainMenu::mainMenu->AdsInit();
+    }
     ShowProgress(false);
     ShowError(false);
     Log("GetUser: the save record is loaded");

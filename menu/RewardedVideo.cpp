@@ -1,0 +1,165 @@
+// Rewarded videos: the advertising client's set-up and callbacks, the rewards a watched video pays (a free
+// case opening, the roulette cashback, a fortune spin) and the refresh of the free-opening buttons.
+#include <initializer_list>
+
+#include "cases/CaseScript.h"
+#include "cases/casechoose.h"
+#include "games/WheelScript.h"
+#include "menu/MainMenu.h"
+#include "state/SaveLoad.h"
+#include "state/settingkeys.h"
+
+namespace keys = state::keys;
+using M = MainMenu;
+
+namespace {
+
+constexpr const char* TempCase = "TempCase"; // the case index of the free opening in progress
+constexpr std::int32_t wheelVideo = 55;      // the fortune wheel's and the roulette cashback's video
+constexpr float countdownSeconds = 90;
+constexpr float noteVideoSeconds = 10;
+
+void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+} // namespace
+
+void MainMenu::DescribeRewardedVideo(platform::ClassBuilder<MainMenu>& c) {
+    c.Op("AdsInit", &M::AdsInit).Op("TimerGo", &M::TimerGo).Op("RewardVideo", &M::RewardVideo);
+    c.Op("TempTime", &M::TempTime).Op("RewardedVideoBut", &M::RewardedVideoBut);
+    c.Op("NoteVideo", &M::NoteVideo);
+}
+
+// Videos load only when the per-frame step asks for one. The client is initialised once per run; a later
+// fetch only takes the callbacks over again.
+void MainMenu::AdsInit() {
+    platform::AdsClient& ads = engine().ads;
+    ads.SetAutoLoad(false);
+    if (!ads.Initialized()) ads.Init(engine().Config("ads.appkey"));
+    platform::Ref<MainMenu> self = this;
+    ads.onAvailabilityChanged = [self](bool loaded) {
+        if (self && loaded) self->onRewardedVideoLoaded(false);
+    };
+    ads.onRewarded = [self] {
+        if (self) self->onRewardedVideoFinished(0, "");
+    };
+    ads.onClosed = [self](bool finished) {
+        if (self) self->onRewardedVideoClosed(finished);
+    };
+    ads.onOpened = {};
+    ads.onLoadFailed = [self](const std::string& error) {
+        if (self) self->Log("rewarded video: " + error);
+    };
+}
+
+void MainMenu::TimerGo() {
+    timerEnd = engine().Now().AddSeconds(timer);
+}
+
+void MainMenu::RestartCountdown() {
+    timerEnd = engine().Now().AddSeconds(timer);
+    timer = countdownSeconds;
+}
+
+void MainMenu::ShowRewardButtons(bool shown) {
+    for (const Object& button : {rewardbut1, rewardbut2, rewardbut3})
+        Show(button, shown);
+    readyvid = shown;
+}
+
+// The case to open is put on screen at once; it rolls only when the video has been watched.
+void MainMenu::RewardVideo(std::int32_t i) {
+    platform::Engine& game = engine();
+    if (i != wheelVideo) {
+        game.prefs.SetInt(TempCase, i);
+        if (casechoose::Casechoose) {
+            casechoose& chooser = *casechoose::Casechoose;
+            for (std::size_t k = 0; k < chooser.b.size(); ++k)
+                Show(chooser.b[k], static_cast<std::int32_t>(k) == i);
+            if (i >= 3 && i <= 5) chooser.tempsp = *CaseSprites(i);
+        }
+        Show(opencasepan, true);
+        Show(cross, true);
+    }
+    game.ads.Show();
+    RestartCountdown();
+    game.prefs.SetInt(keys::cache2, 0);
+    if (i == wheelVideo) return;
+    Show(caseop, true);
+    Show(caseslist, false);
+}
+
+void MainMenu::TempTime() {
+    engine().prefs.SetString(keys::LastRewardAd, engine().Now().ToText());
+    RestartCountdown();
+    ShowRewardButtons(false);
+}
+
+platform::Routine MainMenu::RewardedVideoBut() {
+    co_await Seconds(0.1f);
+    const platform::Prefs& prefs = engine().prefs;
+    const auto last = platform::ParseDateTime(prefs.GetString(keys::LastRewardAd));
+    if (!last) {
+        Log("RewardedVideoBut: no date-time of the last countdown restart");
+        co_return;
+    }
+    // Only the minutes part counts: whole hours since the restart are left out.
+    const std::int64_t minutes = platform::SecondsBetween(engine().Now(), *last) / 60 % 60;
+    if (minutes < 2)
+        ShowRewardButtons(false);
+    else if (prefs.GetInt(keys::cache2) == 1 && prefs.GetInt(keys::precache) == 1)
+        ShowRewardButtons(true);
+}
+
+platform::Routine MainMenu::NoteVideo() {
+    Show(noteVideo, true);
+    co_await Seconds(noteVideoSeconds);
+    Show(noteVideo, false);
+}
+
+void MainMenu::onRewardedVideoLoaded(bool) {
+    platform::Prefs& prefs = engine().prefs;
+    if (prefs.GetInt(keys::precache) == 1) return;
+    StartRoutine(NoteVideo());
+    prefs.SetInt(keys::precache, 1);
+}
+
+// The reward follows what is on screen: a pending cashback first decides only when the cases panel is
+// hidden; the fortune wheel pays only when neither applies.
+void MainMenu::onRewardedVideoFinished(double, const std::string&) {
+    platform::Prefs& prefs = engine().prefs;
+    WheelScript* roulette = WheelScript::wheelScript.get();
+    const bool cashback = roulette && roulette->rewvid;
+    if (!cashback && casepan && casepan->activeSelf()) {
+        if (CaseScript::cs) CaseScript::cs->caseBttnRew(prefs.GetInt(TempCase));
+        prefs.SetInt(keys::precache, 0);
+        RestartCountdown();
+        readyvid = false;
+    } else if (cashback) {
+        prefs.SetInt(keys::Coins, prefs.GetInt(keys::Coins) + roulette->rewardcash);
+        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+        RestartCountdown();
+        prefs.SetInt(keys::precache, 0);
+        ShowRewardButtons(false);
+        roulette->SetBalance(prefs.GetInt(keys::Coins));
+    } else if (isfortune) {
+        RestartCountdown();
+        prefs.SetInt(keys::precache, 0);
+        ShowRewardButtons(false);
+        isfortune = false;
+    }
+    if (roulette) roulette->rewvid = false;
+}
+
+// An abandoned video pays nothing; the finish callback pays a watched one.
+void MainMenu::onRewardedVideoClosed(bool finished) {
+    if (finished) return;
+    platform::Prefs& prefs = engine().prefs;
+    RestartCountdown();
+    prefs.SetInt(keys::cache2, 0);
+    prefs.SetInt(keys::precache, 0);
+    ShowRewardButtons(false);
+    if (WheelScript::wheelScript) WheelScript::wheelScript->rewvid = false;
+    if (CaseScript::cs) CaseScript::cs->CLoseAll();
+}
