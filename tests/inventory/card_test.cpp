@@ -119,6 +119,9 @@ TEST_F(CardTest, SellingPaysHalfThePriceAndTheGradesExperienceAndSavesWithoutThe
         HolderItem& knife = card(1);
         knife.ViewBuy();
         EXPECT_EQ(knife.cost->text, std::to_string(row.paid));
+        const bool russian = row.language == "Russian";
+        EXPECT_EQ(knife.TempText1->text, russian ? "Продать" : "Sell");
+        EXPECT_EQ(knife.TempText2->text, russian ? "Закрыть" : "Close");
         for (std::size_t part : {3u, 4u, 6u})
             EXPECT_EQ(knife.sellbutton->GetChild(part)->activeSelf(), row.paid != 0) << part;
         Value("log");
