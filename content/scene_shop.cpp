@@ -2,6 +2,7 @@
 #include <array>
 
 #include "content/scene_core.h"
+#include "inventory/Buybutton.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/ShopManager.h"
 #include "inventory/Shopmenu.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr Vec2 buyPanelSize{460, 440};
 
 // The buy panel: name, smokes and picture, the quantity with its plus and minus buttons, the total, the
-// buy button "butbuy" and the cancel button. The purchase screen puts its controller on "butbuy".
+// buy button "butbuy" carrying the purchase control, and the cancel button.
 void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
     GameObject& panel = s.Panel("Buy", card, Place::At({0, 0}, buyPanelSize), look::panel);
     panel.SetActive(false);
@@ -28,20 +29,24 @@ void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
     holder.itemim2 = showcase.knife;
     holder.smokeup = showcase.up;
 
-    GameObject& quantity = s.b.Object("Quantity", &panel, Place::Anchored({0.5f, 0}, {0, 160}, {280, 48}));
-    s.Button("minus", quantity, Place::Anchored({0, 0.5f}, {0, 0}, {48, 48}), {})
-        .GetComponentInChildren<platform::Text>()
-        ->text = "-";
-    s.Input("IF", quantity, Place::At({0, 0}, {80, 48})).text = "1";
-    s.Button("plus", quantity, Place::Anchored({1, 0.5f}, {0, 0}, {48, 48}), {})
-        .GetComponentInChildren<platform::Text>()
-        ->text = "+";
-    s.Label("cost", panel, Place::Anchored({0.5f, 0}, {0, 116}, {280, 36}), "", 24, TextAnchor::MiddleCenter,
-            look::accent);
     GameObject& butbuy =
         s.Panel("butbuy", panel, Place::Anchored({0.5f, 0}, {-110, 24}, {200, 64}), look::accent);
+    Buybutton& purchase = *butbuy.AddComponent<Buybutton>();
     holder.TempText = &s.Label("TempText", butbuy, Place::Fill(), "", 24, TextAnchor::MiddleCenter);
-    s.b.Button(butbuy);
+    s.b.Wire(s.b.Button(butbuy).onClick, purchase, "BuyKnife");
+
+    GameObject& quantity = s.b.Object("Quantity", &panel, Place::Anchored({0.5f, 0}, {0, 160}, {280, 48}));
+    GameObject& minus = s.Button("minus", quantity, Place::Anchored({0, 0.5f}, {0, 0}, {48, 48}), {});
+    minus.GetComponentInChildren<platform::Text>()->text = "-";
+    s.b.Wire(ButtonOf(minus).onClick, purchase, "MinusWeap", platform::Json::array({0}));
+    purchase.IF = &s.Input("IF", quantity, Place::At({0, 0}, {80, 48}));
+    purchase.IF->text = "1";
+    s.b.Wire(purchase.IF->onValueChanged, purchase, "DelNull");
+    s.Button("plus", quantity, Place::Anchored({1, 0.5f}, {0, 0}, {48, 48}), {{&purchase, "PlusWeap"}})
+        .GetComponentInChildren<platform::Text>()
+        ->text = "+";
+    purchase.cost = &s.Label("cost", panel, Place::Anchored({0.5f, 0}, {0, 116}, {280, 36}), "", 24,
+                             TextAnchor::MiddleCenter, look::accent);
 
     platform::Text* cancel = nullptr;
     s.Button("cancel", panel, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}), {{&holder, "CancelBuy"}},
@@ -109,8 +114,9 @@ void BuildKnifeShop(Builder& b, const Content& content) {
     tab.inventorypan = m.inventorypanel;
     b.Wire(ButtonOf(m.ShopAct->gameObject()).onClick, tab, "content1show");
 
-    for (const platform::ClassInfo* info : {&Knifeshop::StaticClass(), &ItemHolder::StaticClass(),
-                                            &ShopManager::StaticClass(), &Shopmenu::StaticClass()})
+    for (const platform::ClassInfo* info :
+         {&Knifeshop::StaticClass(), &ItemHolder::StaticClass(), &ShopManager::StaticClass(),
+          &Shopmenu::StaticClass(), &Buybutton::StaticClass()})
         b.engine().registry.Add(*info);
 }
 

@@ -50,6 +50,13 @@ inline constexpr Message closeLabel{Rule::Player,
                                     {"Close", "Закрыть", "关闭", "닫기", "閉じる", "Cerrar", "Fechar",
                                      "Fermer", "Schließen", "إغلاق", "Kapat"}};
 
+// ---- Knife purchase ----
+// Between the quantity bought and the coins paid: "Name (2) has bought for 1000".
+inline constexpr Message boughtFor{Rule::Player,
+                                   {") has bought for ", ") куплен за ", ") 已购买，花费 ", ") 구매 가격 ",
+                                    ") 購入価格 ", ") comprado por ", ") comprado por ", ") acheté pour ",
+                                    ") gekauft für ", ") تم شراؤه مقابل ", ") satın alındı, fiyat "}};
+
 // ---- Contracts ----
 inline constexpr Message contractNoResult{
     Rule::Player,
