@@ -167,4 +167,14 @@ TEST_F(PurchaseTest, WithoutEnoughCoinsOrAValidQuantityNothingIsBought) {
     EXPECT_EQ(engine.prefs.GetInt("Exp"), exp);
 }
 
+TEST_F(PurchaseTest, CancellingThePanelBringsTheControlBackToOneSilently) {
+    Tap("Quantity/plus");
+    Tap("Quantity/plus");
+    Sounds();
+    Tap("cancel");
+    EXPECT_EQ(Quantity(), "1");
+    EXPECT_EQ(Total(), std::to_string(price));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{});
+}
+
 } // namespace
