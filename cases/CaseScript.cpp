@@ -13,9 +13,9 @@
 #include "cases/Scroll.h"
 #include "cases/casechoose.h"
 #include "cases/droptable.h"
-#include "cases/saletext.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
+#include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
 #include "progression/RankManager.h"
@@ -293,8 +293,8 @@ void CaseScript::Sellknife() {
     ShowRatingPrompt();
     if (Menu()) {
         if (Menu()->notetxt)
-            Menu()->notetxt->text =
-                nametemp + localisation::Say(game, cases::soldFor) + std::to_string(sellcost);
+            Menu()->notetxt->text = nametemp + localisation::Say(game, localisation::messages::soldFor) +
+                                    std::to_string(sellcost);
         Menu()->StartRoutine(Menu()->NoteApp());
     }
     if (SaveLoad::saveload) SaveLoad::saveload->Saving();
