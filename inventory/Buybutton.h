@@ -2,6 +2,7 @@
 // the buy button.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
