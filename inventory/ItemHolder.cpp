@@ -102,7 +102,7 @@ void ItemHolder::ViewBuy() {
 }
 
 void ItemHolder::CancelBuy() {
-    inventory::ResetSlotPurchase(engine());
+    inventory::ResetSlotPurchase();
     ShowBlockers(mainmenu, false);
     if (!shop) return;
     std::vector<platform::GameObject*> panels;

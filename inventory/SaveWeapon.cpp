@@ -139,7 +139,7 @@ void SaveWeapon::SavingWeap(std::int32_t i, std::int32_t b, bool stattrack) {
     invitems.clear();
     itemHolderList.clear();
     Destroychild();
-    inventory::ResetSlotPurchase(engine());
+    inventory::ResetSlotPurchase();
     SortFunc2();
 }
 

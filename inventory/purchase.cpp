@@ -22,7 +22,7 @@ std::optional<std::int32_t> UnitPrice(platform::Component& control) {
     return purchase ? std::optional<std::int32_t>(purchase->temp) : std::nullopt;
 }
 
-void ResetSlotPurchase(const platform::Engine&) {
+void ResetSlotPurchase() {
     if (Buybutton::buybutton) Buybutton::buybutton->Reset();
 }
 

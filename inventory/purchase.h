@@ -19,6 +19,6 @@ void SetUpPurchase(platform::Component& control, std::int32_t knifeId, std::int3
 std::optional<std::int32_t> UnitPrice(platform::Component& control);
 
 // The control in the purchase controls' instance slot back to quantity 1 at its unit price.
-void ResetSlotPurchase(const platform::Engine& engine);
+void ResetSlotPurchase();
 
 } // namespace inventory
