@@ -4,6 +4,7 @@
 #include "content/builder.h"
 #include "content/scene_contract.h"
 #include "content/scene_core.h"
+#include "content/scene_fortune.h"
 #include "content/scene_menu.h"
 #include "content/scene_online.h"
 #include "content/scene_roulette.h"
@@ -22,6 +23,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildInventoryViews(builder);
         BuildContractScreen(builder);
         BuildRoulette(builder);
+        BuildFortune(builder, core);
         BuildSignIn(builder);
         BuildOnline(builder);
     } catch (const BuildError& e) {

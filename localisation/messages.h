@@ -121,6 +121,22 @@ inline constexpr Message promoPaid{Rule::Player,
                                    {"Congratulations! You have successfully used your promotional code! + ",
                                     "Поздравляем! Вы успешно использовали ваш промокод! + "}};
 
+// ---- Fortune wheel ----
+inline constexpr Message fortuneLess3{
+    Rule::RussianOrEnglish,
+    {"The next chance is less than 3 hours away", "До следующего шанса осталось менее 3 часов"}};
+inline constexpr Message fortuneLess2{
+    Rule::RussianOrEnglish,
+    {"The next chance is less than 2 hours away", "До следующего шанса осталось менее 2 часов"}};
+inline constexpr Message fortuneLess1{
+    Rule::RussianOrEnglish,
+    {"The next chance is less than 1 hour away", "До следующего шанса осталось менее 1 часа"}};
+inline constexpr Message fortuneOffered{
+    Rule::RussianOrEnglish, {"You can use the wheel of fortune", "Вы можете использовать колесо фортуны"}};
+inline constexpr Message fortuneWaitVideo{Rule::RussianOrEnglish,
+                                          {"Wait for the video to load", "Подождите, пока видео загрузится"}};
+inline constexpr Message fortuneWon{Rule::RussianOrEnglish, {"You won 1 000", "Вы выиграли 1 000"}};
+
 // ---- Localisation ----
 inline constexpr Message notEnoughCoins{
     Rule::Player,

@@ -99,6 +99,7 @@ void MainMenu::Describe(platform::ClassBuilder<MainMenu>& c) {
     DescribePromoCodes(c);
     DescribeRatingPrompt(c);
     DescribeRewardedVideo(c);
+    DescribeFortune(c);
 }
 
 MainMenu::Sprites* MainMenu::CaseSprites(int caseIndex) {

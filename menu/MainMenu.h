@@ -131,12 +131,18 @@ public:
     void onRewardedVideoFinished(double amount, const std::string& name);
     void onRewardedVideoClosed(bool finished);
 
+    // ---- Fortune wheel's panel and its three-hour gate (menu/FortuneCheck.cpp) ----
+    void Fortune();
+    void FortuneOff();
+    platform::Routine CheckFortune();
+
     struct Tab;
 
 private:
     static void DescribePromoCodes(platform::ClassBuilder<MainMenu>& c);
     static void DescribeRatingPrompt(platform::ClassBuilder<MainMenu>& c);
     static void DescribeRewardedVideo(platform::ClassBuilder<MainMenu>& c);
+    static void DescribeFortune(platform::ClassBuilder<MainMenu>& c);
 
     void SwitchTab(const Tab& tab);
     void ShowScreens(const std::vector<Object MainMenu::*>& shown);
@@ -150,6 +156,8 @@ private:
     void ResetPlayerId();
     void RestartCountdown();
     void ShowRewardButtons(bool shown);
+    void OfferFortune();
+    void WaitFortune(const std::string& caption);
 };
 
 namespace menu {

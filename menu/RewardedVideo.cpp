@@ -4,6 +4,7 @@
 
 #include "cases/CaseScript.h"
 #include "cases/casechoose.h"
+#include "games/FortuneWheel.h"
 #include "games/WheelScript.h"
 #include "menu/MainMenu.h"
 #include "state/SaveLoad.h"
@@ -144,6 +145,10 @@ void MainMenu::onRewardedVideoFinished(double, const std::string&) {
         ShowRewardButtons(false);
         roulette->SetBalance(prefs.GetInt(keys::Coins));
     } else if (isfortune) {
+        if (FortuneWheel* wheel = FortuneWheel::fortuneWheel.get()) {
+            wheel->isSpin = true;
+            Show(wheel->spinbut, false);
+        }
         RestartCountdown();
         prefs.SetInt(keys::precache, 0);
         ShowRewardButtons(false);
@@ -161,5 +166,10 @@ void MainMenu::onRewardedVideoClosed(bool finished) {
     prefs.SetInt(keys::precache, 0);
     ShowRewardButtons(false);
     if (WheelScript::wheelScript) WheelScript::wheelScript->rewvid = false;
+    if (FortuneWheel* wheel = FortuneWheel::fortuneWheel.get()) {
+        wheel->isSpin = false;
+        Show(wheel->spinbut, false);
+        Show(wheel->spinblock, true);
+    }
     if (CaseScript::cs) CaseScript::cs->CLoseAll();
 }

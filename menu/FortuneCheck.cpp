@@ -1,0 +1,83 @@
+// The fortune panel's opening and its gate: one spin every three hours by the backend server's clock,
+// offered only while a rewarded video is ready.
+#include "localisation/messages.h"
+#include "menu/MainMenu.h"
+#include "online/backend.h"
+#include "server/paths.h"
+#include "state/settingkeys.h"
+
+namespace keys = state::keys;
+namespace messages = localisation::messages;
+namespace paths = knifecase::paths;
+using M = MainMenu;
+
+namespace {
+
+constexpr std::int64_t hour = 3600;
+constexpr std::int64_t spinPause = 3 * hour;
+
+void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+const localisation::Message& WaitingText(std::int64_t elapsed) {
+    const std::int64_t hours = elapsed / hour;
+    return hours < 1 ? messages::fortuneLess3 : hours == 1 ? messages::fortuneLess2 : messages::fortuneLess1;
+}
+
+} // namespace
+
+void MainMenu::DescribeFortune(platform::ClassBuilder<MainMenu>& c) {
+    c.Op("Fortune", &M::Fortune).Op("FortuneOff", &M::FortuneOff).Op("CheckFortune", &M::CheckFortune);
+}
+
+void MainMenu::Fortune() {
+    StartRoutine(CheckFortune());
+    ShowModal(fortune, true);
+}
+
+void MainMenu::FortuneOff() {
+    ShowModal(fortune, false);
+}
+
+platform::Routine MainMenu::CheckFortune() {
+    const std::string last = engine().prefs.GetString(keys::FortuneTime);
+    if (last.empty()) {
+        OfferFortune();
+        co_return;
+    }
+    const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::Time));
+    if (reply.failed()) co_return;
+    const auto now = platform::ParseDateTime(reply.body);
+    const auto then = platform::ParseDateTime(last);
+    if (!now || !then) {
+        Log("CheckFortune: unreadable server time \"" + reply.body + "\" or FortuneTime \"" + last + "\"");
+        co_return;
+    }
+    const std::int64_t elapsed = platform::SecondsBetween(*now, *then);
+    if (elapsed >= spinPause) {
+        OfferFortune();
+    } else {
+        WaitFortune(localisation::Say(engine(), WaitingText(elapsed)));
+    }
+}
+
+void MainMenu::OfferFortune() {
+    platform::Engine& game = engine();
+    if (game.prefs.GetInt(keys::precache) == 0) {
+        WaitFortune(localisation::Say(game, messages::fortuneWaitVideo));
+        return;
+    }
+    Show(fortunebut, true);
+    Show(fortunebut2, false);
+    isfortune = true;
+    if (notetxt) notetxt->text = localisation::Say(game, messages::fortuneOffered);
+    StartRoutine(NoteApp());
+}
+
+void MainMenu::WaitFortune(const std::string& caption) {
+    Show(fortunebut2, true);
+    Show(fortunebut, false);
+    isfortune = false;
+    if (fortunebut2txt) fortunebut2txt->text = caption;
+}

@@ -1,0 +1,149 @@
+// The fortune wheel: the three-hour gate by the server's clock, the drawn speeds' landing bands, the prize
+// paid at the stop and the server time then saved.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../game_fixture.h"
+#include "games/FortuneWheel.h"
+#include "games/roulettebands.h"
+#include "inventory/SaveWeapon.h"
+#include "menu/MainMenu.h"
+#include "platform/json.h"
+#include "state/SaveData.h"
+
+namespace {
+
+using games::FortunePrize;
+
+class FortuneTest : public testing_support::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        engine.prefs.SetString("Language", "English");
+        engine.prefs.SetInt("precache", 1);
+        Value("call MainMenu.Fortune");
+        Value("wait 0.5");
+    }
+    FortuneWheel& wheel() { return *FortuneWheel::fortuneWheel; }
+    MainMenu& menu() { return *MainMenu::mainMenu; }
+    std::string FortuneTime() { return engine.prefs.GetString("FortuneTime"); }
+    // Turns from rotation 0 at this speed through real physics steps until the wheel stops.
+    int LandFrom(float speed) {
+        wheel().roulette->localRotation = 0;
+        wheel().speed = speed;
+        wheel().isSpin = true;
+        Value("wait 9");
+        EXPECT_FALSE(wheel().isSpin);
+        return games::WheelAngle(wheel().roulette->localRotation);
+    }
+};
+
+TEST_F(FortuneTest, GateOffersASpinEveryThreeHoursByServerTime) {
+    ASSERT_EQ(FortuneTime(), "");
+    EXPECT_TRUE(menu().isfortune);
+    EXPECT_TRUE(menu().fortunebut->activeSelf());
+    EXPECT_EQ(menu().notetxt->text, "You can use the wheel of fortune");
+
+    struct Case {
+        long long elapsed;
+        const char* caption; // empty when the spin is offered
+    };
+    const std::vector<Case> cases{{0, "The next chance is less than 3 hours away"},
+                                  {3600, "The next chance is less than 2 hours away"},
+                                  {10740, "The next chance is less than 1 hour away"},
+                                  {10800, ""},
+                                  {86400, ""}};
+    for (const Case& c : cases) {
+        Value("call FortuneWheel.CheckFortune");
+        Value("wait 0.5");
+        ASSERT_NE(FortuneTime(), "");
+        Value("server clock " + std::to_string(c.elapsed));
+        Value("call MainMenu.CheckFortune");
+        Value("wait 0.5");
+        const bool offered = std::string(c.caption).empty();
+        EXPECT_EQ(menu().isfortune, offered) << c.elapsed;
+        EXPECT_EQ(menu().fortunebut->activeSelf(), offered) << c.elapsed;
+        EXPECT_EQ(menu().fortunebut2->activeSelf(), !offered) << c.elapsed;
+        if (!offered) {
+            EXPECT_EQ(menu().fortunebut2txt->text, c.caption) << c.elapsed;
+        }
+    }
+}
+
+TEST_F(FortuneTest, NoVideoReadyAsksToWait) {
+    engine.prefs.SetInt("precache", 0);
+    Value("call MainMenu.CheckFortune");
+    Value("wait 0.1");
+    EXPECT_FALSE(menu().isfortune);
+    EXPECT_EQ(menu().fortunebut2txt->text, "Wait for the video to load");
+}
+
+TEST(FortuneBands, AnglesToPrizes) {
+    const std::vector<std::pair<int, FortunePrize>> cases{{0, FortunePrize::Coins},
+                                                          {45, FortunePrize::Coins},
+                                                          {46, FortunePrize::SuperRed},
+                                                          {90, FortunePrize::SuperRed},
+                                                          {91, FortunePrize::Purple1},
+                                                          {180, FortunePrize::Pink1},
+                                                          {181, FortunePrize::Coins},
+                                                          {225, FortunePrize::Coins},
+                                                          {226, FortunePrize::Red},
+                                                          {271, FortunePrize::Purple2},
+                                                          {316, FortunePrize::Pink2},
+                                                          {359, FortunePrize::Pink2},
+                                                          {games::WheelAngle(359.6f), FortunePrize::Coins}};
+    for (const auto& [angle, prize] : cases)
+        EXPECT_EQ(games::FortuneBand(angle), prize) << angle;
+}
+
+// Both ends of every drawn range stop inside a band of the drawn category from a 0-degree start.
+TEST_F(FortuneTest, DrawnSpeedsLandInTheirCategory) {
+    struct Category {
+        int a;
+        std::vector<FortunePrize> prizes;
+    };
+    const std::vector<Category> categories{{0, {FortunePrize::Purple1, FortunePrize::Purple2}},
+                                           {601, {FortunePrize::Coins}},
+                                           {851, {FortunePrize::Pink1, FortunePrize::Pink2}},
+                                           {951, {FortunePrize::Red}},
+                                           {995, {FortunePrize::SuperRed}}};
+    for (const Category& category : categories)
+        for (int o = 0; o < 6; ++o) {
+            const games::SpeedRange range = games::FortuneSpeedRange(category.a, o);
+            for (float speed : {range.low, range.high}) {
+                const FortunePrize prize = games::FortuneBand(LandFrom(speed));
+                EXPECT_NE(std::find(category.prizes.begin(), category.prizes.end(), prize),
+                          category.prizes.end())
+                    << "a " << category.a << " o " << o << " speed " << speed;
+            }
+        }
+}
+
+TEST_F(FortuneTest, StopPaysTheBandAndSavesTheServerTime) {
+    const int coins = engine.prefs.GetInt("Coins");
+    LandFrom(games::FortuneSpeedRange(601, 0).low);
+    Value("wait 0.5");
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), coins + 1000);
+    EXPECT_EQ(wheel().winlose->text, "YOU WON");
+    EXPECT_EQ(wheel().whatwin->text, "You won 1 000");
+    EXPECT_FALSE(menu().fortunebut->activeSelf());
+    EXPECT_EQ(menu().fortunebut2txt->text, "The next chance is less than 3 hours away");
+    const std::string saved = FortuneTime();
+    EXPECT_TRUE(platform::ParseDateTime(saved));
+    SaveData record;
+    ASSERT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+    EXPECT_EQ(record.fortunetimedata, saved);
+
+    const std::size_t knives = SaveWeapon::saveWeapon->invitems.size();
+    platform::Sprite* superRed = wheel().superredim->sprite;
+    LandFrom(games::FortuneSpeedRange(995, 0).low);
+    ASSERT_EQ(SaveWeapon::saveWeapon->invitems.size(), knives + 1);
+    EXPECT_EQ(SaveWeapon::saveWeapon->invitems.back().SpriteName, superRed->name);
+    EXPECT_FALSE(SaveWeapon::saveWeapon->invitems.back().stattrack);
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), coins + 1000);
+}
+
+} // namespace
