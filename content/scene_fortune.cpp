@@ -119,7 +119,8 @@ void BuildFortune(Builder& b, const Content& content) {
     block.SetActive(false);
     w.spinblock = &block;
 
-    s.Button("fortuneopen", *m.profilepanel, Place::Anchored({1, 0}, {-30, 30}, {300, 64}),
+    // In the gap between the profile's stats and its action buttons.
+    s.Button("fortuneopen", *m.profilepanel, Place::Anchored({1, 1}, {-30, -312}, {620, 46}),
              {{&s.audio, "Sound"}, {&m, "Fortune"}}, &caption, look::accent);
     caption->text = "WHEEL OF FORTUNE";
     b.engine().registry.Add(FortuneWheel::StaticClass());
