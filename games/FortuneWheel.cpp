@@ -133,9 +133,13 @@ void FortuneWheel::UpdateCover() {
     }
 }
 
-// The prize is drawn now; the wheel turns only once the video has been watched.
+// The prize is drawn now; the wheel turns only once the video has been watched. The speed ranges hold
+// for a turn from 0 degrees, so the wheel is set back there while the video covers it.
 void FortuneWheel::Spin() {
+    if (isSpin) return;
     if (MainMenu::mainMenu) MainMenu::mainMenu->RewardVideo(wheelVideo);
+    if (roulette) roulette->localRotation = 0;
+    if (vnutobod) vnutobod->localRotation = 0;
     platform::Random& random = engine().random;
     const int a = random.Range(0, 1000);
     const int o = random.Range(0, 6);
