@@ -316,6 +316,7 @@ void WheelScript::InputCorrect() {
 // What is paid is the bets on the table: a tab change or a cashback may have set the working balance
 // back to "Coins" while bets stayed placed, and the balance alone would let those stakes ride for free.
 void WheelScript::Spin() {
+    if (isSpin) return; // the stakes on the table are already paid
     const std::int64_t left = std::int64_t{engine().prefs.GetInt(keys::Coins)} - HeldStakes();
     if (left < 0) {
         Refuse(engine(), localisation::messages::notEnoughCoins);
