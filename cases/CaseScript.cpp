@@ -20,6 +20,7 @@
 #include "online/DailyGiftController.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
 
@@ -113,7 +114,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
     ShowOpenButtons(false);
     platform::Prefs& prefs = engine().prefs;
     if (const auto price = cases::CasePrice(caseint)) {
-        prefs.SetInt(keys::Coins, prefs.GetInt(keys::Coins) - *price);
+        state::AddCoins(prefs, -std::int64_t{*price});
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
     }
     prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
@@ -287,7 +288,7 @@ void CaseScript::SaveKnife() {
 void CaseScript::Sellknife() {
     platform::Engine& game = engine();
     if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
-    game.prefs.SetInt(keys::Coins, game.prefs.GetInt(keys::Coins) + sellcost);
+    state::AddCoins(game.prefs, sellcost);
     Show(blockimage, false);
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     ShowRatingPrompt();

@@ -11,6 +11,7 @@
 #include "online/backend.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -167,8 +168,7 @@ void FortuneWheel::Stop() {
 
 void FortuneWheel::PayPrize(FortunePrize prize) {
     if (prize == FortunePrize::Coins) {
-        platform::Prefs& prefs = engine().prefs;
-        prefs.SetInt(keys::Coins, prefs.GetInt(keys::Coins) + coinPrize);
+        state::AddCoins(engine().prefs, coinPrize);
         Write(whatwin, localisation::Say(engine(), messages::fortuneWon));
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
         return;

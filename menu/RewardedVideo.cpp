@@ -8,6 +8,7 @@
 #include "games/WheelScript.h"
 #include "menu/MainMenu.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -138,7 +139,7 @@ void MainMenu::onRewardedVideoFinished(double, const std::string&) {
         RestartCountdown();
         readyvid = false;
     } else if (cashback) {
-        prefs.SetInt(keys::Coins, prefs.GetInt(keys::Coins) + roulette->rewardcash);
+        state::AddCoins(prefs, roulette->rewardcash);
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
         RestartCountdown();
         prefs.SetInt(keys::precache, 0);

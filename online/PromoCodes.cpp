@@ -10,6 +10,7 @@
 #include "online/backend.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 using M = MainMenu;
@@ -109,8 +110,7 @@ void MainMenu::CheckPromo(std::int32_t money, std::string fromserver) {
     }
     if (used) return;
     platform::Prefs& prefs = engine().prefs;
-    const std::int32_t coins = prefs.GetInt(state::keys::Coins) + money;
-    prefs.SetInt(state::keys::Coins, coins);
+    const std::int32_t coins = state::AddCoins(prefs, money);
     if (moneytxt) moneytxt->text = std::to_string(coins);
     promo.push_back(promolist{1, fromserver});
     // The reward is saved before the player is told.

@@ -107,6 +107,14 @@ TEST_F(PromoCodesTest, ACodeMustMatchExactly) {
     EXPECT_TRUE(MainMenu::mainMenu->promo.empty());
 }
 
+TEST_F(PromoCodesTest, ARewardOnAFullPurseStopsAtTheLimit) {
+    engine.prefs.SetInt("Coins", 2147480000);
+    Send("SIXTH");
+    EXPECT_EQ(Coins(), 2147483647);
+    EXPECT_EQ(Text("MainMenu.moneytxt"), "2147483647");
+    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], 2147483647);
+}
+
 TEST_F(PromoCodesTest, AFailedRequestLeavesTheEntryChecking) {
     Value("tap " + box + "vvestpromo");
     EXPECT_TRUE(Active("MainMenu.inputpromooj"));
