@@ -46,13 +46,17 @@ void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
 }
 
+void Notify(MainMenu& menu, const localisation::Message& notice, const std::string& tail = "") {
+    if (menu.notetxt) menu.notetxt->text = localisation::Say(menu.engine(), notice) + tail;
+    menu.StartRoutine(menu.NoteApp());
+}
+
 // Back to the closed entry, with the outcome as a notice.
 void Finish(MainMenu& menu, const localisation::Message& notice, const std::string& tail = "") {
     Show(menu.vvestpromo, true);
     Show(menu.progbar, false);
     Show(menu.inputpromooj, false);
-    if (menu.notetxt) menu.notetxt->text = localisation::Say(menu.engine(), notice) + tail;
-    menu.StartRoutine(menu.NoteApp());
+    Notify(menu, notice, tail);
 }
 
 } // namespace
@@ -83,9 +87,13 @@ platform::Routine MainMenu::AskPromoSlot(std::size_t order) {
     std::vector<std::pair<std::string, std::string>> form{{"Promo", slot.promo}, {"Idpromo", "1"}};
     const platform::HttpReply reply = co_await engine().PostForm(
         online::BackendUrl(engine(), knifecase::paths::PromoCode), std::move(form));
-    // A failure leaves the entry checking for the rest of the run.
+    // A failure ends the check with the entry open as it was, so the code can be sent again.
     if (reply.failed()) {
         Log(std::string(slot.routine) + ": " + reply.error);
+        Show(progbar, false);
+        Show(vvestpromo, true);
+        Show(sendpromo, true);
+        Notify(*this, messages::promoUnchecked);
         co_return;
     }
     // Exactly as typed: no trimming, letter case counts. A slot that holds no code matches nothing.
