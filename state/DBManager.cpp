@@ -73,16 +73,40 @@ void DBManager::Reconnect() {
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
         return;
     }
+    // The record that failed to go up goes first; the sign-in's fetch would otherwise load the older
+    // copy the backend still holds over the player's newer state.
+    const bool unsent =
+        !game.prefs.GetString(keys::googleid).empty() && !game.prefs.GetString(keys::SaveData).empty();
+    if (unsent)
+        StartRoutine(ResendThenSignIn());
+    else
+        SignInAgain();
+}
+
+platform::Routine DBManager::ResendThenSignIn() {
+    ShowProgress(true);
+    Form form = UploadForm();
+    const platform::HttpReply reply =
+        co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
+    if (reply.failed()) {
+        Log("Reconnect: the unsent record is still refused: " + reply.error);
+        ShowError(true);
+        ShowProgress(false);
+        co_return;
+    }
+    Log("Reconnect: uploaded");
+    SignInAgain();
+}
+
+// The inventory is emptied so that the fetched record loads into it.
+void DBManager::SignInAgain() {
     if (SaveWeapon::saveWeapon) {
         SaveWeapon& inventory = *SaveWeapon::saveWeapon;
         inventory.invitems.clear();
         inventory.itemHolderList.clear();
         inventory.Destroychild();
     }
-    // The record that failed to go up goes first: requests to the backend leave in order, so the
-    // fetch of the sign-in below returns it instead of the older copy the backend still holds.
-    if (!game.prefs.GetString(keys::SaveData).empty()) BUTTONFOR();
-    if (RankManager::rankManager) RankManager::rankManager->Aut(game.prefs.GetInt(keys::whatlog));
+    if (RankManager::rankManager) RankManager::rankManager->Aut(engine().prefs.GetInt(keys::whatlog));
     ShowProgress(true);
 }
 
@@ -133,12 +157,16 @@ platform::Routine DBManager::GetUser() {
     Log("GetUser: the save record is loaded");
 }
 
-platform::Routine DBManager::SetCoin() {
+DBManager::Form DBManager::UploadForm() const {
     const platform::Prefs& prefs = engine().prefs;
-    Form form{{"Id", prefs.GetString(keys::googleid)},
-              {"SaveFile", prefs.GetString(keys::SaveData)},
-              {"LastSeen", prefs.GetString(keys::LastSeen)},
-              {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
+    return {{"Id", prefs.GetString(keys::googleid)},
+            {"SaveFile", prefs.GetString(keys::SaveData)},
+            {"LastSeen", prefs.GetString(keys::LastSeen)},
+            {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
+}
+
+platform::Routine DBManager::SetCoin() {
+    Form form = UploadForm();
     const platform::HttpReply reply =
         co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
     if (reply.failed()) {
