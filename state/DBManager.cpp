@@ -77,25 +77,12 @@ void DBManager::Reconnect() {
     // copy the backend still holds over the player's newer state.
     const bool unsent =
         !game.prefs.GetString(keys::googleid).empty() && !game.prefs.GetString(keys::SaveData).empty();
-    if (unsent)
-        StartRoutine(ResendThenSignIn());
-    else
+    if (unsent) {
+        ShowProgress(true);
+        StartRoutine(Upload("Reconnect", true));
+    } else {
         SignInAgain();
-}
-
-platform::Routine DBManager::ResendThenSignIn() {
-    ShowProgress(true);
-    Form form = UploadForm();
-    const platform::HttpReply reply =
-        co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
-    if (reply.failed()) {
-        Log("Reconnect: the unsent record is still refused: " + reply.error);
-        ShowError(true);
-        ShowProgress(false);
-        co_return;
     }
-    Log("Reconnect: uploaded");
-    SignInAgain();
 }
 
 // The inventory is emptied so that the fetched record loads into it.
@@ -157,25 +144,27 @@ platform::Routine DBManager::GetUser() {
     Log("GetUser: the save record is loaded");
 }
 
-DBManager::Form DBManager::UploadForm() const {
-    const platform::Prefs& prefs = engine().prefs;
-    return {{"Id", prefs.GetString(keys::googleid)},
-            {"SaveFile", prefs.GetString(keys::SaveData)},
-            {"LastSeen", prefs.GetString(keys::LastSeen)},
-            {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
+platform::Routine DBManager::SetCoin() {
+    return Upload("SetCoin", false);
 }
 
-platform::Routine DBManager::SetCoin() {
-    Form form = UploadForm();
+// A refused upload opens the error panel; the reconnect signs in again only once the record is held.
+platform::Routine DBManager::Upload(std::string what, bool thenSignIn) {
+    const platform::Prefs& prefs = engine().prefs;
+    Form form{{"Id", prefs.GetString(keys::googleid)},
+              {"SaveFile", prefs.GetString(keys::SaveData)},
+              {"LastSeen", prefs.GetString(keys::LastSeen)},
+              {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
     const platform::HttpReply reply =
         co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
     if (reply.failed()) {
-        Log("SetCoin: " + reply.error);
+        Log(what + ": " + reply.error);
         ShowError(true);
         ShowProgress(false);
         co_return;
     }
-    Log("SetCoin: uploaded");
+    Log(what + ": uploaded");
+    if (thenSignIn) SignInAgain();
 }
 
 platform::Routine DBManager::RegisterEmail() {

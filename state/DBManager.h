@@ -33,8 +33,7 @@ public:
 private:
     using Form = std::vector<std::pair<std::string, std::string>>;
     platform::Routine Register(std::string what, const char* path, const char* field, const char* key);
-    Form UploadForm() const;
-    platform::Routine ResendThenSignIn();
+    platform::Routine Upload(std::string what, bool thenSignIn);
     void SignInAgain();
     void OfferSignInAgain();
     void ShowError(bool shown);
