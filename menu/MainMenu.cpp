@@ -212,7 +212,7 @@ void MainMenu::Update() {
         return;
     }
     Write(moneytxt, std::to_string(game.prefs.GetInt(keys::Coins)));
-    const double remaining = static_cast<double>(platform::SecondsBetween(timerEnd, game.Now()));
+    const double remaining = platform::SecondsBetween(timerEnd, game.Now());
     if (remaining <= 70 && game.prefs.GetInt(keys::cache2) != 1) {
         game.ads.Request();
         game.prefs.SetInt(keys::cache2, 1);

@@ -1,5 +1,6 @@
 // Rewarded videos: the advertising client's set-up and callbacks, the rewards a watched video pays (a free
 // case opening, the roulette cashback, a fortune spin) and the refresh of the free-opening buttons.
+#include <cmath>
 #include <initializer_list>
 
 #include "cases/CaseScript.h"
@@ -107,7 +108,9 @@ platform::Routine MainMenu::RewardedVideoBut() {
         co_return;
     }
     // Only the minutes part counts: whole hours since the restart are left out.
-    const std::int64_t minutes = platform::SecondsBetween(engine().Now(), *last) / 60 % 60;
+    const auto seconds =
+        static_cast<std::int64_t>(std::floor(platform::SecondsBetween(engine().Now(), *last)));
+    const std::int64_t minutes = seconds / 60 % 60;
     if (minutes < 2)
         ShowRewardButtons(false);
     else if (prefs.GetInt(keys::cache2) == 1 && prefs.GetInt(keys::precache) == 1)

@@ -255,4 +255,14 @@ TEST(DateTimeTest, FixedFormatsParseAndEverythingElseFails) {
     EXPECT_EQ(DateTime::MinValue().ToText(), "0001-01-01 00:00:00");
 }
 
+// Differences keep the fraction of a second; the text drops it, before 1970 as after.
+TEST(DateTimeTest, FractionsCountInDifferencesAndNotInTexts) {
+    const DateTime noon = DateTime::FromCivil(2026, 1, 5, 12, 0, 0);
+    const DateTime later = noon.AddSeconds(24.6);
+    EXPECT_DOUBLE_EQ(SecondsBetween(noon.AddSeconds(90), later), 65.4);
+    EXPECT_EQ(later.ToText(), "2026-01-05 12:00:24");
+    EXPECT_EQ(DateTime{-1}.ToText(), "1969-12-31 23:59:59");
+    EXPECT_EQ(ParseDateTime(later.ToText())->AddSeconds(0.6), later);
+}
+
 } // namespace
