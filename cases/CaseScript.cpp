@@ -274,7 +274,7 @@ void CaseScript::CreditDrop(const std::string& grade) {
 // ---- Keep, sell and close -----------------------------------------------------------------------------
 
 void CaseScript::SaveKnife() {
-    if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
+    if (Menu()) Menu()->StartRoutine(Menu()->RewardedVideoBut());
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
@@ -287,7 +287,7 @@ void CaseScript::SaveKnife() {
 
 void CaseScript::Sellknife() {
     platform::Engine& game = engine();
-    if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
+    if (Menu()) Menu()->StartRoutine(Menu()->RewardedVideoBut());
     state::AddCoins(game.prefs, sellcost);
     Show(blockimage, false);
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());

@@ -23,8 +23,12 @@ void Component::StartRoutine(Routine routine) {
 
 bool Component::StartRoutine(std::string_view name) {
     const OpInfo* op = Info().Op(name);
-    if (!op || op->arity != 0) return false;
-    return op->invoke(*this, {}).empty();
+    std::string error = !op              ? "no such operation"
+                        : op->arity != 0 ? "it takes arguments"
+                                         : op->invoke(*this, {});
+    if (error.empty()) return true;
+    Log("StartRoutine: " + Info().name + "." + std::string(name) + " did not start: " + error);
+    return false;
 }
 
 WaitForSeconds Component::Seconds(float s) const {

@@ -42,7 +42,7 @@ public:
 };
 
 void Probe::Describe(ClassBuilder<Probe>& c) {
-    c.Field("label", &Probe::label).Field("partner", &Probe::partner);
+    c.Field("label", &Probe::label).Field("partner", &Probe::partner).Op("Outer", &Probe::Outer);
 }
 
 class EngineTest : public ::testing::Test {
@@ -102,6 +102,19 @@ TEST_F(EngineTest, ARoutineAwaitingAnotherResumesWhenTheInnerOneEnds) {
     EXPECT_EQ(journal.back(), "outer ends");
     EXPECT_EQ(journal[journal.size() - 2], "inner@50");
     EXPECT_EQ(engine.routines.Pending(), 0u);
+}
+
+TEST_F(EngineTest, ARoutineStartedByANameThatStartsNothingIsLogged) {
+    Probe& p = AddProbe(engine.scene.Create("P"), "p");
+    engine.StartScene();
+    engine.TakeEvents();
+    EXPECT_TRUE(p.StartRoutine("Outer"));
+    EXPECT_EQ(journal.back(), "outer begins");
+    EXPECT_FALSE(p.StartRoutine("Outr"));
+    std::vector<std::string> logged;
+    for (const Json& event : engine.TakeEvents())
+        if (event["kind"] == "debug") logged.push_back(event["text"]);
+    EXPECT_EQ(logged, std::vector<std::string>{"StartRoutine: Probe.Outr did not start: no such operation"});
 }
 
 TEST_F(EngineTest, RoutinesEndWithTheirComponent) {
