@@ -23,11 +23,16 @@ public:
     int frames = 0;
     std::vector<std::string> entered;
     Ref<GameObject> partner;
+    GameObject* moveOnStep = nullptr; // moved under moveUnder by this probe's physics step
+    GameObject* moveUnder = nullptr;
 
     void Awake() override { journal->push_back(label + ".Awake"); }
     void Start() override { journal->push_back(label + ".Start"); }
     void Update() override { frames++; }
-    void FixedUpdate() override { fixedSteps++; }
+    void FixedUpdate() override {
+        fixedSteps++;
+        if (moveOnStep) moveOnStep->SetParent(moveUnder);
+    }
     void OnTriggerEnter2D(BoxCollider2D& other) override { entered.push_back(other.gameObject().name); }
 
     Routine WaitThenNote(float seconds, std::string note) {
@@ -115,6 +120,39 @@ TEST_F(EngineTest, ARoutineStartedByANameThatStartsNothingIsLogged) {
     for (const Json& event : engine.TakeEvents())
         if (event["kind"] == "debug") logged.push_back(event["text"]);
     EXPECT_EQ(logged, std::vector<std::string>{"StartRoutine: Probe.Outr did not start: no such operation"});
+}
+
+TEST_F(EngineTest, AComponentMovedUnderAHiddenParentDuringAStepMissesThatStep) {
+    Probe& mover = AddProbe(engine.scene.Create("Mover"), "mover");
+    GameObject& moved = engine.scene.Create("Moved");
+    Probe& movedProbe = AddProbe(moved, "moved");
+    GameObject& hidden = engine.scene.Create("Hidden");
+    hidden.SetActive(false);
+    engine.StartScene();
+    mover.moveOnStep = &moved;
+    mover.moveUnder = &hidden;
+    engine.RunFor(0.02);
+    EXPECT_EQ(mover.fixedSteps, 1);
+    EXPECT_EQ(movedProbe.fixedSteps, 0);
+}
+
+TEST_F(EngineTest, AReparentThatCannotBeIsLoggedAndChangesNothing) {
+    GameObject& outer = engine.scene.Create("Outer");
+    GameObject& inner = engine.scene.Create("Inner", &outer);
+    GameObject& shape = engine.scene.CreateTemplate("Shape");
+    engine.StartScene();
+    engine.TakeEvents();
+    outer.SetParent(&inner);
+    shape.SetParent(&outer);
+    EXPECT_EQ(inner.parent(), &outer);
+    EXPECT_EQ(outer.parent(), &engine.scene.Root());
+    EXPECT_EQ(shape.parent(), nullptr);
+    std::vector<std::string> logged;
+    for (const Json& event : engine.TakeEvents())
+        if (event["kind"] == "debug") logged.push_back(event["text"]);
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "SetParent: Outer cannot move under its own descendant Inner",
+                          "SetParent: Shape is a template or the scene root and stays where it is"}));
 }
 
 TEST_F(EngineTest, RoutinesEndWithTheirComponent) {
