@@ -154,6 +154,9 @@ public:
         return ok;
     }
 
+    // A WAL reader sees the last commit without taking a lock the writer holds.
+    bool ReadsWithoutWaiting() const override { return true; }
+
 protected:
     bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
                  std::optional<std::string>* row, std::string* error) override {
