@@ -41,10 +41,7 @@ private:
         string_view path = target.substr(0, target.find('?'));
         request.path.assign(path.data(), path.size());
         version = httpVersion;
-        if (verb == boost::beast::http::verb::unknown)
-            ec = error::bad_method;
-        else if (httpVersion != 10 && httpVersion != 11)
-            ec = error::bad_version;
+        if (verb == boost::beast::http::verb::unknown) ec = error::bad_method;
     }
 
     void on_field_impl(field name, string_view, string_view value, error_code& ec) override {
@@ -103,7 +100,6 @@ inline HttpReply ParseRefusal(const boost::beast::error_code& ec) {
     if (ec == error::header_limit) return TextReply(431, "The request headers are too large");
     if (ec == error::body_limit) return TextReply(413, "The request body is too large");
     if (ec == error::bad_method) return TextReply(400, "Unknown method");
-    if (ec == error::bad_version) return TextReply(505, "Only HTTP/1.0 and HTTP/1.1 are served");
     if (ec == error::multiple_content_length) return TextReply(400, "Content-Length headers disagree");
     if (ec == error::bad_content_length)
         return TextReply(400, "Content-Length is malformed or given beside Transfer-Encoding");
