@@ -46,38 +46,43 @@ void AccessLog::Write(std::string_view method, std::string_view path, int status
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
     std::string line = SecondStamp(now) + fraction + " info " + ForLog(method) + " " + ForLog(path) + tail;
-    bool full = false;
+    Shard& shard = shards_[std::hash<std::thread::id>()(std::this_thread::get_id()) % shards_.size()];
     {
-        std::lock_guard lock(mutex_);
-        buffer_ += line;
-        full = buffer_.size() >= flushBytes;
+        std::lock_guard lock(shard.mutex);
+        shard.lines += line;
     }
-    if (full) full_.notify_one();
+    if (gathered_.fetch_add(line.size(), std::memory_order_relaxed) + line.size() >= flushBytes) {
+        std::lock_guard lock(mutex_);
+        full_.notify_one();
+    }
+}
+
+std::string AccessLog::TakeAll() {
+    std::string out;
+    for (auto& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        out += shard.lines;
+        shard.lines.clear();
+    }
+    gathered_.store(0, std::memory_order_relaxed);
+    return out;
 }
 
 void AccessLog::Flush() {
-    std::string out;
-    {
-        std::lock_guard lock(mutex_);
-        out.swap(buffer_);
-    }
+    std::string out = TakeAll();
     if (!out.empty()) log_.WriteLines(out);
 }
 
 void AccessLog::FlushLoop() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        full_.wait_for(lock, flushEvery, [&] { return stopping_ || buffer_.size() >= flushBytes; });
-        std::string out;
-        out.swap(buffer_);
+        full_.wait_for(lock, flushEvery, [&] { return stopping_ || gathered_.load() >= flushBytes; });
         lock.unlock();
-        if (!out.empty()) log_.WriteLines(out);
+        Flush();
         lock.lock();
     }
-    std::string out;
-    out.swap(buffer_);
     lock.unlock();
-    if (!out.empty()) log_.WriteLines(out);
+    Flush();
 }
 
 } // namespace knifecase::server

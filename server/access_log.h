@@ -2,6 +2,8 @@
 // that no request waits on standard error.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,10 +29,18 @@ public:
 private:
     void FlushLoop();
 
+    // Lines gather in shards chosen by thread, so that threads answering at once seldom meet on a lock.
+    struct Shard {
+        std::mutex mutex;
+        std::string lines;
+    };
+    std::string TakeAll();
+
     Log& log_;
+    std::array<Shard, 16> shards_;
+    std::atomic<size_t> gathered_{0};
     std::mutex mutex_;
     std::condition_variable full_;
-    std::string buffer_;
     bool stopping_ = false;
     std::thread writer_;
 };
