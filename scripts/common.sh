@@ -9,6 +9,7 @@ KNIFECASE_PACKAGES=(
     libsqlite3-dev libpq-dev postgresql
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth curl ca-certificates
+    desktop-file-utils appstream help2man dpkg-dev file
 )
 
 install_missing_packages() {
