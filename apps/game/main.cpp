@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "apps/console/console.h"
+#include "apps/game/config.h"
 #include "apps/game/launch.h"
 #include "content/odds.h"
 #include "platform/desktop/desktop.h"
@@ -70,5 +71,7 @@ int main(int argc, char** argv) {
         std::cerr << "knifecase: " << error << "\n";
         return 1;
     }
+    // A screenshot shows the window at its usual size and leaves the player's window where it was.
+    if (window.screenshotFile.empty()) window.windowStateFile = launch::DefaultWindowStatePath();
     return automate ? RunConsole(*game) : RunWindow(*game, window);
 }

@@ -11,8 +11,19 @@
 namespace desktop {
 
 namespace {
+
 constexpr double kVideoSeconds = 15;
+constexpr const char* kIconPicture = "Icons/64.png";
+
+// A remembered place counts only while some screen still shows part of the window.
+bool OnAScreen(const SDL_Rect& window) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+        if (SDL_Rect bounds; SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&bounds, &window))
+            return true;
+    return false;
 }
+
+} // namespace
 
 DesktopWindow::DesktopWindow(platform::Engine& engine, WindowOptions options)
     : engine_(engine), options_(std::move(options)) {}
@@ -48,9 +59,13 @@ std::string DesktopWindow::Open() {
     IMG_Init(IMG_INIT_PNG);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("knifecase", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                               options_.height, flags);
+    SDL_Rect place{options_.x, options_.y, options_.width, options_.height};
+    if (!OnAScreen(place)) place.x = place.y = SDL_WINDOWPOS_CENTERED;
+    window_ = SDL_CreateWindow("knifecase", place.x, place.y, place.w, place.h, flags);
     if (!window_) return std::string("cannot open the window: ") + SDL_GetError();
+    SetIcon();
+    windowed_ = WindowState{0, 0, options_.width, options_.height, false};
+    if (!options_.fullscreen) RecordWindowed();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
@@ -86,6 +101,31 @@ std::string DesktopWindow::Open() {
     return {};
 }
 
+void DesktopWindow::SetIcon() {
+    const std::string file = engine_.resources.AssetsDir() + "/" + kIconPicture;
+    SDL_Surface* icon = IMG_Load(file.c_str());
+    if (!icon) {
+        engine_.Log("desktop: no window icon: " + std::string(IMG_GetError()));
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+void DesktopWindow::RecordWindowed() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+WindowState DesktopWindow::State() const {
+    WindowState state = windowed_;
+    state.fullscreen =
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return state;
+}
+
 bool DesktopWindow::HandleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -113,6 +153,10 @@ Vec2 DesktopWindow::ToScene(int x, int y) const {
 
 void DesktopWindow::Dispatch(const SDL_Event& event) {
     switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            RecordWindowed();
+        break;
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_F11) {
             ToggleFullscreen();

@@ -12,6 +12,7 @@
 #include "platform/desktop/input.h"
 #include "platform/desktop/sound.h"
 #include "platform/desktop/textrender.h"
+#include "platform/desktop/windowstate.h"
 
 namespace desktop {
 
@@ -20,6 +21,8 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool sound = true;
     std::string linkProgram = "xdg-open";
+    // Where the window opens; centred unless a remembered place is on a screen.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
 };
 
 class DesktopWindow {
@@ -41,6 +44,8 @@ public:
     // Saves what Draw drew, before Present, as a PNG.
     std::string SaveScreenshot(const std::string& file);
     void ToggleFullscreen();
+    // The last windowed size and place, and whether the window is in full screen now.
+    WindowState State() const;
 
     Dialogs& dialogs() { return dialogs_; }
     TextRenderer& texts() { return *texts_; }
@@ -52,6 +57,8 @@ public:
 private:
     void Dispatch(const SDL_Event& event);
     Vec2 ToScene(int x, int y) const;
+    void SetIcon();
+    void RecordWindowed();
     float PixelRatio() const;
 
     platform::Engine& engine_;
@@ -66,6 +73,7 @@ private:
     std::unique_ptr<PointerInput> input_;
     Dialogs dialogs_;
     View view_;
+    WindowState windowed_;
 };
 
 } // namespace desktop
