@@ -36,8 +36,12 @@ DesktopWindow::~DesktopWindow() {
     engine_.google.ask = nullptr;
     engine_.ads.play = nullptr;
     engine_.ads.loadOnRequest = false;
+    focus_.reset();
     input_.reset();
     scene_.reset();
+    for (SDL_GameController* controller : controllers_)
+        SDL_GameControllerClose(controller);
+    if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     texts_.reset();
     fonts_.reset();
     sound_.reset();
@@ -77,6 +81,9 @@ std::string DesktopWindow::Open() {
     texts_ = std::make_unique<TextRenderer>(renderer_, *fonts_);
     scene_ = std::make_unique<SceneRenderer>(renderer_, *texts_);
     input_ = std::make_unique<PointerInput>(engine_, *scene_);
+    focus_ = std::make_unique<KeyFocus>(*scene_, *input_);
+    // Gamepads are welcome, not needed: without the subsystem the keyboard and mouse still play.
+    controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (options_.sound) {
         sound_ = std::make_unique<SoundOutput>();
         if (sound_->Available()) engine_.audio = sound_->Output();
@@ -158,10 +165,25 @@ void DesktopWindow::Dispatch(const SDL_Event& event) {
             RecordWindowed();
         break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_F11) {
-            ToggleFullscreen();
-        } else if (!dialogs_.Active()) {
-            input_->Key(event.key.keysym);
+        KeyDown(event.key.keysym);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
+            controllers_.push_back(controller);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(controllers_, [&](SDL_GameController* controller) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) != event.cdevice.which)
+                return false;
+            SDL_GameControllerClose(controller);
+            return true;
+        });
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (const std::optional<SDL_Keycode> key = KeyFocus::KeyOfButton(event.cbutton.button)) {
+            SDL_Keysym keysym{};
+            keysym.sym = *key;
+            KeyDown(keysym);
         }
         break;
     case SDL_TEXTINPUT:
@@ -199,6 +221,17 @@ void DesktopWindow::Dispatch(const SDL_Event& event) {
     }
 }
 
+void DesktopWindow::KeyDown(const SDL_Keysym& key) {
+    if (key.sym == SDLK_F11) {
+        ToggleFullscreen();
+    } else if (dialogs_.Active()) {
+        if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER || key.sym == SDLK_ESCAPE)
+            dialogs_.Answer(key.sym != SDLK_ESCAPE);
+    } else if (!focus_->Key(key)) {
+        input_->Key(key);
+    }
+}
+
 void DesktopWindow::Step(double realSeconds) {
     input_->Update(realSeconds);
     dialogs_.Update(realSeconds);
@@ -212,6 +245,7 @@ void DesktopWindow::Draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     scene_->Draw(engine_.scene, view_, input_->CurrentLook());
+    if (!dialogs_.Active()) DrawFocusRing();
     dialogs_.Draw(*scene_);
     texts_->EndFrame();
     // The input method's window opens under the focused field.
@@ -224,6 +258,22 @@ void DesktopWindow::Draw() {
                       static_cast<int>((bottomRight.y - topLeft.y) / ratio)};
         SDL_SetTextInputRect(&rect);
     }
+}
+
+// A light ring with a dark edge outside the focused control, so it shows on any background.
+void DesktopWindow::DrawFocusRing() {
+    const std::optional<Box> ring = focus_->Ring();
+    if (!ring) return;
+    const float line = std::max(2.0f, 2 / view_.scale);
+    const auto frame = [&](float grow, float width, platform::Color color) {
+        const Vec2 lo = ring->min - Vec2{grow, grow}, hi = ring->max + Vec2{grow, grow};
+        scene_->FillRect(lo, {hi.x, lo.y + width}, color);
+        scene_->FillRect({lo.x, hi.y - width}, hi, color);
+        scene_->FillRect({lo.x, lo.y + width}, {lo.x + width, hi.y - width}, color);
+        scene_->FillRect({hi.x - width, lo.y + width}, {hi.x, hi.y - width}, color);
+    };
+    frame(2 * line, line, {0.1f, 0.1f, 0.1f, 0.9f});
+    frame(line, line, {1, 0.85f, 0.3f, 1});
 }
 
 void DesktopWindow::Present() {

@@ -8,6 +8,7 @@
 
 #include "platform/desktop/dialogs.h"
 #include "platform/desktop/draw.h"
+#include "platform/desktop/focus.h"
 #include "platform/desktop/fonts.h"
 #include "platform/desktop/input.h"
 #include "platform/desktop/sound.h"
@@ -50,6 +51,7 @@ public:
     Dialogs& dialogs() { return dialogs_; }
     TextRenderer& texts() { return *texts_; }
     PointerInput& input() { return *input_; }
+    KeyFocus& focus() { return *focus_; }
     const View& view() const { return view_; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
@@ -59,6 +61,8 @@ private:
     Vec2 ToScene(int x, int y) const;
     void SetIcon();
     void RecordWindowed();
+    void KeyDown(const SDL_Keysym& key);
+    void DrawFocusRing();
     float PixelRatio() const;
 
     platform::Engine& engine_;
@@ -71,6 +75,9 @@ private:
     std::unique_ptr<TextRenderer> texts_;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<PointerInput> input_;
+    std::unique_ptr<KeyFocus> focus_;
+    std::vector<SDL_GameController*> controllers_;
+    bool controllersStarted_ = false;
     Dialogs dialogs_;
     View view_;
     WindowState windowed_;
