@@ -264,7 +264,7 @@ void DesktopWindow::Draw() {
 void DesktopWindow::DrawFocusRing() {
     const std::optional<Box> ring = focus_->Ring();
     if (!ring) return;
-    const float line = std::max(2.0f, 2 / view_.scale);
+    const float line = std::max(3.0f, 2 / view_.scale);
     const auto frame = [&](float grow, float width, platform::Color color) {
         const Vec2 lo = ring->min - Vec2{grow, grow}, hi = ring->max + Vec2{grow, grow};
         scene_->FillRect(lo, {hi.x, lo.y + width}, color);
