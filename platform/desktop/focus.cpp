@@ -129,7 +129,14 @@ void KeyFocus::Move(Step step) {
 }
 
 void KeyFocus::Activate() {
-    if (Component* control = Focused()) pointer_.Activate(*control);
+    Component* control = Focused();
+    if (!control) return;
+    // An option closes its list; the focus goes back to the list's dropdown.
+    platform::Dropdown* owner = nullptr;
+    for (GameObject* up = control->gameObject().parent(); up && !owner; up = up->parent())
+        owner = up->GetComponent<platform::Dropdown>();
+    pointer_.Activate(*control);
+    if (owner && !owner->IsOpen()) focused_ = owner;
 }
 
 void KeyFocus::Cancel() {
@@ -137,6 +144,7 @@ void KeyFocus::Cancel() {
     if (!open.empty()) {
         for (platform::Dropdown* dropdown : open)
             dropdown->Hide();
+        focused_ = open.front();
         return;
     }
     const std::vector<Target> targets = Targets();

@@ -165,3 +165,37 @@ TEST_F(FocusTest, EnterAndEscapeAnswerTheDialogOnTop) {
     EXPECT_FALSE(window->dialogs().Active());
     EXPECT_TRUE(recorder->calls.empty()) << "the keys never reached the scene beneath";
 }
+
+TEST_F(FocusTest, AnOpenListKeepsTheFocusAmongItsOptions) {
+    platform::GameObject& object = Panel("Colour", Place::At({0, 100}, {200, 40}), kGrey);
+    auto* dropdown = object.AddComponent<platform::Dropdown>();
+    dropdown->options = {"Red", "Green", "Blue"};
+    dropdown->captionText = &build.Text(build.Object("Caption", &object), "Red", 20);
+    ButtonAt("Beneath", Place::At({0, 0}, {300, 150}), kBlue); // partly under the open list
+    Open();
+    Key(SDLK_TAB);
+    EXPECT_EQ(FocusedName(), "Colour");
+    Key(SDLK_RETURN);
+    ASSERT_TRUE(dropdown->IsOpen());
+    Calls seen;
+    for (int i = 0; i < 4; ++i) {
+        Key(SDLK_DOWN);
+        seen.push_back(FocusedName());
+    }
+    for (const std::string& name : seen)
+        EXPECT_TRUE(name != "Beneath" && name != "Colour" && !name.empty()) << name;
+    EXPECT_EQ(seen[2], seen[3]) << "the last option is the end of the list";
+    EXPECT_NE(seen[0], seen[1]);
+    Key(SDLK_RETURN);
+    EXPECT_FALSE(dropdown->IsOpen());
+    EXPECT_EQ(dropdown->captionText->text, "Blue");
+    EXPECT_EQ(FocusedName(), "Colour") << "the focus comes back to the dropdown";
+
+    Key(SDLK_RETURN);
+    ASSERT_TRUE(dropdown->IsOpen());
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(dropdown->IsOpen());
+    EXPECT_EQ(dropdown->captionText->text, "Blue");
+    EXPECT_EQ(FocusedName(), "Colour");
+    EXPECT_TRUE(recorder->calls.empty());
+}
