@@ -186,12 +186,7 @@ void PointerInput::Edit(std::string text, std::size_t caret) {
 }
 
 void PointerInput::Key(const SDL_Keysym& key) {
-    if (!focused_) {
-        if (key.sym == SDLK_ESCAPE)
-            for (platform::Dropdown* dropdown : scene_.OpenDropdowns())
-                dropdown->Hide();
-        return;
-    }
+    if (!focused_) return;
     if (!composition_.empty()) return; // the input method owns the keys while it composes
     std::string text = focused_->text;
     const std::size_t caret = OnBoundary(text, caret_);

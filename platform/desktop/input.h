@@ -1,4 +1,5 @@
-// Mouse and keyboard on the scene: clicks on what lies on top, drags and wheel on scroll views, typing.
+// Mouse and keyboard on the scene: clicks on what lies on top, drags and wheel on scroll views, typing
+// into the focused field (keys that move the focus are the KeyFocus's).
 #pragma once
 
 #include <SDL2/SDL.h>
