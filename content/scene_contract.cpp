@@ -65,7 +65,6 @@ void BuildContractScreen(Builder& b) {
     contract.back = &s.Button("back", panel, Place::Anchored({0, 0}, {20, 20}, {160, 64}),
                               {{&s.audio, "Sound"}, {&contract, "BackInv"}});
     contract.back->GetComponentInChildren<platform::Text>()->text = "<";
-    ButtonOf(*contract.back).cancel = true;
     contract.anothergun = &b.Object("anothergun", &panel, Place::At({0, 0}, {0, 0}));
 
     // The blocker takes its place under the result panel, which is moved last to stay on top.
