@@ -120,6 +120,35 @@ TEST_F(Installed, VersionComesFromTheProject) {
     EXPECT_EQ(version.output, "knifecase " KNIFECASE_VERSION "\n");
 }
 
+// The config the server's package writes to /etc on first install: every key of it is one the server
+// knows, so the service starts. Its files and ports are moved into the scratch folder.
+TEST_F(Installed, TheServersPackagedConfigStartsTheServer) {
+    const int port = 20000 + getpid() % 20000;
+    std::string config = ReadText(prefix / "share" / "knifecase-server" / "server.conf");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"0.0.0.0:8080", "127.0.0.1:" + std::to_string(port)},
+             {"127.0.0.1:8081", "127.0.0.1:" + std::to_string(port + 1)},
+             {"/var/lib/knifecase/", scratch.string() + "/"},
+             {"/etc/knifecase/", scratch.string() + "/"}}) {
+        const std::size_t at = config.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        config.replace(at, from.size(), to);
+    }
+    std::ofstream(scratch / "server.conf") << config;
+    const fs::path token = scratch / "admin-token";
+    std::ofstream(token) << "0123456789abcdef0123456789abcdef\n";
+    fs::permissions(token, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string server =
+        (prefix / "bin" / "knifecase-server").string() + " --config " + (scratch / "server.conf").string();
+    const Outcome run = Shell(server + " > " + (scratch / "server.log").string() +
+                              " 2>&1 & pid=$!; status=1; for i in $(seq 100); do"
+                              " if curl -sf -o /dev/null http://127.0.0.1:" +
+                              std::to_string(port) +
+                              "/health; then status=0; break; fi; sleep 0.05; done;"
+                              " kill $pid; wait $pid; exit $status");
+    EXPECT_EQ(run.status, 0) << ReadText(scratch / "server.log");
+}
+
 // `cpack -G DEB` as an operator runs it in the build folder, into a scratch output folder.
 TEST(Packages, BothPackagesHoldTheirFilesAndDependencies) {
     const fs::path out = fs::temp_directory_path() / ("knifecase-packages-" + std::to_string(getpid()));
