@@ -68,7 +68,11 @@ std::string DesktopWindow::Open() {
     window_ = SDL_CreateWindow("knifecase", place.x, place.y, place.w, place.h, flags);
     if (!window_) return std::string("cannot open the window: ") + SDL_GetError();
     SetIcon();
-    windowed_ = WindowState{0, 0, options_.width, options_.height, false};
+    // Opened in full screen, the window keeps its windowed place for leaving it: as asked, or centred.
+    windowed_ = WindowState{place.x, place.y, place.w, place.h, false};
+    if (SDL_Rect screen; place.x == SDL_WINDOWPOS_CENTERED && SDL_GetDisplayBounds(0, &screen) == 0)
+        windowed_ = WindowState{screen.x + (screen.w - place.w) / 2, screen.y + (screen.h - place.h) / 2,
+                                place.w, place.h, false};
     if (!options_.fullscreen) RecordWindowed();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -69,8 +69,10 @@ TEST_F(WindowStateTest, TheRememberedSizePlaceAndFullScreenComeBack) {
     EXPECT_EQ(shot.width, 1920) << "full screen covers the whole screen";
     saved = Saved();
     EXPECT_TRUE(saved.fullscreen);
-    EXPECT_EQ(saved.width, 900) << "the windowed size is kept for leaving full screen";
+    EXPECT_EQ(saved.width, 900) << "the windowed size and place are kept for leaving full screen";
     EXPECT_EQ(saved.height, 500);
+    EXPECT_EQ(saved.x, 40);
+    EXPECT_EQ(saved.y, 30);
 }
 
 TEST_F(WindowStateTest, APlaceNoScreenShowsIsCentred) {
