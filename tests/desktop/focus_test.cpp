@@ -29,12 +29,27 @@ protected:
         event.key.keysym.mod = mod;
         Push(event);
     }
+    // A gamepad as SDL sees a plugged-in one: the window opens it when it arrives.
+    struct VirtualPad {
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+        SDL_Joystick* joystick = SDL_JoystickOpen(index);
+        ~VirtualPad() {
+            SDL_JoystickClose(joystick);
+            SDL_JoystickDetachVirtual(index);
+        }
+    };
+    std::unique_ptr<VirtualPad> pad;
+    void PlugInPad() {
+        pad = std::make_unique<VirtualPad>();
+        ASSERT_NE(pad->joystick, nullptr) << SDL_GetError();
+        Frame();
+    }
     void Pad(SDL_GameControllerButton button) {
-        SDL_Event event{};
-        event.type = SDL_CONTROLLERBUTTONDOWN;
-        event.cbutton.button = static_cast<Uint8>(button);
-        event.cbutton.state = SDL_PRESSED;
-        Push(event);
+        SDL_JoystickSetVirtualButton(pad->joystick, button, SDL_PRESSED);
+        Frame();
+        SDL_JoystickSetVirtualButton(pad->joystick, button, SDL_RELEASED);
+        Frame();
     }
     // Three buttons on a row and one below, one more hidden under a picture that takes clicks.
     void Screen() {
@@ -116,6 +131,7 @@ TEST_F(FocusTest, AGamepadsDpadAAndBDoWhatArrowsEnterAndEscapeDo) {
     ButtonAt("Close", Place::At({0, 0}, {60, 60}), kBlue, &panel).cancel = true;
     panel.SetActive(false);
     Open();
+    PlugInPad();
     Pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     Pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
