@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string AssetsDir() {
-    const char* overridden = std::getenv("KNIFECASE_ASSETS");
-    return overridden && *overridden ? overridden : KNIFECASE_ASSETS_DIR;
-}
-
 std::string EnvOr(const char* name, const std::string& absent) {
     const char* value = std::getenv(name);
     return value && *value ? value : absent;
@@ -61,7 +56,7 @@ std::string LanguageOfLocale(const std::string& locale) {
 
 std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error) {
     platform::EngineOptions engineOptions;
-    engineOptions.assetsDir = AssetsDir();
+    engineOptions.assetsDir = options.assetsDir;
     engineOptions.seed = options.seed;
     engineOptions.virtualClock = options.headless;
     engineOptions.waitForReplies = options.waitForReplies;

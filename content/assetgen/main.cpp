@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "content/assetgen/appicon.h"
 #include "content/assetgen/knifeart.h"
 #include "content/assetgen/pictures.h"
 #include "content/assetgen/sounds.h"
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
     SetUpPngWriter();
     const std::vector<Job> jobs = Jobs(loaded.content, out);
     if (errors = RunJobs(jobs); !errors.empty()) return Fail(errors);
+    if (std::string error = WriteAppIcons(out); !error.empty()) return Fail({error});
     if (!CopyData(source, out)) return 1;
 
     const auto elapsed =
