@@ -84,7 +84,8 @@ public:
     std::vector<Binding> onValueChanged; // each gets the chosen index as its last argument when it takes one
 
     bool IsOpen() const;
-    // Opens the list: a child object named "Dropdown List" with one button per option.
+    // Opens the list: a child object named "Dropdown List" with one button per option; a list that
+    // would pass the screen's bottom edge stops there and scrolls.
     void Show();
     void Hide();
     std::string Select(std::int32_t index);

@@ -80,6 +80,37 @@ TEST_F(LanguageTest, TheLanguageMenuChoosesARoutineAndCloses) {
     EXPECT_EQ(menuObject.Find("Dropdown List"), nullptr);
 }
 
+// Each option in turn is scrolled into the open list, and the list stays on the screen.
+TEST_F(LanguageTest, EveryLanguageOfTheOpenMenuCanBeBroughtIntoTheWindow) {
+    auto& menuObject = words().languageMenu->gameObject();
+    Value("call MainMenu.settings");
+    Value("call LokalizationManager.languageMenu.Show");
+    platform::GameObject& list = *menuObject.Find("Dropdown List");
+    auto* scroll = list.GetComponent<platform::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const auto within = [](const platform::Quad& inner, const platform::Quad& outer) {
+        for (const platform::Vec2& corner : inner)
+            if (!platform::QuadContains(outer, corner)) return false;
+        return true;
+    };
+    const platform::Vec2 screen = engine.scene.ScreenSize();
+    const platform::Quad window{platform::Vec2{-0.5f, -0.5f}, platform::Vec2{screen.x + 0.5f, -0.5f},
+                                platform::Vec2{screen.x + 0.5f, screen.y + 0.5f},
+                                platform::Vec2{-0.5f, screen.y + 0.5f}};
+    EXPECT_TRUE(within(list.WorldQuad(), window));
+    platform::GameObject& items = *scroll->content;
+    ASSERT_EQ(items.childCount(), 11u);
+    std::size_t reached = 0;
+    for (std::size_t i = 0; i < items.childCount(); ++i) {
+        const float itemHeight = items.GetChild(i)->Size().y;
+        scroll->ScrollBy({0, -10000});
+        for (int step = 0; step < 20 && !within(items.GetChild(i)->WorldQuad(), list.WorldQuad()); ++step)
+            scroll->ScrollBy({0, itemHeight / 2});
+        reached += within(items.GetChild(i)->WorldQuad(), list.WorldQuad()) ? 1 : 0;
+    }
+    EXPECT_EQ(reached, 11u);
+}
+
 TEST_F(LanguageTest, EmptiedMenuCaptionsAreRefilledInTheCurrentLanguage) {
     Value("call LokalizationManager.Spanish");
     EXPECT_EQ(words().dropcur->text, "Espanhol");
