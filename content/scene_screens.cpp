@@ -239,14 +239,15 @@ void BuildContract(MenuScene& s, GameObject& screen, SaveWeapon& inventory) {
              &caption, look::accent);
     w.obmenbut = caption;
 
-    GameObject& result = s.Panel("contractdrop", panel, Place::At({0, 0}, {620, 440}), look::card);
+    GameObject& result = s.Panel("contractdrop", panel, Place::At({0, 0}, {680, 440}), look::card);
     result.SetActive(false);
-    w.contrcong = &s.Label("contrcong", result, Place::Anchored({0.5f, 1}, {0, -24}, {580, 44}), "", 26,
+    w.contrcong = &s.Label("contrcong", result, Place::Anchored({0.5f, 1}, {0, -24}, {620, 44}), "", 26,
                            TextAnchor::MiddleCenter);
-    s.b.Object("dropim", &result, Place::At({0, 10}, {260, 200}));
+    // The knife on the left, what it is on the right: name, grade, price and the StatTrack mark.
+    s.b.Object("dropim", &result, Place::At({-160, 20}, {260, 200}));
     inventory.itemStatTrack =
-        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0}, {0, 110}, {300, 30}), "", 18,
-                 TextAnchor::MiddleCenter, look::accent);
+        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0.5f}, {150, -60}, {300, 30}), "", 20,
+                 TextAnchor::MiddleLeft, look::accent);
     s.Button("okbut", result, Place::Anchored({0.5f, 0}, {0, 24}, {220, 64}), {{&s.audio, "Sound"}}, &caption,
              look::accent);
     w.okbut = caption;

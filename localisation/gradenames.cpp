@@ -40,4 +40,15 @@ std::string GradeNameOf(const platform::Engine& engine, std::string_view word) {
     return GradeName(engine, state::GradeIndex(word));
 }
 
+platform::Color GradeInk(std::string_view word) {
+    static constexpr std::array<platform::Color, state::gradeCount> inks{{{0.69f, 0.71f, 0.75f, 1},
+                                                                          {0.31f, 0.89f, 0.91f, 1},
+                                                                          {0.36f, 0.55f, 1, 1},
+                                                                          {0.69f, 0.49f, 1, 1},
+                                                                          {1, 0.44f, 0.82f, 1},
+                                                                          {1, 0.35f, 0.31f, 1}}};
+    const int grade = state::GradeIndex(word);
+    return grade < 0 ? inks[0] : inks[static_cast<std::size_t>(grade)];
+}
+
 } // namespace localisation

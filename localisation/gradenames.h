@@ -14,4 +14,7 @@ std::string GradeName(const platform::Engine& engine, int grade);
 // The same by grade word ("pink"); empty for a word that is no grade.
 std::string GradeNameOf(const platform::Engine& engine, std::string_view word);
 
+// The colour a grade's caption is written in, readable on the game's dark panels; grey for no grade.
+platform::Color GradeInk(std::string_view word);
+
 } // namespace localisation
