@@ -67,8 +67,12 @@ void BuildCaseList(CaseParts& p) {
 GameObject& BuildPreviewTile(MenuScene& s) {
     GameObject& tile = s.b.Template("PrefabIm", Place::At({0, 0}, {96, 104}));
     s.b.Image(tile, look::card);
-    s.b.Image(s.b.Object("knife", &tile, Inset(6, 6, 6, 26))).preserveAspect = true;
-    s.Label("name", tile, Place{{0, 0}, {1, 0}, {0, 12}, {-4, 22}}, "", 11, TextAnchor::MiddleCenter);
+    GameObject& knife = s.b.Object("knife", &tile, Inset(6, 6, 6, 26));
+    s.b.Image(knife).preserveAspect = true;
+    s.Label("name", tile, Place{{0, 0}, {1, 0}, {0, 12}, {-4, 22}}, "", 11, TextAnchor::MiddleCenter)
+        .bestFit = true;
+    // Inside the knife picture, so the tile keeps its two children.
+    GradeCaptionOn(s, knife, Place::Anchored({1, 1}, {0, -1}, {80, 14}), 11);
     return tile;
 }
 
@@ -151,8 +155,12 @@ GameObject& BuildCardTemplate(MenuScene& s, const state::Grade& grade, CaseScrip
     auto* area = card.AddComponent<platform::BoxCollider2D>();
     area->isTrigger = false;
     area->size = cardSize;
-    s.b.Image(s.b.Object("knife", &card, Inset(16, 16, 8, 34))).preserveAspect = true;
-    s.Label("name", card, Place{{0, 0}, {1, 0}, {0, 16}, {-12, 26}}, "", 15, TextAnchor::MiddleCenter);
+    GameObject& knife = s.b.Object("knife", &card, Inset(16, 16, 8, 34));
+    s.b.Image(knife).preserveAspect = true;
+    s.Label("name", card, Place{{0, 0}, {1, 0}, {0, 16}, {-12, 26}}, "", 15, TextAnchor::MiddleCenter)
+        .bestFit = true;
+    // Inside the knife picture: a card keeps its two children, which sets its sale at half price.
+    GradeCaptionOn(s, knife, Place::Anchored({1, 1}, {-2, 4}, {100, 16}), 13);
     roulette.prefabs.emplace_back(&card);
     roulette.prefabsIm.emplace_back(&image);
     roulette.sec.push_back(background);

@@ -17,7 +17,7 @@ constexpr const char* panelPath = "MainMenu/Screen/contrpan";
 platform::LayoutGroup& CardCells(GameObject& list) {
     auto* layout = list.AddComponent<platform::LayoutGroup>();
     layout->kind = platform::LayoutKind::Grid;
-    layout->cellSize = {96, 112};
+    layout->cellSize = {98, 150};
     layout->spacing = {8, 8};
     layout->paddingLeft = layout->paddingTop = 10;
     return *layout;

@@ -36,6 +36,22 @@ struct Showcase {
 Showcase BuildShowcase(MenuScene& s, GameObject& parent, const Place& place,
                        const std::array<const char*, 3>& names);
 
+// The face of a knife card in the shop, the inventory and the contract lists: grade background, knife
+// picture, a name of up to two lines, the price on a line of its own, the StatTrack mark and the grade's
+// caption.
+inline constexpr Vec2 knifeCardSize{170, 172};
+struct CardFace {
+    platform::Image* grade = nullptr;
+    platform::Image* knife = nullptr;
+    platform::Text* name = nullptr;
+    platform::Text* price = nullptr;
+    platform::Text* stat = nullptr;
+};
+CardFace BuildCardFace(MenuScene& s, GameObject& card);
+// The small caption that names the grade of the card it is put in (the nearest object above it tagged
+// with a grade word).
+platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size);
+
 // A grade menu's entries in the order of the views: the six grades, then all grades.
 void FillGradeMenu(platform::Dropdown& menu);
 

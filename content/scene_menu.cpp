@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "content/catalogue.h"
+#include "localisation/GradeCaption.h"
 #include "localisation/language.h"
 #include "menu/LoadingCircle.h"
 #include "state/SaveLoad.h"
@@ -593,6 +594,7 @@ void BuildMainMenu(Builder& b) {
     BuildNotices(s, root);
 
     b.engine().registry.Add(MainMenu::StaticClass());
+    b.engine().registry.Add(GradeCaption::StaticClass());
     b.engine().registry.Add(SaveLoad::StaticClass());
     b.engine().registry.Add(ButtonsAudio::StaticClass());
     b.engine().registry.Add(LokalizationManager::StaticClass());

@@ -2,6 +2,7 @@
 // template and the contract screen. Each tab panel is opaque and covers the shop beneath it.
 #include <array>
 
+#include "content/scene_core.h"
 #include "content/scene_menu.h"
 #include "inventory/SaveWeapon.h"
 
@@ -54,7 +55,7 @@ GameObject& CardGrid(MenuScene& s, GameObject& panel, const std::string& content
     GameObject& grid = s.b.Object(contentName, &view, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1}});
     auto* layout = grid.AddComponent<platform::LayoutGroup>();
     layout->kind = platform::LayoutKind::Grid;
-    layout->cellSize = {170, 190};
+    layout->cellSize = knifeCardSize;
     layout->spacing = {12, 12};
     layout->paddingLeft = layout->paddingTop = 12;
     layout->fitContent = true;
@@ -182,20 +183,15 @@ void BuildSellPanel(MenuScene& s, GameObject& card, HolderItem& holder) {
 
 // The card every owned knife is shown on; the rebuild fills its texts and pictures.
 GameObject& BuildCardTemplate(MenuScene& s) {
-    GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, {170, 190}));
+    GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, knifeCardSize));
     s.b.Image(card, look::card);
     HolderItem& holder = *card.AddComponent<HolderItem>();
-    GameObject& grade = s.b.Object("itemImage", &card, Inset(6, 6, 6, 50));
-    holder.itemImage = &s.b.Image(grade);
-    GameObject& knife = s.b.Object("itemImagesec", &card, Inset(14, 14, 20, 60));
-    holder.itemImagesec = &s.b.Image(knife);
-    holder.itemImagesec->preserveAspect = true;
-    holder.weapNametxt = &s.Label("weapNametxt", card, Place{{0, 0}, {1, 0}, {0, 36}, {-12, 24}}, "", 14,
-                                  TextAnchor::MiddleCenter);
-    holder.itemPrice = &s.Label("itemPrice", card, Place{{0, 0}, {1, 0}, {0, 12}, {-12, 22}}, "", 16,
-                                TextAnchor::MiddleCenter, look::accent);
-    holder.itemStat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {120, 20}), "", 14,
-                               TextAnchor::MiddleLeft, look::accent);
+    const CardFace face = BuildCardFace(s, card);
+    holder.itemImage = face.grade;
+    holder.itemImagesec = face.knife;
+    holder.weapNametxt = face.name;
+    holder.itemPrice = face.price;
+    holder.itemStat = face.stat;
     s.b.Wire(s.b.Button(card).onClick, holder, "ViewBuy");
     BuildSellPanel(s, card, holder);
 

@@ -52,6 +52,7 @@ std::string InvokeAll(const std::vector<Binding>& bindings, const Json* extra) {
 void Text::Describe(ClassBuilder<Text>& c) {
     c.Field("text", &Text::text).Field("color", &Text::color).Field("fontSize", &Text::fontSize);
     c.Field("alignment", &Text::alignment).Field("bold", &Text::bold);
+    c.Field("bestFit", &Text::bestFit).Field("minSize", &Text::minSize);
 }
 
 void Image::Describe(ClassBuilder<Image>& c) {

@@ -43,6 +43,10 @@ public:
     std::int32_t fontSize = 24;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;
+    // Drawn smaller, down to minSize, when the wrapped text would not fit its box; cut short with an
+    // ellipsis only when even minSize does not.
+    bool bestFit = false;
+    std::int32_t minSize = 10;
 };
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "../game_fixture.h"
+#include <map>
+#include <set>
+
+#include "inventory/Knifeshop.h"
 #include "localisation/LokalizationManager.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
@@ -109,6 +113,30 @@ TEST_F(LanguageTest, EveryLanguageOfTheOpenMenuCanBeBroughtIntoTheWindow) {
         reached += within(items.GetChild(i)->WorldQuad(), list.WorldQuad()) ? 1 : 0;
     }
     EXPECT_EQ(reached, 11u);
+}
+
+// A shop card names its grade in each language, and follows a change of language on the next frame.
+TEST_F(LanguageTest, CardsNameTheirGradeInEveryLanguage) {
+    Value("call MainMenu.Shop");
+    platform::GameObject* caption = nullptr;
+    for (const auto& card : Knifeshop::knifeshop->itemHolderList)
+        if (card->gameObject().tag == "pink" && card->gameObject().activeInHierarchy()) {
+            caption = card->gameObject().Find("gradecaption");
+            break;
+        }
+    ASSERT_NE(caption, nullptr);
+    const auto shown = [&] { return caption->GetComponent<platform::Text>()->text; };
+    const std::map<std::string, std::string> known{
+        {"English", "Legendary"}, {"Russian", "Легендарный"}, {"Arabic", "أسطوري"}, {"Turkish", "Efsanevi"}};
+    std::set<std::string> names;
+    for (const localisation::LanguageInfo& info : localisation::Languages()) {
+        Value(std::string("call LokalizationManager.") + info.name);
+        Value("wait 0.02");
+        EXPECT_FALSE(shown().empty()) << info.name;
+        names.insert(shown());
+        if (auto it = known.find(info.name); it != known.end()) EXPECT_EQ(shown(), it->second);
+    }
+    EXPECT_GE(names.size(), 9u) << "most languages have a word of their own";
 }
 
 TEST_F(LanguageTest, EmptiedMenuCaptionsAreRefilledInTheCurrentLanguage) {
