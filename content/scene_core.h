@@ -48,6 +48,15 @@ struct CardFace {
     platform::Text* stat = nullptr;
 };
 CardFace BuildCardFace(MenuScene& s, GameObject& card);
+// The face's parts into a shop or inventory card's fields, which bear the same names.
+template <class Card> void BuildCardFace(MenuScene& s, GameObject& object, Card& card) {
+    const CardFace face = BuildCardFace(s, object);
+    card.itemImage = face.grade;
+    card.itemImagesec = face.knife;
+    card.weapNametxt = face.name;
+    card.itemPrice = face.price;
+    card.itemStat = face.stat;
+}
 // The small caption that names the grade of the card it is put in (the nearest object above it tagged
 // with a grade word).
 platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size);

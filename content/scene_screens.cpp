@@ -186,12 +186,7 @@ GameObject& BuildCardTemplate(MenuScene& s) {
     GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, knifeCardSize));
     s.b.Image(card, look::card);
     HolderItem& holder = *card.AddComponent<HolderItem>();
-    const CardFace face = BuildCardFace(s, card);
-    holder.itemImage = face.grade;
-    holder.itemImagesec = face.knife;
-    holder.weapNametxt = face.name;
-    holder.itemPrice = face.price;
-    holder.itemStat = face.stat;
+    BuildCardFace(s, card, holder);
     s.b.Wire(s.b.Button(card).onClick, holder, "ViewBuy");
     BuildSellPanel(s, card, holder);
 

@@ -60,12 +60,7 @@ GameObject& BuildShopCard(MenuScene& s) {
     s.b.Image(card, look::card);
     ItemHolder& holder = *card.AddComponent<ItemHolder>();
     s.b.Wire(s.b.Button(card).onClick, holder, "ViewBuy");
-    const CardFace face = BuildCardFace(s, card);
-    holder.itemImage = face.grade;
-    holder.itemImagesec = face.knife;
-    holder.weapNametxt = face.name;
-    holder.itemPrice = face.price;
-    holder.itemStat = face.stat;
+    BuildCardFace(s, card, holder);
     BuildBuyPanel(s, card, holder);
 
     GameObject& blocker = s.b.Template("blockimage", Place::Fill());
