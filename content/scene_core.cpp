@@ -3,6 +3,7 @@
 
 #include "content/contentcheck.h"
 #include "localisation/GradeCaption.h"
+#include "localisation/LiveCaption.h"
 #include "state/grades.h"
 
 namespace content {
@@ -80,6 +81,15 @@ platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& plac
     edge->effectDistance = {1, -1};
     caption.gameObject().AddComponent<GradeCaption>();
     return caption;
+}
+
+platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& parent, const Place& place,
+                          const std::string& key, std::int32_t size, platform::TextAnchor alignment,
+                          Color colour) {
+    platform::Text& label = s.Label(name, parent, place, "", size, alignment, colour);
+    label.bestFit = true;
+    label.gameObject().AddComponent<LiveCaption>()->key = key;
+    return label;
 }
 
 void FillGradeMenu(platform::Dropdown& menu) {

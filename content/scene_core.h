@@ -61,6 +61,12 @@ template <class Card> void BuildCardFace(MenuScene& s, GameObject& object, Card&
 // with a grade word).
 platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size);
 
+// A label whose text, chosen by key, follows the player's language (LiveCaption).
+platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& parent, const Place& place,
+                          const std::string& key, std::int32_t size,
+                          platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter,
+                          Color colour = look::text);
+
 // A grade menu's entries in the order of the views: the six grades, then all grades.
 void FillGradeMenu(platform::Dropdown& menu);
 

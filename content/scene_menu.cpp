@@ -7,6 +7,7 @@
 
 #include "content/catalogue.h"
 #include "localisation/GradeCaption.h"
+#include "localisation/LiveCaption.h"
 #include "localisation/language.h"
 #include "menu/LoadingCircle.h"
 #include "state/SaveLoad.h"
@@ -595,6 +596,7 @@ void BuildMainMenu(Builder& b) {
 
     b.engine().registry.Add(MainMenu::StaticClass());
     b.engine().registry.Add(GradeCaption::StaticClass());
+    b.engine().registry.Add(LiveCaption::StaticClass());
     b.engine().registry.Add(SaveLoad::StaticClass());
     b.engine().registry.Add(ButtonsAudio::StaticClass());
     b.engine().registry.Add(LokalizationManager::StaticClass());
