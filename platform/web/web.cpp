@@ -81,6 +81,8 @@ public:
             engine_.device.linkOpener = nullptr;
         }
         if (!engine_.scene.Loaded()) engine_.StartScene();
+        window_.Draw();
+        window_.Present();
         last_ = emscripten_get_now() / 1000.0;
         TellPageReady();
         return {};
@@ -222,10 +224,13 @@ private:
     }
 
     CssRect CssRectOf(const platform::GameObject& object) const {
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(window_.renderer(), &width, &height);
+        const desktop::View view = desktop::View::Fit(engine_.scene.ScreenSize(), width, height);
         const platform::Quad quad = object.WorldQuad();
         float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
         for (const platform::Vec2& corner : quad) {
-            const SDL_FPoint at = window_.view().ToWindow(corner);
+            const SDL_FPoint at = view.ToWindow(corner);
             left = std::min(left, at.x);
             right = std::max(right, at.x);
             top = std::min(top, at.y);
