@@ -9,6 +9,7 @@ KNIFECASE_PACKAGES=(
     libsqlite3-dev libpq-dev postgresql libboost1.81-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth curl ca-certificates
+    emscripten dpkg-dev libharfbuzz-bin chromium chromium-driver
 )
 
 install_missing_packages() {
@@ -30,4 +31,10 @@ install_missing_packages() {
 build_all() {
     cmake --preset default >/dev/null
     cmake --build --preset default -j "$(nproc)"
+}
+
+# The browser build into build-web/web/; its libraries are built once per machine (scripts/web-libs.sh).
+build_web() {
+    cmake --preset web >/dev/null
+    cmake --build --preset web -j "$(nproc)"
 }
