@@ -144,7 +144,10 @@ void Engine::PhysicsStep() {
     }
     contacts_ = std::move(now);
     for (auto& [a, b] : entered) {
-        for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        for (const auto& pair : {std::pair{a, b}, std::pair{b, a}}) {
+            // Names, not a structured binding: the browser build's compiler cannot capture one in a lambda.
+            const Ref<BoxCollider2D>& self = pair.first;
+            const Ref<BoxCollider2D>& other = pair.second;
             if (!self || !other) continue;
             std::vector<Ref<Component>> listeners;
             for (const auto& c : self->gameObject().components())

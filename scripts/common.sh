@@ -10,6 +10,7 @@ KNIFECASE_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth curl ca-certificates libx11-dev
     desktop-file-utils appstream help2man dpkg-dev file
+    emscripten libharfbuzz-bin chromium chromium-driver
 )
 
 install_missing_packages() {
@@ -31,4 +32,10 @@ install_missing_packages() {
 build_all() {
     cmake --preset default >/dev/null
     cmake --build --preset default -j "$(nproc)"
+}
+
+# The browser build into build-web/web/; its libraries are built once per machine (scripts/web-libs.sh).
+build_web() {
+    cmake --preset web >/dev/null
+    cmake --build --preset web -j "$(nproc)"
 }

@@ -42,18 +42,6 @@ std::string DefaultDataDir() {
     return (fs::path(EnvOr("HOME", ".")) / ".local" / "share" / "knifecase").string();
 }
 
-std::string LanguageOfLocale(const std::string& locale) {
-    static const std::pair<const char*, const char*> names[] = {
-        {"en", "English"}, {"ru", "Russian"},    {"zh", "Chinese"}, {"ko", "Korean"}, {"ja", "Japanese"},
-        {"es", "Spanish"}, {"pt", "Portuguese"}, {"fr", "French"},  {"de", "German"}, {"ar", "Arabic"},
-        {"tr", "Turkish"}, {"it", "Italian"},    {"nl", "Dutch"},   {"pl", "Polish"}, {"uk", "Ukrainian"},
-    };
-    const std::string code = locale.substr(0, 2);
-    for (const auto& [prefix, name] : names)
-        if (code == prefix) return name;
-    return "Unknown";
-}
-
 std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error) {
     platform::EngineOptions engineOptions;
     engineOptions.assetsDir = options.assetsDir;

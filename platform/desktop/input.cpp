@@ -110,7 +110,7 @@ void PointerInput::Move(Vec2 point, float windowDistance, bool buttonDown) {
     if (swallowed_) return;
     travelled_ += windowDistance;
     pressInside_ = pressed_ && ClickHandler(scene_.HitTest(point)) == pressed_.get();
-    if (!dragging_ && dragTarget_ && travelled_ >= kDragThreshold) {
+    if (!dragging_ && dragTarget_ && travelled_ >= dragThreshold) {
         dragging_ = true;
         pressed_ = nullptr;
     }

@@ -36,6 +36,8 @@ public:
 
     static constexpr float kDragThreshold = 8; // window pixels
     static constexpr float kWheelStep = 40;    // scene units per notch
+    // Where pixels are small and fingers unsteady (a phone), the front end asks for a longer way.
+    float dragThreshold = kDragThreshold;
 
 private:
     void Focus(platform::InputField* field);
