@@ -213,5 +213,5 @@ void ContractManager::BackParent() {
 }
 
 void ContractManager::Advert() {
-    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine("RewardedVideoBut");
+    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->RewardedVideoBut());
 }
