@@ -80,6 +80,7 @@ void casechoose::BuildPreview(platform::GameObject& container) {
                 background->sprite = card->itemImage->sprite;
             if (platform::GameObject* name = tile.GetChild(1))
                 if (auto* text = name->GetComponent<platform::Text>()) text->text = card->weapName;
+            tile.tag = card->type; // the tile's grade caption reads it
         }
     }
 }

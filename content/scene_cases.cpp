@@ -10,6 +10,7 @@
 #include "cases/Scroll.h"
 #include "cases/casechoose.h"
 #include "cases/droptable.h"
+#include "content/odds.h"
 #include "content/scene_core.h"
 #include "state/grades.h"
 
@@ -67,9 +68,46 @@ void BuildCaseList(CaseParts& p) {
 GameObject& BuildPreviewTile(MenuScene& s) {
     GameObject& tile = s.b.Template("PrefabIm", Place::At({0, 0}, {96, 104}));
     s.b.Image(tile, look::card);
-    s.b.Image(s.b.Object("knife", &tile, Inset(6, 6, 6, 26))).preserveAspect = true;
-    s.Label("name", tile, Place{{0, 0}, {1, 0}, {0, 12}, {-4, 22}}, "", 11, TextAnchor::MiddleCenter);
+    GameObject& knife = s.b.Object("knife", &tile, Inset(6, 6, 6, 32));
+    s.b.Image(knife).preserveAspect = true;
+    platform::Text& name =
+        s.Label("name", tile, Place{{0, 0}, {1, 0}, {0, 17}, {-4, 30}}, "", 11, TextAnchor::MiddleCenter);
+    name.bestFit = true;
+    name.minSize = 9;
+    // Inside the knife picture, so the tile keeps its two children.
+    GradeCaptionOn(s, knife, Place::Anchored({1, 1}, {0, -1}, {80, 14}), 11);
     return tile;
+}
+
+// Honest odds from the very tables the roll uses: each grade's chance per card and the average sale
+// value of a card, in the band above the strip, which stays empty until a roll.
+void BuildOdds(CaseParts& p, GameObject& view, int k) {
+    MenuScene& s = p.s;
+    const CaseContent& one = p.content.cases[static_cast<std::size_t>(k)];
+    GameObject& row = s.b.Object("odds", &view, Place::Anchored({0.5f, 1}, {-60, 333}, {900, 36}));
+    auto* layout = row.AddComponent<platform::LayoutGroup>();
+    layout->kind = platform::LayoutKind::Horizontal;
+    layout->spacing = {14, 0};
+    layout->fitContent = true;
+    LiveLabel(s, "chances", row, Place::At({0, 0}, {190, 30}), "chances", 20, TextAnchor::MiddleRight,
+              look::dim);
+    const auto chances = cases::GradeChances(k);
+    for (int g = 0; g < state::gradeCount; ++g) {
+        if (chances[g] == 0) continue;
+        const std::string word(state::Grades()[g].word);
+        GameObject& chip = s.b.Object("chance_" + word, &row, Place::At({0, 0}, {170, 30}));
+        chip.tag = word;
+        GradeCaptionOn(s, chip, Place::Anchored({0, 0.5f}, {0, 0}, {100, 28}), 20);
+        s.Label("chance", chip, Place::Anchored({1, 0.5f}, {0, 0}, {66, 28}), ChanceText(chances[g]), 20,
+                TextAnchor::MiddleRight);
+    }
+    LiveLabel(s, "averageReturn", row, Place::At({0, 0}, {190, 30}), "averageReturn", 20,
+              TextAnchor::MiddleRight, look::dim);
+    s.b.Image(s.b.Object("returncoin", &row, Place::At({0, 0}, {28, 28})), {1, 1, 1, 1}, "UI/coin");
+    const std::string value = ReturnText(AverageReturn(k, one.WScript, BySprite(p.content.knifelist)));
+    s.Label("averagereturn", row, Place::At({0, 0}, {70, 30}), value, 22, TextAnchor::MiddleLeft,
+            look::accent)
+        .bold = true;
 }
 
 // Child 0 the case's artwork, name and open button; child 1 holds the preview container at its child 0.
@@ -99,6 +137,7 @@ void BuildCaseView(CaseParts& p, GameObject& area, int k) {
     layout->kind = platform::LayoutKind::Grid;
     layout->cellSize = {96, 104};
     layout->spacing = {8, 8};
+    BuildOdds(p, view, k); // after the contents, which stay child 1
     p.chooser.b.emplace_back(&view);
 }
 
@@ -151,8 +190,12 @@ GameObject& BuildCardTemplate(MenuScene& s, const state::Grade& grade, CaseScrip
     auto* area = card.AddComponent<platform::BoxCollider2D>();
     area->isTrigger = false;
     area->size = cardSize;
-    s.b.Image(s.b.Object("knife", &card, Inset(16, 16, 8, 34))).preserveAspect = true;
-    s.Label("name", card, Place{{0, 0}, {1, 0}, {0, 16}, {-12, 26}}, "", 15, TextAnchor::MiddleCenter);
+    GameObject& knife = s.b.Object("knife", &card, Inset(16, 16, 8, 34));
+    s.b.Image(knife).preserveAspect = true;
+    s.Label("name", card, Place{{0, 0}, {1, 0}, {0, 16}, {-12, 26}}, "", 15, TextAnchor::MiddleCenter)
+        .bestFit = true;
+    // Inside the knife picture: a card keeps its two children, which sets its sale at half price.
+    GradeCaptionOn(s, knife, Place::Anchored({1, 1}, {-2, 4}, {100, 16}), 13);
     roulette.prefabs.emplace_back(&card);
     roulette.prefabsIm.emplace_back(&image);
     roulette.sec.push_back(background);

@@ -7,6 +7,8 @@
 
 #include "content/catalogue.h"
 #include "content/scene_core.h"
+#include "localisation/GradeCaption.h"
+#include "localisation/LiveCaption.h"
 #include "localisation/language.h"
 #include "menu/LoadingCircle.h"
 #include "state/SaveLoad.h"
@@ -495,7 +497,7 @@ void BuildPromptPanels(MenuScene& s, GameObject& root) {
     m.fortune = &wheel;
     w.watchandroll = &s.Label("watchandroll", wheel, Place::Anchored({0.5f, 1}, {0, -20}, {800, 50}), "", 26,
                               TextAnchor::MiddleCenter);
-    s.b.Object("wheel", &wheel, Place::At({0, 0}, {400, 400}));
+    s.b.Object("wheel", &wheel, Place::At({0, -14}, {400, 400}));
     m.fortunebut = &s.Button("fortunebut", wheel, Place::Anchored({0.5f, 0}, {-170, 24}, {300, 64}),
                              {{&s.audio, "Sound"}});
     m.fortunebut2 = &s.Button("fortunebut2", wheel, Place::Anchored({0.5f, 0}, {170, 24}, {300, 64}),
@@ -531,17 +533,25 @@ void BuildConnectionPanels(MenuScene& s, GameObject& root) {
                                        "", 22, TextAnchor::MiddleCenter, look::dim));
 }
 
+// The notices stand over the top bar's middle, between the player's name and the coins, and let every
+// click through: for their few seconds they hide nothing that cannot still be tapped.
 void BuildNotices(MenuScene& s, GameObject& root) {
     MainMenu& m = s.menu;
     GameObject& note =
-        s.Panel("Note", root, Place::Anchored({0.5f, 0}, {tabWidth / 2, 40}, {760, 90}), look::card);
-    m.notetxt = &s.Label("notetxt", note, Inset(20, 20, 10, 10), "", 24, TextAnchor::MiddleCenter);
+        s.Panel("Note", root, Place::Anchored({0.5f, 1}, {tabWidth / 2, -6}, {600, 68}), look::card);
+    m.notetxt = &s.Label("notetxt", note, Inset(16, 16, 4, 4), "", 22, TextAnchor::MiddleCenter);
     m.Note = &note;
     GameObject& level =
-        s.Panel("Notelvl", root, Place::Anchored({0.5f, 0}, {tabWidth / 2, 150}, {760, 90}), look::accent);
-    m.notetxt2 = &s.Label("notetxt2", level, Inset(20, 20, 10, 10), "", 24, TextAnchor::MiddleCenter,
-                          look::background);
+        s.Panel("Notelvl", root, Place::Anchored({0.5f, 1}, {tabWidth / 2, -78}, {600, 68}), look::accent);
+    m.notetxt2 =
+        &s.Label("notetxt2", level, Inset(16, 16, 4, 4), "", 22, TextAnchor::MiddleCenter, look::background);
     m.Notelvl = &level;
+    for (GameObject* notice : {&note, &level}) {
+        notice->GetComponent<platform::Image>()->raycastTarget = false;
+        auto* edge = notice->AddComponent<platform::Outline>();
+        edge->effectColor = look::accent;
+        edge->effectDistance = {2, -2};
+    }
 }
 
 } // namespace
@@ -586,6 +596,8 @@ void BuildMainMenu(Builder& b) {
     BuildNotices(s, root);
 
     b.engine().registry.Add(MainMenu::StaticClass());
+    b.engine().registry.Add(GradeCaption::StaticClass());
+    b.engine().registry.Add(LiveCaption::StaticClass());
     b.engine().registry.Add(SaveLoad::StaticClass());
     b.engine().registry.Add(ButtonsAudio::StaticClass());
     b.engine().registry.Add(LokalizationManager::StaticClass());

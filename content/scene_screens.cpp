@@ -55,7 +55,7 @@ GameObject& CardGrid(MenuScene& s, GameObject& panel, const std::string& content
     GameObject& grid = s.b.Object(contentName, &view, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1}});
     auto* layout = grid.AddComponent<platform::LayoutGroup>();
     layout->kind = platform::LayoutKind::Grid;
-    layout->cellSize = {170, 190};
+    layout->cellSize = knifeCardSize;
     layout->spacing = {12, 12};
     layout->paddingLeft = layout->paddingTop = 12;
     layout->fitContent = true;
@@ -186,20 +186,10 @@ void BuildSellPanel(MenuScene& s, GameObject& card, HolderItem& holder) {
 
 // The card every owned knife is shown on; the rebuild fills its texts and pictures.
 GameObject& BuildCardTemplate(MenuScene& s) {
-    GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, {170, 190}));
+    GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, knifeCardSize));
     s.b.Image(card, look::card);
     HolderItem& holder = *card.AddComponent<HolderItem>();
-    GameObject& grade = s.b.Object("itemImage", &card, Inset(6, 6, 6, 50));
-    holder.itemImage = &s.b.Image(grade);
-    GameObject& knife = s.b.Object("itemImagesec", &card, Inset(14, 14, 20, 60));
-    holder.itemImagesec = &s.b.Image(knife);
-    holder.itemImagesec->preserveAspect = true;
-    holder.weapNametxt = &s.Label("weapNametxt", card, Place{{0, 0}, {1, 0}, {0, 36}, {-12, 24}}, "", 14,
-                                  TextAnchor::MiddleCenter);
-    holder.itemPrice = &s.Label("itemPrice", card, Place{{0, 0}, {1, 0}, {0, 12}, {-12, 22}}, "", 16,
-                                TextAnchor::MiddleCenter, look::accent);
-    holder.itemStat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {120, 20}), "", 14,
-                               TextAnchor::MiddleLeft, look::accent);
+    BuildCardFace(s, card, holder);
     s.b.Wire(s.b.Button(card).onClick, holder, "ViewBuy");
     BuildSellPanel(s, card, holder);
 
@@ -243,14 +233,15 @@ void BuildContract(MenuScene& s, GameObject& screen, SaveWeapon& inventory) {
              &caption, look::accent);
     w.obmenbut = caption;
 
-    GameObject& result = s.Panel("contractdrop", panel, Place::At({0, 0}, {620, 440}), look::card);
+    GameObject& result = s.Panel("contractdrop", panel, Place::At({0, 0}, {680, 440}), look::card);
     result.SetActive(false);
-    w.contrcong = &s.Label("contrcong", result, Place::Anchored({0.5f, 1}, {0, -24}, {580, 44}), "", 26,
+    w.contrcong = &s.Label("contrcong", result, Place::Anchored({0.5f, 1}, {0, -24}, {620, 44}), "", 26,
                            TextAnchor::MiddleCenter);
-    s.b.Object("dropim", &result, Place::At({0, 10}, {260, 200}));
+    // The knife on the left, what it is on the right: name, grade, price and the StatTrack mark.
+    s.b.Object("dropim", &result, Place::At({-160, 20}, {260, 200}));
     inventory.itemStatTrack =
-        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0}, {0, 110}, {300, 30}), "", 18,
-                 TextAnchor::MiddleCenter, look::accent);
+        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0.5f}, {150, -60}, {300, 30}), "", 20,
+                 TextAnchor::MiddleLeft, look::accent);
     s.Button("okbut", result, Place::Anchored({0.5f, 0}, {0, 24}, {220, 64}), {{&s.audio, "Sound"}}, &caption,
              look::accent);
     w.okbut = caption;

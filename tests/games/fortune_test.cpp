@@ -11,6 +11,7 @@
 #include "../game_fixture.h"
 #include "games/FortuneWheel.h"
 #include "games/roulettebands.h"
+#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "platform/json.h"
@@ -185,6 +186,40 @@ TEST_F(FortuneTest, SpinsOfOneRunPayTheDeclaredShares) {
         const double expected = spins * share;
         EXPECT_NEAR(paid[name], expected, 4 * std::sqrt(expected * (1 - share)) + 1) << name;
     }
+}
+
+// The stop names the prize and lights only its sector; the next spin clears both.
+TEST_F(FortuneTest, TheStopNamesThePrizeAndLightsItsSector) {
+    const auto lit = [&] {
+        std::vector<std::string> names;
+        for (const auto& child : wheel().roulette->children())
+            if (child->name.ends_with("glow") && child->activeSelf()) names.push_back(child->name);
+        return names;
+    };
+    EXPECT_TRUE(lit().empty());
+    LandFrom(games::FortuneSpeedRange(995, 0).low);
+    const platform::Sprite* superRed = wheel().superredim->sprite;
+    const auto knife =
+        std::find_if(Knifeshop::knifeshop->knifelist.begin(), Knifeshop::knifeshop->knifelist.end(),
+                     [&](const Knifes& k) { return k.SpriteName == superRed->name; });
+    ASSERT_NE(knife, Knifeshop::knifeshop->knifelist.end());
+    ASSERT_EQ(knife->type, "red");
+    EXPECT_EQ(wheel().prizetxt->text, knife->weapName + "\nArcane");
+    EXPECT_EQ(wheel().prizeim->sprite, superRed);
+    EXPECT_TRUE(wheel().prizeim->gameObject().activeSelf());
+    EXPECT_EQ(lit(), std::vector<std::string>{"superredglow"});
+
+    LandFrom(games::FortuneSpeedRange(601, 3).low); // from 0 again: the lower coin sector
+    EXPECT_EQ(wheel().prizetxt->text, "+1 000");
+    EXPECT_EQ(wheel().prizeim->sprite->name, "coin");
+    EXPECT_EQ(lit(), std::vector<std::string>{"yellow2glow"});
+
+    wheel().speed = 300;
+    wheel().isSpin = true;
+    Value("wait 0.02");
+    EXPECT_EQ(wheel().prizetxt->text, "");
+    EXPECT_FALSE(wheel().prizeim->gameObject().activeSelf());
+    EXPECT_TRUE(lit().empty());
 }
 
 } // namespace
