@@ -103,11 +103,3 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${KNIFECASE_DIST}/debian/server/postrm)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
-
-# The install tests compare against the project's version; their program is made by a later folder.
-function(knifecase_version_to_tests)
-    if(TARGET tests_install)
-        target_compile_definitions(tests_install PRIVATE KNIFECASE_VERSION="${PROJECT_VERSION}")
-    endif()
-endfunction()
-cmake_language(DEFER CALL knifecase_version_to_tests)

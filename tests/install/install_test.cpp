@@ -1,5 +1,8 @@
 // The installed game: a moved install still runs, the desktop files validate, --version, the packages.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +41,24 @@ std::vector<std::string> Lines(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// Two different loopback ports nothing listens on now, as the kernel hands them out.
+std::pair<int, int> FreePorts() {
+    int ports[2] = {0, 0}, sockets[2];
+    for (int i = 0; i < 2; ++i) {
+        sockets[i] = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(sockets[i], reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            getsockname(sockets[i], reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            ports[i] = ntohs(address.sin_port);
+    }
+    for (int socket : sockets)
+        close(socket);
+    return {ports[0], ports[1]};
 }
 
 std::string ReadText(const fs::path& file) {
@@ -114,20 +135,22 @@ TEST_F(Installed, EveryHicolorIconHasItsSize) {
     }
 }
 
-TEST_F(Installed, VersionComesFromTheProject) {
-    const Outcome version = Shell(Game() + " --version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, "knifecase " KNIFECASE_VERSION "\n");
+TEST_F(Installed, BothProgramsTellTheProjectsVersion) {
+    for (const char* program : {"knifecase", "knifecase-server"}) {
+        const Outcome version = Shell((prefix / "bin" / program).string() + " --version");
+        EXPECT_EQ(version.status, 0) << program;
+        EXPECT_EQ(version.output, std::string(program) + " " KNIFECASE_VERSION "\n");
+    }
 }
 
 // The config the server's package writes to /etc on first install: every key of it is one the server
 // knows, so the service starts. Its files and ports are moved into the scratch folder.
 TEST_F(Installed, TheServersPackagedConfigStartsTheServer) {
-    const int port = 20000 + getpid() % 20000;
+    const auto [port, adminPort] = FreePorts();
     std::string config = ReadText(prefix / "share" / "knifecase-server" / "server.conf");
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"0.0.0.0:8080", "127.0.0.1:" + std::to_string(port)},
-             {"127.0.0.1:8081", "127.0.0.1:" + std::to_string(port + 1)},
+             {"127.0.0.1:8081", "127.0.0.1:" + std::to_string(adminPort)},
              {"/var/lib/knifecase/", scratch.string() + "/"},
              {"/etc/knifecase/", scratch.string() + "/"}}) {
         const std::size_t at = config.find(from);
