@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../game_fixture.h"
+#include "../stub_backend.h"
 #include "games/FortuneWheel.h"
 #include "games/roulettebands.h"
 #include "inventory/SaveWeapon.h"
@@ -73,6 +74,20 @@ TEST_F(FortuneTest, GateOffersASpinEveryThreeHoursByServerTime) {
             EXPECT_EQ(menu().fortunebut2txt->text, c.caption) << c.elapsed;
         }
     }
+}
+
+// A spin's time that the gate could not read back would keep the wheel shut for good.
+TEST_F(FortuneTest, AServerTimeThatIsNoDateTimeIsNotKept) {
+    Value("call FortuneWheel.CheckFortune");
+    Value("wait 0.5");
+    const std::string kept = FortuneTime();
+    ASSERT_TRUE(platform::ParseDateTime(kept));
+    testing_support::StubBackend stub;
+    stub.Answer("/db/time.php", 200, "<html>busy</html>");
+    engine.config["backend"] = stub.Start();
+    Value("call FortuneWheel.CheckFortune");
+    Value("wait 0.5");
+    EXPECT_EQ(FortuneTime(), kept);
 }
 
 TEST_F(FortuneTest, NoVideoReadyAsksToWait) {
