@@ -90,6 +90,21 @@ TEST_F(FortuneTest, AServerTimeThatIsNoDateTimeIsNotKept) {
     EXPECT_EQ(FortuneTime(), kept);
 }
 
+TEST_F(FortuneTest, AnAbandonedVideoPaysNothingAndTheNextOfferCanBeSpun) {
+    Value("call FortuneWheel.Spin");
+    menu().onRewardedVideoClosed(false);
+    Value("wait 0.1");
+    EXPECT_FALSE(wheel().isSpin);
+    EXPECT_FALSE(wheel().spinbut->activeSelf());
+    EXPECT_FALSE(wheel().spinblock->activeSelf());
+
+    engine.prefs.SetInt("precache", 1);
+    Value("call MainMenu.CheckFortune");
+    Value("wait 0.1");
+    EXPECT_TRUE(menu().fortunebut->activeSelf());
+    EXPECT_TRUE(wheel().spinbut->activeInHierarchy());
+}
+
 TEST_F(FortuneTest, NoVideoReadyAsksToWait) {
     engine.prefs.SetInt("precache", 0);
     Value("call MainMenu.CheckFortune");
