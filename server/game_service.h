@@ -29,7 +29,7 @@ public:
     // True when serving may wait on the database, so that it belongs on a storage thread.
     bool Waits(const HttpRequest& request) const;
 
-    // Every path served, for the counters.
+    // Every path served, for the metrics.
     static std::vector<std::string> Paths();
 
 private:
