@@ -33,6 +33,8 @@ struct GameTime {
     float timeScale = 1;
     std::int64_t frameCount = 0;
     static constexpr double kFixedStep = 0.02;
+    static constexpr double kTimeEpsilon =
+        1e-9; // a physics step is due when its time is reached this closely
 };
 
 struct EngineOptions {
