@@ -13,6 +13,7 @@
 #include "platform/datetime.h"
 #include "platform/device.h"
 #include "platform/http.h"
+#include "platform/localstore.h"
 #include "platform/physics2d.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -65,6 +66,7 @@ public:
     Registry registry;
     Random random;
     Prefs prefs;
+    LocalStore local; // what lasts on this device across starts
     Resources resources;
     HttpClient http;
     Device device;
