@@ -1,33 +1,55 @@
-// Load benchmark of knifecase-server over loopback: fetches and uploads of 4 KiB records per second
-// and their latency percentiles at 1, 16 and 64 keep-alive connections, on SQLite and (with --pg)
-// PostgreSQL, beside a static 200-byte file served by the same HTTP library on the same machine.
+// Load benchmark of knifecase-server over loopback, the server running as its own process with its
+// default logging (an access line per request, to a file):
 //
-//   bench_server [--seconds N] [--pg postgresql://USER@HOST:PORT/DB] 2>/dev/null
+//   - fetches and uploads of 4 KiB records per second with latency percentiles at 1, 16 and 64
+//     keep-alive connections, on SQLite and (with --pg) PostgreSQL, beside nginx serving a 200-byte
+//     file from all cores with its access log off (when nginx is installed), the same client for both
+//     (wrk when installed, else a built-in one);
+//   - behind nginx as a load balancer with upstream keep-alive, 256 clients on one server process;
+//   - a player's fetches while 10,000 silent and 1,000 trickling connections are held open.
 //
-// The server logs at its default level (an access line per request) to standard error.
+//   bench_server [--seconds N] [--pg postgresql://USER@HOST:PORT/DB]
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
 #include <random>
+#include <signal.h>
+#include <sstream>
 #include <string>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "server/form.h"
 #include "server/paths.h"
-#include "server/server.h"
+#include "tests/server/support.h"
 
 using namespace knifecase::server;
+using namespace knifecase::server::support;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int accounts = 1000;
 constexpr int connectionCounts[] = {1, 16, 64};
+constexpr int upstreamClients = 256;
+constexpr int silentConnections = 10000;
+constexpr int tricklingConnections = 1000;
+const char* const formType = "application/x-www-form-urlencoded";
+
+// ---- Workload ----
 
 // A save record of about 4 KiB: 26 knives.
 std::string Record(int seed) {
@@ -53,23 +75,20 @@ std::string FormFor(int account, int seed, bool withRecord) {
     return body;
 }
 
-struct Result {
-    double perSecond = 0;
-    double p50 = 0, p90 = 0, p99 = 0, p999 = 0; // milliseconds
-    long errors = 0;
-};
+enum class Operation { Static, Fetch, Upload };
 
-enum class Operation { Fetch, Upload, Static };
+const char* Name(Operation operation) {
+    return operation == Operation::Static ? "static" : operation == Operation::Fetch ? "fetch" : "upload";
+}
 
-// Bodies made before the clock starts, so that the client's own work stays out of the figures.
-struct Bodies {
+struct Workload {
     std::vector<std::string> fetches;
     std::vector<std::string> uploads;
 };
 
-const Bodies& PreparedBodies() {
-    static const Bodies bodies = [] {
-        Bodies made;
+const Workload& Bodies() {
+    static const Workload bodies = [] {
+        Workload made;
         for (int account = 0; account < accounts; ++account) {
             made.fetches.push_back(FormFor(account, 0, false));
             made.uploads.push_back(FormFor(account, account * 31, true));
@@ -79,39 +98,190 @@ const Bodies& PreparedBodies() {
     return bodies;
 }
 
-// One connection's loop: requests until `stop`, latencies kept once `measuring` is set.
-void Drive(const std::string& url, Operation operation, int worker, const std::atomic<bool>& measuring,
-           const std::atomic<bool>& stop, std::vector<double>& latencies, long& errors) {
-    httplib::Client client(url);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    client.set_read_timeout(30);
-    std::mt19937 random(static_cast<unsigned>(worker * 7919 + 1));
-    const Bodies& bodies = PreparedBodies();
-    const char* form = "application/x-www-form-urlencoded";
-    while (!stop) {
-        size_t account = random() % accounts;
-        auto start = Clock::now();
-        auto reply = operation == Operation::Static ? client.Get("/static/file.txt")
-                     : operation == Operation::Fetch
-                         ? client.Post(knifecase::paths::GetUser, bodies.fetches[account], form)
-                         : client.Post(knifecase::paths::SetCoin, bodies.uploads[account], form);
-        double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (!measuring) continue;
-        if (!reply || reply->status != 200)
-            ++errors;
-        else
-            latencies.push_back(milliseconds);
+struct Result {
+    double perSecond = 0;
+    double p50 = 0, p90 = 0, p99 = 0, max = 0; // milliseconds
+    long errors = 0;
+};
+
+// ---- Processes ----
+
+bool Installed(const std::string& program) {
+    for (const char* dir : {"/usr/sbin/", "/usr/bin/", "/usr/local/bin/", "/usr/local/sbin/"}) {
+        if (access((dir + program).c_str(), X_OK) == 0) return true;
     }
+    return false;
 }
 
-Result Measure(const std::string& url, Operation operation, int connections, double seconds) {
+struct RunningServer {
+    std::unique_ptr<ServerProcess> process;
+    std::string url;
+};
+
+std::optional<RunningServer> StartServer(const std::string& database, const fs::path& dir,
+                                         const std::string& name) {
+    std::string error;
+    auto process = ServerProcess::Start(
+        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000"},
+        (dir / (name + ".log")).string(), &error);
+    if (!process) {
+        std::printf("%s: %s\n", name.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    std::string url = process->Urls().front();
+    httplib::Client client(url);
+    for (int account = 0; account < accounts; ++account)
+        client.Post(knifecase::paths::SetCoin, FormFor(account, account, true), formType);
+    return RunningServer{std::move(process), url};
+}
+
+// nginx on all cores: a static file on one port, a keep-alive proxy to `upstream` on the other.
+struct Nginx {
+    std::unique_ptr<ChildProcess> child;
+    std::string staticUrl;
+    std::string proxyUrl;
+};
+
+std::optional<Nginx> StartNginx(const fs::path& dir, const std::string& upstream) {
+    if (!Installed("nginx")) return std::nullopt;
+    int staticPort = FreePort();
+    int proxyPort = FreePort();
+    std::string upstreamHost = upstream.substr(upstream.find("//") + 2);
+    std::ofstream(dir / "nginx.conf")
+        << (geteuid() == 0 ? "user root;\n" : "") << "worker_processes auto;\n"
+        << "worker_rlimit_nofile 20000;\n"
+        << "error_log " << (dir / "nginx-error.log").string() << ";\npid " << (dir / "nginx.pid").string()
+        << ";\nevents { worker_connections 10000; }\nhttp {\n  access_log off;\n"
+        << "  client_body_temp_path " << dir.string() << "/body;\n  proxy_temp_path " << dir.string()
+        << "/proxy;\n  upstream knifecase { server " << upstreamHost << "; keepalive 512; }\n"
+        << "  server { listen 127.0.0.1:" << staticPort << "; root " << (dir / "static").string()
+        << "; keepalive_requests 1000000; }\n"
+        << "  server { listen 127.0.0.1:" << proxyPort << "; keepalive_requests 1000000;\n"
+        << "    location / { proxy_pass http://knifecase; proxy_http_version 1.1;"
+        << " proxy_set_header Connection \"\"; } }\n}\n";
+    std::string error;
+    auto child = ChildProcess::Spawn({"nginx", "-c", (dir / "nginx.conf").string(), "-g", "daemon off;"},
+                                     (dir / "nginx.out").string(), &error);
+    if (!child) return std::nullopt;
+    std::string staticUrl = "http://127.0.0.1:" + std::to_string(staticPort);
+    for (int i = 0; i < 500; ++i) {
+        auto reply = httplib::Client(staticUrl).Get("/file.txt");
+        if (reply && reply->status == 200)
+            return Nginx{std::move(child), staticUrl, "http://127.0.0.1:" + std::to_string(proxyPort)};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::printf("nginx did not start: %s\n", ReadWholeFile((dir / "nginx-error.log").string()).c_str());
+    return std::nullopt;
+}
+
+// ---- Clients ----
+
+double Milliseconds(const std::string& text) {
+    double value = std::atof(text.c_str());
+    if (text.ends_with("us")) return value / 1000;
+    if (text.ends_with("ms")) return value;
+    if (text.ends_with("m")) return value * 60000;
+    return value * 1000; // "s"
+}
+
+// wrk with `connections` connections (four threads, as many as there are connections below that).
+Result RunWrk(const std::string& url, Operation operation, int connections, double seconds,
+              const fs::path& dir) {
+    std::string path = operation == Operation::Static  ? "/file.txt"
+                       : operation == Operation::Fetch ? knifecase::paths::GetUser
+                                                       : knifecase::paths::SetCoin;
+    fs::path script = dir / (std::string(Name(operation)) + ".lua");
+    if (operation != Operation::Static) {
+        fs::path bodies = dir / (std::string(Name(operation)) + ".txt");
+        std::ofstream out(bodies);
+        for (const auto& body : operation == Operation::Fetch ? Bodies().fetches : Bodies().uploads)
+            out << body << "\n";
+        std::ofstream(script) << "local bodies = {}\nfor line in io.lines(\"" << bodies.string()
+                              << "\") do bodies[#bodies + 1] = line end\n"
+                              << "local headers = {[\"Content-Type\"] = \"" << formType << "\"}\n"
+                              << "request = function()\n  local body = bodies[math.random(#bodies)]\n"
+                              << "  return wrk.format(\"POST\", \"" << path << "\", headers, body)\nend\n";
+    }
+    int threads = std::min(4, connections);
+    std::string command = "wrk -t" + std::to_string(threads) + " -c" + std::to_string(connections) + " -d" +
+                          std::to_string(static_cast<int>(seconds)) + "s --latency --timeout 10s " +
+                          (operation == Operation::Static ? "" : "-s " + script.string() + " ") + url + path +
+                          " 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
+        pclose(pipe);
+    }
+    Result result;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first, second, third, fourth;
+        words >> first >> second >> third >> fourth;
+        if (first == "Requests/sec:") result.perSecond = std::atof(second.c_str());
+        if (first == "Latency" && !fourth.empty()) result.max = Milliseconds(fourth);
+        if (first == "50%") result.p50 = Milliseconds(second);
+        if (first == "90%") result.p90 = Milliseconds(second);
+        if (first == "99%") result.p99 = Milliseconds(second);
+        if (first == "Non-2xx") result.errors += std::atol(line.substr(line.rfind(' ') + 1).c_str());
+        if (first == "Socket" && second == "errors:") {
+            for (std::string word; words >> word;)
+                result.errors += std::atol(word.c_str());
+            result.errors += std::atol(fourth.c_str());
+        }
+    }
+    if (result.perSecond == 0) std::printf("wrk gave no figures:\n%s\n", output.c_str());
+    return result;
+}
+
+Result Summarize(std::vector<double> latencies, double elapsed, long errors) {
+    std::sort(latencies.begin(), latencies.end());
+    auto at = [&](double fraction) {
+        return latencies.empty()
+                   ? 0.0
+                   : latencies[std::min(latencies.size() - 1, size_t(fraction * latencies.size()))];
+    };
+    Result result;
+    result.perSecond = static_cast<double>(latencies.size()) / elapsed;
+    result.p50 = at(0.5);
+    result.p90 = at(0.9);
+    result.p99 = at(0.99);
+    result.max = latencies.empty() ? 0 : latencies.back();
+    result.errors = errors;
+    return result;
+}
+
+// The client used when wrk is missing: a thread per keep-alive connection.
+Result RunBuiltIn(const std::string& url, Operation operation, int connections, double seconds) {
     std::atomic<bool> measuring{false}, stop{false};
     std::vector<std::vector<double>> latencies(connections);
     std::vector<long> errors(connections, 0);
     std::vector<std::thread> threads;
     for (int i = 0; i < connections; ++i) {
-        threads.emplace_back([&, i] { Drive(url, operation, i, measuring, stop, latencies[i], errors[i]); });
+        threads.emplace_back([&, i] {
+            httplib::Client client(url);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            client.set_read_timeout(30);
+            std::mt19937 random(static_cast<unsigned>(i * 7919 + 1));
+            while (!stop) {
+                size_t account = random() % accounts;
+                auto start = Clock::now();
+                auto reply =
+                    operation == Operation::Static ? client.Get("/file.txt")
+                    : operation == Operation::Fetch
+                        ? client.Post(knifecase::paths::GetUser, Bodies().fetches[account], formType)
+                        : client.Post(knifecase::paths::SetCoin, Bodies().uploads[account], formType);
+                double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                if (!measuring) continue;
+                if (!reply || reply->status != 200)
+                    ++errors[i];
+                else
+                    latencies[i].push_back(milliseconds);
+            }
+        });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto start = Clock::now();
@@ -123,44 +293,169 @@ Result Measure(const std::string& url, Operation operation, int connections, dou
     for (auto& thread : threads)
         thread.join();
     std::vector<double> all;
-    Result result;
+    long errorCount = 0;
     for (int i = 0; i < connections; ++i) {
         all.insert(all.end(), latencies[i].begin(), latencies[i].end());
-        result.errors += errors[i];
+        errorCount += errors[i];
     }
-    std::sort(all.begin(), all.end());
-    auto at = [&](double fraction) {
-        return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(fraction * all.size()))];
-    };
-    result.perSecond = static_cast<double>(all.size()) / elapsed;
-    result.p50 = at(0.5);
-    result.p90 = at(0.9);
-    result.p99 = at(0.99);
-    result.p999 = at(0.999);
-    return result;
+    return Summarize(std::move(all), elapsed, errorCount);
+}
+
+Result Measure(const std::string& url, Operation operation, int connections, double seconds,
+               const fs::path& dir) {
+    static const bool withWrk = Installed("wrk");
+    return withWrk ? RunWrk(url, operation, connections, seconds, dir)
+                   : RunBuiltIn(url, operation, connections, seconds);
 }
 
 void Report(const char* backend, const char* operation, int connections, const Result& result,
             double baseline) {
-    std::printf("%-10s %-7s %4d %11.0f %8.2f %8.3f %8.3f %8.3f %8.3f %6ld\n", backend, operation, connections,
+    std::printf("%-10s %-7s %4d %11.0f %8.2f %8.3f %8.3f %8.3f %9.3f %7ld\n", backend, operation, connections,
                 result.perSecond, baseline > 0 ? result.perSecond / baseline : 0.0, result.p50, result.p90,
-                result.p99, result.p999, result.errors);
+                result.p99, result.max, result.errors);
     std::fflush(stdout);
 }
 
-std::unique_ptr<Server> StartServer(const std::string& database, std::string* error) {
-    ServerConfig config;
-    config.listen = {{"127.0.0.1", 0}};
-    config.store.database = database;
-    config.store.connections = 64;
-    auto server = Server::Start(std::move(config), error);
-    if (!server) return nullptr;
-    httplib::Client client(server->Urls().front());
-    for (int account = 0; account < accounts; ++account) {
-        client.Post(knifecase::paths::SetCoin, FormFor(account, account, true),
-                    "application/x-www-form-urlencoded");
+// ---- Hostile clients ----
+
+// Holds silent connections open (opening a new one for each the server closes) and connections that
+// send their request line one byte every two seconds, on one epoll thread.
+class HostileClients {
+public:
+    HostileClients(int port, int silent, int trickling) : port_(port), epoll_(epoll_create1(0)) {
+        for (int i = 0; i < silent + trickling; ++i)
+            kinds_.push_back(i < silent ? Kind::Silent : Kind::Trickling);
+        thread_ = std::thread([this] { Loop(); });
     }
-    return server;
+    ~HostileClients() {
+        stop_ = true;
+        thread_.join();
+        for (const auto& connection : connections_)
+            close(connection.fd);
+        close(epoll_);
+    }
+    long Reopened() const { return reopened_; }
+    int Open() const { return open_; }
+
+private:
+    enum class Kind { Silent, Trickling };
+    struct Connection {
+        int fd = -1;
+        Kind kind;
+        size_t sent = 0;
+    };
+
+    int Connect() {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        return fd;
+    }
+
+    void Reopen(size_t index) {
+        Connection& connection = connections_[index];
+        if (connection.fd >= 0) {
+            epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
+            close(connection.fd);
+            ++reopened_;
+        }
+        connection.fd = Connect();
+        connection.sent = 0;
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.u64 = index;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, connection.fd, &event);
+    }
+
+    void Loop() {
+        static const std::string request = "GET /db/day.php HTTP/1.1\r\nHost: x\r\n\r\n";
+        for (Kind kind : kinds_)
+            connections_.push_back({-1, kind, 0});
+        // Opened in batches, as a crowd would arrive, not all in one burst of the backlog.
+        for (size_t i = 0; i < connections_.size() && !stop_; ++i) {
+            Reopen(i);
+            if (i % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        open_ = static_cast<int>(connections_.size());
+        auto nextTrickle = Clock::now();
+        epoll_event events[256];
+        while (!stop_) {
+            int ready = epoll_wait(epoll_, events, 256, 50);
+            for (int i = 0; i < ready; ++i) {
+                char buffer[4096];
+                size_t index = events[i].data.u64;
+                if (recv(connections_[index].fd, buffer, sizeof buffer, 0) <= 0 ||
+                    events[i].events & EPOLLRDHUP)
+                    Reopen(index);
+            }
+            if (Clock::now() < nextTrickle) continue;
+            nextTrickle += std::chrono::seconds(2);
+            for (auto& connection : connections_) {
+                if (connection.kind != Kind::Trickling) continue;
+                send(connection.fd, request.data() + connection.sent % request.size(), 1, MSG_NOSIGNAL);
+                ++connection.sent;
+            }
+        }
+    }
+
+    int port_;
+    int epoll_;
+    std::vector<Kind> kinds_;
+    std::vector<Connection> connections_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> reopened_{0};
+    std::atomic<int> open_{0};
+    std::thread thread_;
+};
+
+// A player's fetches, one every 10 ms, on a keep-alive connection or a fresh one each time.
+Result PlayerFetches(const std::string& url, double seconds, bool keepAlive) {
+    httplib::Client client(url);
+    client.set_keep_alive(keepAlive);
+    client.set_tcp_nodelay(true);
+    client.set_connection_timeout(10);
+    client.set_read_timeout(10);
+    std::vector<double> latencies;
+    long errors = 0;
+    auto start = Clock::now();
+    for (int n = 0; std::chrono::duration<double>(Clock::now() - start).count() < seconds; ++n) {
+        auto begin = Clock::now();
+        auto reply = client.Post(knifecase::paths::GetUser, Bodies().fetches[n % accounts], formType);
+        double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        if (reply && reply->status == 200)
+            latencies.push_back(milliseconds);
+        else
+            ++errors;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Summarize(std::move(latencies), std::chrono::duration<double>(Clock::now() - start).count(),
+                     errors);
+}
+
+void HostileFigure(const std::string& url, double seconds) {
+    int port = std::stoi(url.substr(url.rfind(':') + 1));
+    HostileClients hostile(port, silentConnections, tricklingConnections);
+    while (hostile.Open() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Long enough for the first silent ones to time out and come back.
+    double duration = std::max(seconds, 12.0);
+    std::printf(
+        "\n%d silent and %d trickling connections held open; a player fetches every 10 ms for %.0f s\n",
+        silentConnections, tricklingConnections, duration);
+    Result kept, fresh;
+    std::thread other([&] { fresh = PlayerFetches(url, duration, false); });
+    kept = PlayerFetches(url, duration, true);
+    other.join();
+    std::printf("%-24s %8s %8s %8s %9s %7s\n", "player", "p50 ms", "p90 ms", "p99 ms", "max ms", "errors");
+    std::printf("%-24s %8.3f %8.3f %8.3f %9.3f %7ld\n", "keep-alive connection", kept.p50, kept.p90, kept.p99,
+                kept.max, kept.errors);
+    std::printf("%-24s %8.3f %8.3f %8.3f %9.3f %7ld\n", "new connection each", fresh.p50, fresh.p90,
+                fresh.p99, fresh.max, fresh.errors);
+    std::printf("hostile connections the server closed and the crowd opened again: %ld\n",
+                hostile.Reopened());
 }
 
 } // namespace
@@ -175,51 +470,66 @@ int main(int argc, char** argv) {
         else if (flag == "--pg")
             postgres = argv[i + 1];
     }
-    auto dir = std::filesystem::temp_directory_path() / ("knifecase-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir / "static");
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    std::signal(SIGPIPE, SIG_IGN);
+    auto dir = fs::temp_directory_path() / ("knifecase-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir / "static");
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     std::ofstream(dir / "static" / "file.txt") << std::string(199, 'x') << "\n";
 
-    // The baseline: the same HTTP library, pool size and keep-alive settings, serving a file.
-    httplib::Server fileServer;
-    fileServer.new_task_queue = [] { return new httplib::ThreadPool(128); };
-    fileServer.set_keep_alive_max_count(10000);
-    fileServer.set_tcp_nodelay(true);
-    fileServer.set_mount_point("/static", (dir / "static").string());
-    int filePort = fileServer.bind_to_any_port("127.0.0.1");
-    std::thread fileThread([&] { fileServer.listen_after_bind(); });
-    while (!fileServer.is_running())
-        std::this_thread::yield();
-    std::string fileUrl = "http://127.0.0.1:" + std::to_string(filePort);
-
-    std::printf("record %zu bytes, %d accounts, %.1f s per run, %u hardware threads\n", Record(0).size(),
-                accounts, seconds, std::thread::hardware_concurrency());
-    std::printf("%-10s %-7s %4s %11s %8s %8s %8s %8s %8s %6s\n", "backend", "op", "conn", "per second",
-                "x static", "p50 ms", "p90 ms", "p99 ms", "p99.9 ms", "errors");
-    std::vector<std::pair<const char*, std::unique_ptr<Server>>> servers;
-    std::vector<std::pair<const char*, std::string>> databases = {
+    std::vector<std::pair<std::string, RunningServer>> servers;
+    std::vector<std::pair<std::string, std::string>> databases = {
         {"sqlite", "sqlite:" + (dir / "bench.db").string()}};
     if (!postgres.empty()) databases.emplace_back("postgresql", postgres);
     for (const auto& [name, database] : databases) {
-        std::string error;
-        if (auto server = StartServer(database, &error))
-            servers.emplace_back(name, std::move(server));
-        else
-            std::printf("%s: %s\n", name, error.c_str());
+        if (auto server = StartServer(database, dir, name)) servers.emplace_back(name, std::move(*server));
     }
+    if (servers.empty()) return 1;
+    auto nginx = StartNginx(dir, servers.front().second.url);
+
+    std::printf(
+        "record %zu bytes, %d accounts, %.0f s per run, %u hardware threads, client %s, baseline %s\n",
+        Record(0).size(), accounts, seconds, std::thread::hardware_concurrency(),
+        Installed("wrk") ? "wrk (4 threads)" : "built-in (a thread per connection)",
+        nginx ? "nginx static 200-byte file, all cores, access log off" : "none (nginx not installed)");
+    std::printf("%-10s %-7s %4s %11s %8s %8s %8s %8s %9s %7s\n", "backend", "op", "conn", "per second",
+                "x nginx", "p50 ms", "p90 ms", "p99 ms", "max ms", "errors");
     // The baseline is measured again before each group, so that a machine whose load drifts still
     // compares like with like.
     for (int connections : connectionCounts) {
+        double baseline = 0;
+        if (nginx) {
+            Result files = Measure(nginx->staticUrl, Operation::Static, connections, seconds, dir);
+            Report("nginx", "static", connections, files, 0);
+            baseline = files.perSecond;
+        }
         for (const auto& [name, server] : servers) {
-            Result files = Measure(fileUrl, Operation::Static, connections, seconds);
-            Report("static", "GET", connections, files, 0);
             for (Operation operation : {Operation::Fetch, Operation::Upload}) {
-                Report(name, operation == Operation::Fetch ? "fetch" : "upload", connections,
-                       Measure(server->Urls().front(), operation, connections, seconds), files.perSecond);
+                Report(name.c_str(), Name(operation), connections,
+                       Measure(server.url, operation, connections, seconds, dir), baseline);
             }
         }
     }
-    fileServer.stop();
-    fileThread.join();
-    std::filesystem::remove_all(dir);
+    if (nginx) {
+        std::printf("\nbehind nginx (upstream keep-alive) on one %s server process, %d clients\n",
+                    servers.front().first.c_str(), upstreamClients);
+        for (Operation operation : {Operation::Fetch, Operation::Upload}) {
+            Report("via nginx", Name(operation), upstreamClients,
+                   Measure(nginx->proxyUrl, operation, upstreamClients, seconds, dir), 0);
+        }
+    }
+    HostileFigure(servers.front().second.url, seconds);
+    // nginx's workers end with their master only when it is asked to stop.
+    if (nginx) {
+        nginx->child->Signal(SIGQUIT);
+        nginx->child->Wait();
+    }
+    for (auto& [name, server] : servers)
+        server.process->Process().Signal(SIGTERM);
+    servers.clear();
+    fs::remove_all(dir);
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "online/DailyGiftController.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
 
@@ -118,7 +119,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
     ShowOpenButtons(false);
     platform::Prefs& prefs = engine().prefs;
     if (const auto price = cases::CasePrice(caseint)) {
-        prefs.SetInt(keys::Coins, prefs.GetInt(keys::Coins) - *price);
+        state::AddCoins(prefs, -std::int64_t{*price});
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
     }
     prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
@@ -376,7 +377,7 @@ void CaseScript::CreditDrop(const std::string& grade) {
 // ---- Keep, sell and close -----------------------------------------------------------------------------
 
 void CaseScript::SaveKnife() {
-    if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
+    if (Menu()) Menu()->StartRoutine(Menu()->RewardedVideoBut());
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
@@ -389,8 +390,8 @@ void CaseScript::SaveKnife() {
 
 void CaseScript::Sellknife() {
     platform::Engine& game = engine();
-    if (Menu()) Menu()->StartRoutine("RewardedVideoBut");
-    game.prefs.SetInt(keys::Coins, game.prefs.GetInt(keys::Coins) + sellcost);
+    if (Menu()) Menu()->StartRoutine(Menu()->RewardedVideoBut());
+    state::AddCoins(game.prefs, sellcost);
     Show(blockimage, false);
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     ShowRatingPrompt();

@@ -416,10 +416,10 @@ GameObject& Modal(MenuScene& s, GameObject& root, const std::string& name, Vec2 
 }
 
 void CloseButton(MenuScene& s, GameObject& panel, const char* op) {
-    s.Button(std::string(op), panel, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
-             {{&s.audio, "Sound"}, {&s.menu, op}})
-        .GetComponentInChildren<platform::Text>()
-        ->text = "X";
+    GameObject& close = s.Button(std::string(op), panel, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
+                                 {{&s.audio, "Sound"}, {&s.menu, op}});
+    close.GetComponentInChildren<platform::Text>()->text = "X";
+    ButtonOf(close).cancel = true;
 }
 
 void BuildDaily(MenuScene& s, GameObject& root) {

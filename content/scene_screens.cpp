@@ -124,8 +124,9 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     s.Button("Yea", confirm, Place::Anchored({0.5f, 0}, {-120, 30}, {200, 64}), {{&s.audio, "Sound"}},
              &caption, look::accent);
     w.Yea = caption;
-    s.Button("No", confirm, Place::Anchored({0.5f, 0}, {120, 30}, {200, 64}), {{&s.audio, "Sound"}},
-             &caption);
+    ButtonOf(s.Button("No", confirm, Place::Anchored({0.5f, 0}, {120, 30}, {200, 64}), {{&s.audio, "Sound"}},
+                      &caption))
+        .cancel = true;
     w.No = caption;
 
     GameObject& opening = s.Panel("opencasepan", panel, Place::Fill(), look::background);
@@ -149,6 +150,7 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     m.casefinal = &s.Panel("casefinal", opening, Place::At({0, -20}, {620, 420}), look::card);
     m.cross = &s.Button("cross", panel, Place::Anchored({1, 1}, {-10, -10}, {56, 56}), {{&s.audio, "Sound"}});
     m.cross->GetComponentInChildren<platform::Text>()->text = "X";
+    ButtonOf(*m.cross).cancel = true;
     m.cross->SetActive(false); // shown with an opened case
 }
 
@@ -178,8 +180,9 @@ void BuildSellPanel(MenuScene& s, GameObject& card, HolderItem& holder) {
     holder.TempText1 = caption;
     holder.itemStat2 = &s.Label("itemStat2", sell, Place::Anchored({0.5f, 1}, {0, -60}, {380, 30}), "", 18,
                                 TextAnchor::MiddleCenter, look::accent);
-    s.Button("closebttn", sell, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}), {{&holder, "CancelBuy"}},
-             &caption);
+    ButtonOf(s.Button("closebttn", sell, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}),
+                      {{&holder, "CancelBuy"}}, &caption))
+        .cancel = true;
     holder.TempText2 = caption;
 }
 

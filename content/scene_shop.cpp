@@ -49,8 +49,9 @@ void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
                              TextAnchor::MiddleCenter, look::accent);
 
     platform::Text* cancel = nullptr;
-    s.Button("cancel", panel, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}), {{&holder, "CancelBuy"}},
-             &cancel);
+    ButtonOf(s.Button("cancel", panel, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}),
+                      {{&holder, "CancelBuy"}}, &cancel))
+        .cancel = true;
     holder.TempText2 = cancel;
 }
 

@@ -232,5 +232,5 @@ void ContractManager::BackParent() {
 }
 
 void ContractManager::Advert() {
-    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine("RewardedVideoBut");
+    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->RewardedVideoBut());
 }

@@ -14,6 +14,7 @@
 #include "online/backend.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -137,9 +138,13 @@ void FortuneWheel::UpdateCover() {
     }
 }
 
-// The prize is drawn now; the wheel turns only once the video has been watched.
+// The prize is drawn now; the wheel turns only once the video has been watched. The speed ranges hold
+// for a turn from 0 degrees, so the wheel is set back there while the video covers it.
 void FortuneWheel::Spin() {
+    if (isSpin) return;
     if (MainMenu::mainMenu) MainMenu::mainMenu->RewardVideo(wheelVideo);
+    if (roulette) roulette->localRotation = 0;
+    if (vnutobod) vnutobod->localRotation = 0;
     platform::Random& random = engine().random;
     const int a = random.Range(0, 1000);
     const int o = random.Range(0, 6);
@@ -168,8 +173,7 @@ void FortuneWheel::Stop() {
 
 void FortuneWheel::PayPrize(FortunePrize prize) {
     if (prize == FortunePrize::Coins) {
-        platform::Prefs& prefs = engine().prefs;
-        prefs.SetInt(keys::Coins, prefs.GetInt(keys::Coins) + coinPrize);
+        state::AddCoins(engine().prefs, coinPrize);
         Write(whatwin, localisation::Say(engine(), messages::fortuneWon));
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
         return;

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -72,10 +72,7 @@ const BetSlot& SlotOf(RouletteColour colour) {
     return betSlots[static_cast<std::size_t>(colour)];
 }
 
-std::int32_t Clamp32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
+using state::Clamp32;
 
 // The default rounding mode rounds halves to even.
 std::int32_t RoundHalfEven(float value) {
@@ -316,15 +313,15 @@ void WheelScript::InputCorrect() {
 // What is paid is the bets on the table: a tab change or a cashback may have set the working balance
 // back to "Coins" while bets stayed placed, and the balance alone would let those stakes ride for free.
 void WheelScript::Spin() {
+    if (isSpin) return; // the stakes on the table are already paid
     const std::int64_t left = std::int64_t{engine().prefs.GetInt(keys::Coins)} - HeldStakes();
     if (left < 0) {
         Refuse(engine(), localisation::messages::notEnoughCoins);
         return;
     }
-    SetBalance(Clamp32(left));
+    SetBalance(state::AddCoins(engine().prefs, -HeldStakes()));
     speed = static_cast<float>(engine().random.Range(250, 600));
     isSpin = true;
-    engine().prefs.SetInt(keys::Coins, balance);
     Save();
     Show(leftblock, true);
     Show(contentblock, true);
@@ -387,7 +384,7 @@ void WheelScript::Settle(RouletteColour result) {
     const float payout = gross - gross * payoutShare;
     const std::int32_t paid = RoundHalfEven(payout);
     platform::Prefs& prefs = engine().prefs;
-    prefs.SetInt(keys::Coins, Clamp32(std::int64_t{prefs.GetInt(keys::Coins)} + paid));
+    state::AddCoins(prefs, paid);
     const std::int32_t total = Clamp32(std::int64_t{prefs.GetInt(keys::Roulette)} + paid);
     prefs.SetInt(keys::Roulette, total);
     if (MainMenu::mainMenu && MainMenu::mainMenu->roulettetxt)

@@ -11,6 +11,7 @@
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 using B = Buybutton;
@@ -128,7 +129,7 @@ void Buybutton::Buy(std::size_t position, const ItemHolder& card, std::int32_t q
         if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
         return;
     }
-    prefs.SetInt(state::keys::Coins, static_cast<std::int32_t>(coins - price));
+    state::AddCoins(prefs, -price);
     if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->BuyS();
     Notice(card.weapName + " (" + std::to_string(quantity) +
            localisation::Say(engine(), localisation::messages::boughtFor) + std::to_string(price));

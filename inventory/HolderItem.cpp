@@ -12,6 +12,7 @@
 #include "menu/MainMenu.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
 
@@ -189,7 +190,7 @@ void HolderItem::PaySale(std::size_t record, std::int32_t paid) {
     namespace keys = state::keys;
     if (const state::Grade* grade = state::FindGrade(knife.type))
         game.prefs.SetInt(keys::Exp, game.prefs.GetInt(keys::Exp) + grade->sellExp);
-    game.prefs.SetInt(keys::Coins, game.prefs.GetInt(keys::Coins) + paid);
+    state::AddCoins(game.prefs, paid);
     if (MainMenu* menu = MainMenu::mainMenu.get()) {
         if (menu->notetxt)
             menu->notetxt->text = knife.weapName + localisation::Say(game, localisation::messages::soldFor) +

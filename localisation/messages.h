@@ -117,6 +117,18 @@ inline constexpr Message promoUnknown{
     Rule::Player, {"There is no such promotional code.", "Такого промокода не существует"}};
 inline constexpr Message promoUsed{
     Rule::Player, {"You have already used this promotional code.", "Вы уже использовали данный промокод"}};
+inline constexpr Message promoUnchecked{
+    Rule::Player,
+    {"The promotional code could not be checked. Please try again.",
+     "Не удалось проверить промокод. Попробуйте ещё раз.", "无法验证促销代码，请重试。",
+     "프로모션 코드를 확인할 수 없습니다. 다시 시도해 주세요.",
+     "プロモーションコードを確認できませんでした。もう一度お試しください。",
+     "No se pudo comprobar el código promocional. Inténtalo de nuevo.",
+     "Não foi possível verificar o código promocional. Tente novamente.",
+     "Le code promotionnel n'a pas pu être vérifié. Veuillez réessayer.",
+     "Der Aktionscode konnte nicht geprüft werden. Bitte versuche es erneut.",
+     "تعذر التحقق من الرمز الترويجي. يرجى المحاولة مرة أخرى.",
+     "Promosyon kodu doğrulanamadı. Lütfen tekrar deneyin."}};
 inline constexpr Message promoPaid{Rule::Player,
                                    {"Congratulations! You have successfully used your promotional code! + ",
                                     "Поздравляем! Вы успешно использовали ваш промокод! + "}};

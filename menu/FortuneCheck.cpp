@@ -1,5 +1,7 @@
 // The fortune panel's opening and its gate: one spin every three hours by the backend server's clock,
 // offered only while a rewarded video is ready.
+#include <cmath>
+
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
@@ -20,8 +22,8 @@ void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
 }
 
-const localisation::Message& WaitingText(std::int64_t elapsed) {
-    const std::int64_t hours = elapsed / hour;
+const localisation::Message& WaitingText(double elapsed) {
+    const double hours = std::floor(elapsed / hour);
     return hours < 1 ? messages::fortuneLess3 : hours == 1 ? messages::fortuneLess2 : messages::fortuneLess1;
 }
 
@@ -54,7 +56,7 @@ platform::Routine MainMenu::CheckFortune() {
         Log("CheckFortune: unreadable server time \"" + reply.body + "\" or FortuneTime \"" + last + "\"");
         co_return;
     }
-    const std::int64_t elapsed = platform::SecondsBetween(*now, *then);
+    const double elapsed = platform::SecondsBetween(*now, *then);
     if (elapsed >= spinPause) {
         OfferFortune();
     } else {

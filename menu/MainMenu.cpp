@@ -179,7 +179,7 @@ void MainMenu::Start() {
     prefs.SetString(keys::LastRewardAd, engine().Now().ToText());
     for (const Object& button : {rewardbut1, rewardbut2, rewardbut3})
         Show(button, false);
-    StartRoutine("RewardedVideoBut");
+    StartRoutine(RewardedVideoBut());
     for (const Object& hidden : {MoneyFrame, drop3, drop2, drop1})
         Show(hidden, false);
     for (const Object& line : {lineprof, linecase, lineinv, linetrade, linechat, lineset})
@@ -212,7 +212,7 @@ void MainMenu::Update() {
         return;
     }
     Write(moneytxt, std::to_string(game.prefs.GetInt(keys::Coins)));
-    const double remaining = static_cast<double>(platform::SecondsBetween(timerEnd, game.Now()));
+    const double remaining = platform::SecondsBetween(timerEnd, game.Now());
     if (remaining <= 70 && game.prefs.GetInt(keys::cache2) != 1) {
         game.ads.Request();
         game.prefs.SetInt(keys::cache2, 1);
@@ -365,7 +365,7 @@ void MainMenu::SwitchTab(const Tab& tab) {
     if (tab.roulette == Tab::Roulette::BetReset) ResetRouletteBet();
     if (tab.roulette == Tab::Roulette::ResultReset) ResetRouletteResult();
 
-    if (tab.extra == Tab::Extra::RewardedVideo) StartRoutine("RewardedVideoBut");
+    if (tab.extra == Tab::Extra::RewardedVideo) StartRoutine(RewardedVideoBut());
     if (tab.extra == Tab::Extra::ReloadInventory) {
         if (SaveLoad::saveload) SaveLoad::saveload->Loading();
         if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();

@@ -1,5 +1,6 @@
 // Rewarded videos: the advertising client's set-up and callbacks, the rewards a watched video pays (a free
 // case opening, the roulette cashback, a fortune spin) and the refresh of the free-opening buttons.
+#include <cmath>
 #include <initializer_list>
 
 #include "cases/CaseScript.h"
@@ -8,6 +9,7 @@
 #include "games/WheelScript.h"
 #include "menu/MainMenu.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -106,7 +108,9 @@ platform::Routine MainMenu::RewardedVideoBut() {
         co_return;
     }
     // Only the minutes part counts: whole hours since the restart are left out.
-    const std::int64_t minutes = platform::SecondsBetween(engine().Now(), *last) / 60 % 60;
+    const auto seconds =
+        static_cast<std::int64_t>(std::floor(platform::SecondsBetween(engine().Now(), *last)));
+    const std::int64_t minutes = seconds / 60 % 60;
     if (minutes < 2)
         ShowRewardButtons(false);
     else if (prefs.GetInt(keys::cache2) == 1 && prefs.GetInt(keys::precache) == 1)
@@ -138,7 +142,7 @@ void MainMenu::onRewardedVideoFinished(double, const std::string&) {
         RestartCountdown();
         readyvid = false;
     } else if (cashback) {
-        prefs.SetInt(keys::Coins, prefs.GetInt(keys::Coins) + roulette->rewardcash);
+        state::AddCoins(prefs, roulette->rewardcash);
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
         RestartCountdown();
         prefs.SetInt(keys::precache, 0);

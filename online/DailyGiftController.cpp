@@ -10,6 +10,7 @@
 #include "online/backend.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -120,7 +121,7 @@ void DailyGiftController::CheckRew() {
 void DailyGiftController::PayReward() {
     platform::Engine& game = engine();
     game.prefs.SetInt(keys::Dailyrew, -1);
-    game.prefs.SetInt(keys::Coins, game.prefs.GetInt(keys::Coins) + MoneyCount);
+    state::AddCoins(game.prefs, MoneyCount);
     if (MainMenu::mainMenu) {
         MainMenu& menu = *MainMenu::mainMenu;
         if (menu.notetxt2)

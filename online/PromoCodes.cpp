@@ -10,6 +10,7 @@
 #include "online/backend.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 using M = MainMenu;
@@ -45,13 +46,17 @@ void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
 }
 
+void Notify(MainMenu& menu, const localisation::Message& notice, const std::string& tail = "") {
+    if (menu.notetxt) menu.notetxt->text = localisation::Say(menu.engine(), notice) + tail;
+    menu.StartRoutine(menu.NoteApp());
+}
+
 // Back to the closed entry, with the outcome as a notice.
 void Finish(MainMenu& menu, const localisation::Message& notice, const std::string& tail = "") {
     Show(menu.vvestpromo, true);
     Show(menu.progbar, false);
     Show(menu.inputpromooj, false);
-    if (menu.notetxt) menu.notetxt->text = localisation::Say(menu.engine(), notice) + tail;
-    menu.StartRoutine(menu.NoteApp());
+    Notify(menu, notice, tail);
 }
 
 } // namespace
@@ -82,9 +87,13 @@ platform::Routine MainMenu::AskPromoSlot(std::size_t order) {
     std::vector<std::pair<std::string, std::string>> form{{"Promo", slot.promo}, {"Idpromo", "1"}};
     const platform::HttpReply reply = co_await engine().PostForm(
         online::BackendUrl(engine(), knifecase::paths::PromoCode), std::move(form));
-    // A failure leaves the entry checking for the rest of the run.
+    // A failure ends the check with the entry open as it was, so the code can be sent again.
     if (reply.failed()) {
         Log(std::string(slot.routine) + ": " + reply.error);
+        Show(progbar, false);
+        Show(vvestpromo, true);
+        Show(sendpromo, true);
+        Notify(*this, messages::promoUnchecked);
         co_return;
     }
     // Exactly as typed: no trimming, letter case counts. A slot that holds no code matches nothing.
@@ -109,8 +118,7 @@ void MainMenu::CheckPromo(std::int32_t money, std::string fromserver) {
     }
     if (used) return;
     platform::Prefs& prefs = engine().prefs;
-    const std::int32_t coins = prefs.GetInt(state::keys::Coins) + money;
-    prefs.SetInt(state::keys::Coins, coins);
+    const std::int32_t coins = state::AddCoins(prefs, money);
     if (moneytxt) moneytxt->text = std::to_string(coins);
     promo.push_back(promolist{1, fromserver});
     // The reward is saved before the player is told.

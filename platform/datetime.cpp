@@ -7,6 +7,8 @@ namespace platform {
 
 namespace {
 
+constexpr std::int64_t microsPerSecond = 1000000;
+
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -62,16 +64,20 @@ DateTime DateTime::MinValue() {
 }
 
 DateTime DateTime::FromCivil(int year, int month, int day, int hour, int minute, int second) {
-    return {DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-            hour * 3600 + minute * 60 + second};
+    const std::int64_t seconds =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
+        minute * 60 + second;
+    return {seconds * microsPerSecond};
 }
 
 std::string DateTime::ToText() const {
+    std::int64_t seconds = micros / microsPerSecond;
+    if (micros % microsPerSecond < 0) seconds -= 1;
     std::int64_t days = seconds / 86400, rest = seconds % 86400;
     if (rest < 0) rest += 86400, days -= 1;
     int y, m, d;
     CivilFromDays(days, y, m, d);
-    char buffer[32];
+    char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d,
                   static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
                   static_cast<int>(rest % 60));

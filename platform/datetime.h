@@ -1,6 +1,7 @@
-// Date-times as seconds on a proleptic Gregorian calendar, with the fixed text formats the game reads.
+// Date-times as microseconds on a proleptic Gregorian calendar, with the fixed text formats the game reads.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,19 +10,23 @@
 namespace platform {
 
 struct DateTime {
-    std::int64_t seconds = 0; // since 1970-01-01 00:00:00, no time zone of its own
+    // Microseconds since 1970-01-01 00:00:00, no time zone of its own: the clock's fraction of a second
+    // counts in every difference, while every text form holds whole seconds.
+    std::int64_t micros = 0;
 
     static DateTime MinValue(); // 0001-01-01 00:00:00
     static DateTime FromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-    // "YYYY-MM-DD HH:MM:SS"
+    // "YYYY-MM-DD HH:MM:SS", the fraction of a second dropped
     std::string ToText() const;
-    DateTime AddSeconds(double s) const { return {seconds + static_cast<std::int64_t>(s)}; }
+    DateTime AddSeconds(double s) const {
+        return {micros + static_cast<std::int64_t>(std::llround(s * 1e6))};
+    }
     auto operator<=>(const DateTime&) const = default;
 };
 
-// Seconds from b to a.
-inline std::int64_t SecondsBetween(DateTime a, DateTime b) {
-    return a.seconds - b.seconds;
+// Seconds from b to a, with their fraction.
+inline double SecondsBetween(DateTime a, DateTime b) {
+    return static_cast<double>(a.micros - b.micros) / 1e6;
 }
 
 // Reads "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DDTHH:MM:SS" (optionally with "Z"), "MM/DD/YYYY HH:MM:SS" and

@@ -19,12 +19,16 @@ std::string UrlPath(const std::string& url) {
     return slash == std::string::npos ? "/" : url.substr(slash);
 }
 
+// The wall clock in the local time zone, with the system clock's fraction of a second.
 DateTime SystemLocalNow() {
-    const std::time_t now = std::time(nullptr);
+    using namespace std::chrono;
+    const auto now = floor<microseconds>(system_clock::now());
+    const std::time_t whole = system_clock::to_time_t(floor<seconds>(now));
     std::tm local{};
-    localtime_r(&now, &local);
-    return DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                               local.tm_min, local.tm_sec);
+    localtime_r(&whole, &local);
+    const DateTime civil = DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                               local.tm_hour, local.tm_min, local.tm_sec);
+    return {civil.micros + (now - floor<seconds>(now)).count()};
 }
 } // namespace
 
@@ -57,7 +61,7 @@ Engine::Engine(EngineOptions options)
                    {"fields", fields},
                    {"status", reply.status ? Json(reply.status) : Json(nullptr)}});
     };
-    clockSeconds_ = device.localClock().seconds;
+    clockMicros_ = device.localClock().micros;
     for (const ClassInfo* info :
          {&Text::StaticClass(), &Image::StaticClass(), &InputField::StaticClass(), &Dropdown::StaticClass(),
           &ScrollRect::StaticClass(), &Button::StaticClass(), &Outline::StaticClass(),
@@ -85,7 +89,7 @@ void Engine::Frame(double realSeconds) {
     time.deltaTime = static_cast<float>(realSeconds * time.timeScale);
     time.unscaledTime += realSeconds;
     time.time += realSeconds * time.timeScale;
-    clockSeconds_ = device.localClock().seconds;
+    clockMicros_ = device.localClock().micros;
     scene.CollectActive(active_);
     scene.StartPending(active_);
 
@@ -140,7 +144,10 @@ void Engine::PhysicsStep() {
     }
     contacts_ = std::move(now);
     for (auto& [a, b] : entered) {
-        for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        for (const auto& pair : {std::pair{a, b}, std::pair{b, a}}) {
+            // Names, not a structured binding: the browser build's compiler cannot capture one in a lambda.
+            const Ref<BoxCollider2D>& self = pair.first;
+            const Ref<BoxCollider2D>& other = pair.second;
             if (!self || !other) continue;
             std::vector<Ref<Component>> listeners;
             for (const auto& c : self->gameObject().components())

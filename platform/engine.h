@@ -107,7 +107,7 @@ public:
     void SetReachable(bool reachable);
     DateTime Now() const;
     // The local clock as last seen by the main loop; safe to read from any thread.
-    DateTime NowFromAnyThread() const { return DateTime{clockSeconds_.load()}; }
+    DateTime NowFromAnyThread() const { return DateTime{clockMicros_.load()}; }
     std::string Config(const std::string& name, const std::string& absent = "") const;
     void OpenURL(const std::string& url);
     void PlaySound(const AudioSource& source, const AudioClip& clip, float volume);
@@ -141,7 +141,7 @@ private:
     std::deque<std::function<void()>> posted_;
     std::vector<Component*> active_;
     std::vector<std::pair<const BoxCollider2D*, const BoxCollider2D*>> contacts_;
-    std::atomic<std::int64_t> clockSeconds_{0};
+    std::atomic<std::int64_t> clockMicros_{0};
 };
 
 } // namespace platform

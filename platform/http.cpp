@@ -1,6 +1,7 @@
 // Asynchronous HTTP(S) client on cpp-httplib: one FIFO worker thread per server, replies collected
 // for the main loop.
 #include "platform/http.h"
+#include "platform/httptarget.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -24,17 +25,6 @@ constexpr auto kConnectTimeout = std::chrono::seconds(10);
 constexpr auto kTransferTimeout = std::chrono::seconds(30);
 constexpr auto kStopRetry = std::chrono::milliseconds(20);
 constexpr const char* kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
-constexpr const char* kFormType = "application/x-www-form-urlencoded";
-
-// Where a request goes, read from its URL.
-struct Target {
-    bool https = false;
-    std::string host; // without the brackets of an IPv6 address
-    int port = 0;
-    std::string server; // "scheme://host:port": requests with the same one share a worker
-    std::string path;   // path and query as they go on the request line
-    std::string error;  // why the URL cannot be used; empty when it can
-};
 
 struct Job {
     std::uint64_t id;
@@ -49,127 +39,7 @@ struct Arrival {
     HttpReply reply;
 };
 
-bool IsAsciiAlnum(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-void AppendEscaped(std::string& out, unsigned char c) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out += '%';
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-}
-
-// application/x-www-form-urlencoded: space becomes '+', everything but [A-Za-z0-9*-._] is escaped.
-std::string EncodeFormText(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (IsAsciiAlnum(c) || std::string_view("*-._").find(static_cast<char>(c)) != std::string_view::npos)
-            out += static_cast<char>(c);
-        else if (c == ' ')
-            out += '+';
-        else
-            AppendEscaped(out, c);
-    }
-    return out;
-}
-
-std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& form) {
-    std::string body;
-    bool first = true;
-    for (const auto& [name, value] : form) {
-        if (!first) body += '&';
-        first = false;
-        body += EncodeFormText(name) + '=' + EncodeFormText(value);
-    }
-    return body;
-}
-
-// The path and query go out as given, except bytes a request line cannot carry (spaces, controls,
-// non-ASCII), which are escaped so that no text can break the request apart.
-std::string EscapeTarget(std::string_view path) {
-    std::string out;
-    for (unsigned char c : path) {
-        if (c <= 0x20 || c >= 0x7F)
-            AppendEscaped(out, c);
-        else
-            out += static_cast<char>(c);
-    }
-    return out;
-}
-
-// Splits "host[:port]" or "[v6]:port" into target.host and the port text; returns an error text.
-std::string SplitAuthority(const std::string& authority, Target& target, std::string& port) {
-    std::size_t portColon = 0;
-    if (!authority.empty() && authority[0] == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string::npos) return "unclosed [ in the host";
-        target.host = authority.substr(1, close - 1);
-        portColon = close + 1;
-        if (portColon < authority.size() && authority[portColon] != ':') return "text after the IPv6 address";
-        if (target.host.empty() ||
-            target.host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string::npos)
-            return "bad IPv6 address";
-    } else {
-        portColon = authority.find(':');
-        target.host = authority.substr(0, portColon);
-        if (target.host.empty()) return "no host";
-        for (unsigned char c : target.host)
-            if (!IsAsciiAlnum(c) && c != '-' && c != '.' && c != '_') return "bad host name";
-    }
-    target.host = Lower(target.host);
-    port = portColon < authority.size() ? authority.substr(portColon + 1) : "";
-    return "";
-}
-
-std::string ParsePort(const std::string& text, Target& target) {
-    if (text.empty()) {
-        target.port = target.https ? 443 : 80;
-        return "";
-    }
-    if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return "bad port";
-    target.port = std::stoi(text);
-    return target.port >= 1 && target.port <= 65535 ? "" : "port out of range";
-}
-
-std::string ParseInto(const std::string& url, Target& target) {
-    const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string::npos) return "not an absolute http:// or https:// address";
-    const std::string scheme = Lower(url.substr(0, schemeEnd));
-    if (scheme != "http" && scheme != "https") return "unsupported scheme";
-    target.https = scheme == "https";
-
-    const std::size_t authorityStart = schemeEnd + 3;
-    const std::size_t pathStart = std::min(url.find_first_of("/?#", authorityStart), url.size());
-    const std::string authority = url.substr(authorityStart, pathStart - authorityStart);
-    if (authority.find('@') != std::string::npos) return "user names in URLs are not supported";
-    std::string port;
-    if (std::string error = SplitAuthority(authority, target, port); !error.empty()) return error;
-    if (std::string error = ParsePort(port, target); !error.empty()) return error;
-
-    const bool bracketed = target.host.find(':') != std::string::npos;
-    target.server = scheme + "://" + (bracketed ? "[" + target.host + "]" : target.host) + ":" +
-                    std::to_string(target.port);
-    std::string_view path = std::string_view(url).substr(pathStart);
-    path = path.substr(0, path.find('#'));
-    target.path = (path.empty() || path[0] != '/' ? "/" : "") + EscapeTarget(path);
-    return "";
-}
-
-Target ParseUrl(const std::string& url) {
-    Target target;
-    if (std::string error = ParseInto(url, target); !error.empty())
-        target.error = "bad URL \"" + EscapeTarget(url) + "\": " + error;
-    return target;
-}
-
-std::unique_ptr<httplib::ClientImpl> MakeConnection(const Target& target) {
+std::unique_ptr<httplib::ClientImpl> MakeConnection(const HttpTarget& target) {
     std::unique_ptr<httplib::ClientImpl> client;
     if (target.https) {
         auto tls = std::make_unique<httplib::SSLClient>(target.host, target.port);
@@ -219,7 +89,7 @@ struct Mailbox {
 // Sends the requests of one server one after another, in the order they were queued.
 class Worker {
 public:
-    Worker(const Target& target, Mailbox& mailbox)
+    Worker(const HttpTarget& target, Mailbox& mailbox)
         : mailbox_(mailbox), server_(target.server), connection_(MakeConnection(target)),
           thread_([this] { Run(); }) {}
 
@@ -272,7 +142,7 @@ private:
 
     HttpReply Perform(const Job& job) {
         httplib::Result result = job.request.method == HttpMethod::Post
-                                     ? connection_->Post(job.path, job.body, kFormType)
+                                     ? connection_->Post(job.path, job.body, kFormContentType)
                                      : connection_->Get(job.path);
         if (!result) return HttpReply{0, "", Describe(result.error())};
         HttpReply reply{result->status, result->body, ""};
@@ -321,9 +191,9 @@ private:
 
 struct HttpClient::State {
     Mailbox mailbox;
-    std::map<std::string, std::unique_ptr<Worker>> workers; // by Target::server; main thread only
+    std::map<std::string, std::unique_ptr<Worker>> workers; // by HttpTarget::server; main thread only
 
-    Worker& WorkerFor(const Target& target) {
+    Worker& WorkerFor(const HttpTarget& target) {
         std::unique_ptr<Worker>& worker = workers[target.server];
         if (!worker) worker = std::make_unique<Worker>(target, mailbox);
         return *worker;
@@ -344,15 +214,12 @@ HttpClient::~HttpClient() {
 void HttpClient::Send(HttpRequest request, Callback onReply) {
     const std::uint64_t id = nextId_++;
     callbacks_.emplace(id, std::move(onReply));
-    Target target = ParseUrl(request.url);
-    if (target.error.empty() && request.method == HttpMethod::Get && !request.form.empty())
-        target.error = "form fields on a GET request to " + target.server;
-    if (!reachable_) target.error = "no network connection";
+    const HttpTarget target = RequestTarget(request, reachable_);
     if (!target.error.empty()) {
         state_->mailbox.Post({id, std::move(request), HttpReply{0, "", target.error}});
         return;
     }
-    std::string body = request.method == HttpMethod::Post ? EncodeForm(request.form) : "";
+    std::string body = RequestBody(request);
     std::string path = target.path;
     state_->WorkerFor(target).Enqueue({id, std::move(request), std::move(path), std::move(body)});
 }

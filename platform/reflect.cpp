@@ -239,6 +239,9 @@ const ClassInfo* Registry::Find(std::string_view name) const {
 }
 
 std::string ArgumentError(const Json& arg, std::string_view expected) {
+    // A number of the right kind was refused only because the parameter cannot hold it.
+    if ((expected == "whole number" && arg.is_number_integer()) || (expected == "number" && arg.is_number()))
+        return "argument " + arg.dump() + " is outside the range of a " + std::string(expected);
     return "argument " + arg.dump() + " is not a " + std::string(expected);
 }
 

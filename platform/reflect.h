@@ -2,13 +2,16 @@
 // JSON serialiser, the console, the button wiring and template copies all go through that table.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -89,10 +92,15 @@ template <class A> bool ReadArgument(Component& on, const Json& arg, std::decay_
         if (!arg.is_boolean()) return false;
         out = arg.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
+        // A number the parameter cannot hold is refused, never cut down to its low bits.
         if (!arg.is_number_integer()) return false;
+        if (arg.is_number_unsigned() ? !std::in_range<T>(arg.get<std::uint64_t>())
+                                     : !std::in_range<T>(arg.get<std::int64_t>()))
+            return false;
         out = arg.get<T>();
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!arg.is_number()) return false;
+        if (!(std::abs(arg.get<double>()) <= std::numeric_limits<T>::max())) return false;
         out = arg.get<T>();
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!arg.is_string()) return false;

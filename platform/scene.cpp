@@ -23,8 +23,12 @@ void Component::StartRoutine(Routine routine) {
 
 bool Component::StartRoutine(std::string_view name) {
     const OpInfo* op = Info().Op(name);
-    if (!op || op->arity != 0) return false;
-    return op->invoke(*this, {}).empty();
+    std::string error = !op              ? "no such operation"
+                        : op->arity != 0 ? "it takes arguments"
+                                         : op->invoke(*this, {});
+    if (error.empty()) return true;
+    Log("StartRoutine: " + Info().name + "." + std::string(name) + " did not start: " + error);
+    return false;
 }
 
 WaitForSeconds Component::Seconds(float s) const {
@@ -68,9 +72,19 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
     if (!newParent) newParent = &scene_->Root();
-    if (newParent == parent_ || !parent_) return;
-    for (GameObject* p = newParent; p; p = p->parent_)
-        if (p == this) return; // an object cannot become its own descendant
+    if (newParent == parent_) return;
+    if (!parent_) {
+        scene_->engine().Log("SetParent: " + name + " is a template or the scene root and stays where it is");
+        return;
+    }
+    for (GameObject* p = newParent; p; p = p->parent_) {
+        if (p != this) continue;
+        scene_->engine().Log("SetParent: " + name + " cannot move under its own descendant " +
+                             newParent->name);
+        return;
+    }
+    // The move may hide or show the subtree: a walk over the active components in progress re-checks.
+    scene_->activationEpoch_++;
     const Vec3 world = position();
     auto& siblings = parent_->children_;
     for (auto it = siblings.begin(); it != siblings.end(); ++it) {

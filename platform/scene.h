@@ -40,7 +40,8 @@ public:
     Engine& engine() const;
     // Starts a routine at once; it runs until its first wait and belongs to this component.
     void StartRoutine(Routine routine);
-    // Starts an operation that returns a routine, by its registered name.
+    // Starts an operation that returns a routine, by its registered name; a name that starts nothing
+    // is logged as an error.
     bool StartRoutine(std::string_view name);
     WaitForSeconds Seconds(float s) const;
     WaitForNextFrame NextFrame() const;

@@ -111,6 +111,8 @@ class Button : public Component {
 public:
     std::vector<Binding> onClick;
     bool interactable = true;
+    // The close control of its panel: Escape and a gamepad's B press it.
+    bool cancel = false;
     std::string Click();
 };
 

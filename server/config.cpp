@@ -82,6 +82,17 @@ bool SetTimeZone(ServerConfig& config, const std::string& zone, std::string* err
     return true;
 }
 
+bool SetWebDir(ServerConfig& config, const std::string& dir, std::string* error) {
+    std::error_code failure;
+    auto canonical = std::filesystem::canonical(dir, failure);
+    if (failure || !std::filesystem::is_directory(canonical)) {
+        *error = "web must name a folder, and " + dir + " is none";
+        return false;
+    }
+    config.webDir = canonical.string();
+    return true;
+}
+
 bool SetValue(ServerConfig& config, const std::string& name, const std::string& value, std::string* error) {
     std::string text = value;
     if (name == "promotion.image") {
@@ -97,8 +108,24 @@ bool SetValue(ServerConfig& config, const std::string& name, const std::string& 
 
 using Setter = std::function<bool(ServerConfig&, const std::string& value, std::string* error)>;
 
-const std::map<std::string, Setter>& Setters() {
-    static const std::map<std::string, Setter> setters = {
+struct LimitSetting {
+    const char* key;
+    int Limits::*field;
+    int least;
+    int most;
+};
+
+constexpr LimitSetting limitSettings[] = {
+    {"threads", &Limits::threads, 1, 1024},
+    {"storage-threads", &Limits::storageThreads, 1, 4096},
+    {"max-connections", &Limits::maxConnections, 1, 1000000},
+    {"header-timeout", &Limits::headerTimeoutSeconds, 1, 3600},
+    {"keep-alive-timeout", &Limits::keepAliveSeconds, 1, 3600},
+    {"min-body-rate", &Limits::minBodyRate, 1, 1 << 30},
+};
+
+std::map<std::string, Setter> MakeSetters() {
+    std::map<std::string, Setter> setters = {
         {"listen", [](auto& c, auto& v, auto* e) { return SetAddresses(c.listen, v, e); }},
         {"tls-listen", [](auto& c, auto& v, auto* e) { return SetAddresses(c.tlsListen, v, e); }},
         {"tls-cert", [](auto& c, auto& v, auto*) { return c.tlsCert = v, true; }},
@@ -114,12 +141,7 @@ const std::map<std::string, Setter>& Setters() {
          [](auto& c, auto& v, auto* e) {
              return SetCount(c.store.connections, "db-connections", v, 1, 1000, e);
          }},
-        {"threads",
-         [](auto& c, auto& v, auto* e) { return SetCount(c.limits.threads, "threads", v, 4, 10000, e); }},
-        {"keep-alive-timeout",
-         [](auto& c, auto& v, auto* e) {
-             return SetCount(c.limits.keepAliveSeconds, "keep-alive-timeout", v, 1, 3600, e);
-         }},
+        {"web", [](auto& c, auto& v, auto* e) { return SetWebDir(c, v, e); }},
         {"timezone", [](auto& c, auto& v, auto* e) { return SetTimeZone(c, v, e); }},
         {"log-level",
          [](auto& c, auto& v, auto* e) {
@@ -128,6 +150,16 @@ const std::map<std::string, Setter>& Setters() {
              return level && (c.logLevel = *level, true);
          }},
     };
+    for (const auto& limit : limitSettings) {
+        setters[limit.key] = [limit](ServerConfig& config, const std::string& value, std::string* error) {
+            return SetCount(config.limits.*limit.field, limit.key, value, limit.least, limit.most, error);
+        };
+    }
+    return setters;
+}
+
+const std::map<std::string, Setter>& Setters() {
+    static const std::map<std::string, Setter> setters = MakeSetters();
     return setters;
 }
 

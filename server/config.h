@@ -23,10 +23,12 @@ struct ListenAddress {
 std::optional<ListenAddress> ParseListenAddress(std::string_view text, std::string* error);
 
 struct Limits {
-    int threads = 128; // per listener; each open keep-alive connection holds one
-    int keepAliveSeconds = 5;
-    int readTimeoutSeconds = 10;
-    int writeTimeoutSeconds = 10;
+    int threads = 0;         // event-loop threads; 0: one per processor
+    int storageThreads = 64; // threads for work that waits on the database or the disk
+    int maxConnections = 16384;
+    int headerTimeoutSeconds = 10; // a whole request head, from its first byte
+    int keepAliveSeconds = 5;      // an idle connection between requests
+    int minBodyRate = 1024;        // bytes per second a body or a reply must move at, after the head's time
 };
 
 struct ServerConfig {
@@ -43,6 +45,7 @@ struct ServerConfig {
     ClockSource clock;
     LogLevel logLevel = LogLevel::Info;
     Limits limits;
+    std::string webDir; // the browser build's files, served at "/"; empty: none
 };
 
 using Setting = std::pair<std::string, std::string>;

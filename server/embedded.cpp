@@ -12,9 +12,8 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     config.clock = options.clock;
     // The game's own output is no place for an access log.
     config.logLevel = LogLevel::Warn;
-    config.limits.threads = 32;
-    // Short, so that Stop does not wait long on the game's idle connections.
-    config.limits.keepAliveSeconds = 2;
+    config.limits.threads = 2;
+    config.limits.storageThreads = 8;
     auto server = Server::Start(std::move(config), error);
     if (!server) return nullptr;
     return std::unique_ptr<EmbeddedServer>(new EmbeddedServer(std::move(server)));

@@ -2,6 +2,7 @@
 #include "server/form.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace knifecase::server {
 namespace {
@@ -13,12 +14,14 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::optional<std::string> Decode(std::string_view text) {
+} // namespace
+
+std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (c == '+') {
+        if (c == '+' && plusIsSpace) {
             out += ' ';
         } else if (c == '%') {
             if (i + 2 >= text.size()) return std::nullopt;
@@ -34,6 +37,28 @@ std::optional<std::string> Decode(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// A name that two fields share, or nullptr. Small forms are compared pairwise; larger ones go through
+// a hash set, so that a body of many fields costs time in proportion to its length.
+const std::string* RepeatedName(const Form& form) {
+    constexpr size_t pairwiseUpTo = 8;
+    if (form.size() <= pairwiseUpTo) {
+        for (size_t i = 0; i < form.size(); ++i) {
+            for (size_t k = i + 1; k < form.size(); ++k) {
+                if (form[i].name == form[k].name) return &form[i].name;
+            }
+        }
+        return nullptr;
+    }
+    std::unordered_set<std::string_view> names;
+    names.reserve(form.size());
+    for (const auto& field : form) {
+        if (!names.insert(field.name).second) return &field.name;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::optional<Form> ParseForm(std::string_view body, std::string* error) {
@@ -44,8 +69,8 @@ std::optional<Form> ParseForm(std::string_view body, std::string* error) {
         body.remove_prefix(std::min(end + 1, body.size()));
         if (pair.empty()) continue;
         size_t equals = std::min(pair.find('='), pair.size());
-        auto name = Decode(pair.substr(0, equals));
-        auto value = Decode(pair.substr(std::min(equals + 1, pair.size())));
+        auto name = PercentDecode(pair.substr(0, equals), true);
+        auto value = PercentDecode(pair.substr(std::min(equals + 1, pair.size())), true);
         if (!name || !value) {
             *error = "bad percent escape";
             return std::nullopt;
@@ -54,11 +79,11 @@ std::optional<Form> ParseForm(std::string_view body, std::string* error) {
             *error = "a field without a name";
             return std::nullopt;
         }
-        if (FindField(form, *name)) {
-            *error = "field " + *name + " given twice";
-            return std::nullopt;
-        }
         form.push_back({std::move(*name), std::move(*value)});
+    }
+    if (const std::string* twice = RepeatedName(form)) {
+        *error = "field " + *twice + " given twice";
+        return std::nullopt;
     }
     return form;
 }

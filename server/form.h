@@ -19,6 +19,9 @@ using Form = std::vector<FormField>;
 // a field given twice makes the body malformed: nullopt, with the reason in *error.
 std::optional<Form> ParseForm(std::string_view body, std::string* error);
 
+// Undoes percent escapes (and, in a form, "+" for a space); nullopt for a bad escape.
+std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace);
+
 // The value of the named field, or nullptr when the form lacks it.
 const std::string* FindField(const Form& form, std::string_view name);
 

@@ -60,26 +60,26 @@ std::optional<Form> ReadForm(const HttpRequest& request, HttpReply* refusal) {
 }
 
 GameService::GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log,
-                         RequestCounters& counters)
-    : store_(store), values_(values), clock_(clock), log_(log), counters_(counters) {}
+                         ServerMetrics& metrics)
+    : store_(store), values_(values), clock_(clock), log_(log), metrics_(metrics) {}
 
 const std::vector<GameService::Route>& GameService::Routes() {
     static const std::vector<Route> routes = {
-        {paths::RegisterUser, "POST", &GameService::RegisterUser},
-        {paths::GetUser, "POST", &GameService::GetUser},
-        {paths::SetCoin, "POST", &GameService::SetCoin},
-        {paths::RegisterEmail, "POST", &GameService::RegisterEmail},
-        {paths::Day, "GET", &GameService::Day},
-        {paths::DailyMoney, "GET", &GameService::DailyMoney},
-        {paths::DailyCase, "GET", &GameService::DailyCase},
-        {paths::PromoCode, "POST", &GameService::PromoCode},
-        {paths::Time, "GET", &GameService::Time},
-        {paths::Version, "POST", &GameService::Version},
-        {paths::PromotionNumber, "GET", &GameService::PromotionNumber},
-        {paths::PromotionUrl, "GET", &GameService::PromotionUrl},
-        {paths::PromotionImage, "GET", &GameService::PromotionImage},
-        {paths::Health, "GET", &GameService::Health},
-        {paths::Metrics, "GET", &GameService::Metrics},
+        {paths::RegisterUser, "POST", &GameService::RegisterUser, Storage::Writes},
+        {paths::GetUser, "POST", &GameService::GetUser, Storage::Reads},
+        {paths::SetCoin, "POST", &GameService::SetCoin, Storage::Writes},
+        {paths::RegisterEmail, "POST", &GameService::RegisterEmail, Storage::Writes},
+        {paths::Day, "GET", &GameService::Day, Storage::Reads},
+        {paths::DailyMoney, "GET", &GameService::DailyMoney, Storage::Reads},
+        {paths::DailyCase, "GET", &GameService::DailyCase, Storage::Reads},
+        {paths::PromoCode, "POST", &GameService::PromoCode, Storage::Reads},
+        {paths::Time, "GET", &GameService::Time, Storage::None},
+        {paths::Version, "POST", &GameService::Version, Storage::Reads},
+        {paths::PromotionNumber, "GET", &GameService::PromotionNumber, Storage::Reads},
+        {paths::PromotionUrl, "GET", &GameService::PromotionUrl, Storage::Reads},
+        {paths::PromotionImage, "GET", &GameService::PromotionImage, Storage::Reads},
+        {paths::Health, "GET", &GameService::Health, Storage::Reads},
+        {paths::Metrics, "GET", &GameService::Metrics, Storage::None},
     };
     return routes;
 }
@@ -89,6 +89,20 @@ std::vector<std::string> GameService::Paths() {
     for (const auto& route : Routes())
         paths.push_back(route.path);
     return paths;
+}
+
+bool GameService::Serves(const std::string& path) {
+    const auto& routes = Routes();
+    return std::any_of(routes.begin(), routes.end(), [&](const Route& route) { return path == route.path; });
+}
+
+bool GameService::Waits(const HttpRequest& request) const {
+    for (const auto& route : Routes()) {
+        if (request.path != route.path) continue;
+        return route.storage == Storage::Writes ||
+               (route.storage == Storage::Reads && !store_.ReadsWithoutWaiting());
+    }
+    return false;
 }
 
 HttpReply GameService::Handle(const HttpRequest& request) {
@@ -193,7 +207,7 @@ HttpReply GameService::Health(const Form&) {
 }
 
 HttpReply GameService::Metrics(const Form&) {
-    HttpReply reply = TextReply(200, counters_.Text());
+    HttpReply reply = TextReply(200, metrics_.Text());
     reply.contentType = "text/plain; version=0.0.4";
     return reply;
 }
@@ -207,7 +221,7 @@ HttpReply GameService::StoredValue(const Lookup& lookup, const char* missing) {
 }
 
 HttpReply GameService::StorageFailure(const std::string& error) {
-    counters_.CountStorageFailure();
+    metrics_.CountStorageFailure();
     log_.Error("storage failure: " + error);
     return TextReply(503, "Storage failure");
 }

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "server/clock.h"
-#include "server/counters.h"
 #include "server/form.h"
 #include "server/http_types.h"
 #include "server/log.h"
+#include "server/metrics.h"
 #include "server/store.h"
 #include "server/values.h"
 
@@ -20,20 +20,25 @@ inline constexpr size_t maxGameBody = 4 * 1024 * 1024;
 
 class GameService {
 public:
-    GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log,
-                RequestCounters& counters);
+    GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log, ServerMetrics& metrics);
 
     HttpReply Handle(const HttpRequest& request);
+    // True when the path is one of the service's own (any other may be a web file).
+    static bool Serves(const std::string& path);
+    // True when answering may wait on the database, so that the answer belongs on a storage thread.
+    bool Waits(const HttpRequest& request) const;
 
     // Every path served, for the counters.
     static std::vector<std::string> Paths();
 
 private:
     using Handler = HttpReply (GameService::*)(const Form& form);
+    enum class Storage { None, Reads, Writes };
     struct Route {
         const char* path;
         const char* method;
         Handler handler;
+        Storage storage;
     };
     static const std::vector<Route>& Routes();
 
@@ -62,7 +67,7 @@ private:
     OperatorValues& values_;
     ServerClock& clock_;
     Log& log_;
-    RequestCounters& counters_;
+    ServerMetrics& metrics_;
 };
 
 // Parses a POST's form body, refusing other media types: nullopt with the reply to give instead.

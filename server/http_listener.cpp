@@ -1,207 +1,499 @@
-// The HTTP layer on cpp-httplib.
+// The HTTP layer on Boost.Beast's parser and Asio: acceptors, connections and replies.
 //
-// Two limits of the packaged library are worked around here. Its server refuses URL-encoded bodies
-// over 8 KiB before an ordinary handler runs, so every request goes to a catch-all handler that
-// reads the body itself; and it listens with a backlog of 5, too short for a burst of connections.
-// Each keep-alive connection holds a pool thread, so the pool is sized for the clients expected.
+// A connection lives on one event loop and runs one request at a time: its head, its body, the
+// handler, the reply; then the next request, which may already be in the buffer (pipelining), so
+// replies leave in order. Every phase but the handler's has a deadline the loop's sweep enforces:
+//
+//   phase      entered by                          leaves by                              deadline
+//   Handshake  a TLS connection accepted           handshake done -> Idle                 the head's time
+//   Idle       accepted, or a reply written        a byte arrives -> Head                 keep-alive (the
+//   loop) Head       the request's first byte            head parsed -> Body or Handling        the head's
+//   time Body       a head with a body                  body whole -> Handling                 the head's
+//   time plus
+//                                                                                         the body at the
+//                                                                                         least rate
+//   Handling   a whole request                     the handler answers -> Writing         none: storage has
+//   its own Writing    the answer                          written -> Idle, or Lingering           the head's
+//   time plus the
+//                                                                                         reply at the least
+//                                                                                         rate
+//   Lingering  an answer that ends the connection  the client closes or the time is up     two seconds
+//
+// A malformed request is answered at once and the connection closed; its remaining bytes are read and
+// dropped for a moment first, so that closing does not reset the connection under the answer.
 #include "server/http_listener.h"
 
-#include <httplib.h>
-#include <map>
-#include <sys/socket.h>
+#include <array>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/status.hpp>
+#include <ctime>
+#include <future>
+#include <mutex>
+#include <optional>
+
+#include "server/event_loops.h"
+#include "server/request_parser.h"
 
 namespace knifecase::server {
+namespace asio = boost::asio;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using ErrorCode = boost::system::error_code;
+
+struct HttpListener::Shared {
+    Shared(EventLoops& loops, ListenerOptions options, RequestHandler handler, ResponseObserver observer)
+        : loops(loops), options(std::move(options)), handler(std::move(handler)),
+          observer(std::move(observer)), acceptor(loops.First().Context()), retry(loops.First().Context()) {}
+
+    std::shared_ptr<ssl::context> Tls() {
+        std::lock_guard lock(tlsMutex);
+        return tls;
+    }
+
+    EventLoops& loops;
+    ListenerOptions options;
+    RequestHandler handler;
+    ResponseObserver observer;
+    std::string url;
+    tcp::acceptor acceptor; // used on the first loop's thread
+    asio::steady_timer retry;
+    bool stopped = false;
+    std::mutex tlsMutex;
+    std::shared_ptr<ssl::context> tls;
+};
+
 namespace {
 
-constexpr size_t maxHeaderCount = 100;
-constexpr size_t maxHeaderBytes = 32 * 1024;
-constexpr size_t keepAliveRequests = 10000;
+constexpr size_t readChunk = 16 * 1024;
+// A buffer larger than this is given back while its connection idles.
+constexpr size_t idleBufferCapacity = 16 * 1024;
+constexpr auto lingerTime = std::chrono::seconds(2);
+constexpr auto acceptRetry = std::chrono::milliseconds(100);
 
-thread_local std::chrono::steady_clock::time_point requestStart;
-
-class Widenable {
-public:
-    virtual ~Widenable() = default;
-    virtual bool WidenBacklog() = 0;
-};
-
-template <class Base> class WideBacklogServer : public Base, public Widenable {
-public:
-    using Base::Base;
-    bool WidenBacklog() override { return ::listen(this->svr_sock_, SOMAXCONN) == 0; }
-};
-
-// The body of an error the library answers by itself, which has none.
-std::string StatusText(int status) {
-    static const std::map<int, const char*> texts = {
-        {400, "Bad request"},
-        {404, "Not found"},
-        {405, "Method not allowed"},
-        {413, "Payload too large"},
-        {414, "URI too long"},
-        {415, "Unsupported media type"},
-        {431, "Request header fields too large"},
-        {500, "Internal server error"},
-        {503, "Service unavailable"},
-    };
-    auto found = texts.find(status);
-    return found != texts.end() ? found->second : "Error " + std::to_string(status);
-}
-
-bool HeadersWithinLimits(const httplib::Request& request) {
-    size_t bytes = 0;
-    for (const auto& [name, value] : request.headers)
-        bytes += name.size() + value.size() + 4;
-    return request.headers.size() <= maxHeaderCount && bytes <= maxHeaderBytes;
-}
-
-void WriteReply(const HttpReply& reply, httplib::Response& response) {
-    response.status = reply.status;
-    for (const auto& [name, value] : reply.headers)
-        response.set_header(name, value);
-    response.set_content(reply.body, reply.contentType);
-}
-
-HttpRequest MakeRequest(const httplib::Request& request, std::string body) {
-    return {request.method, request.path, request.get_header_value("Content-Type"),
-            request.get_header_value("Authorization"), std::move(body)};
-}
-
-// Reads the body within the limit; a multipart body is read and dropped, since no endpoint takes one.
-std::optional<std::string> ReadBody(const httplib::Request& request, httplib::Response& response,
-                                    const httplib::ContentReader& reader, size_t maxBody) {
-    // A request with neither header has no body; the library would wait for the connection to close.
-    if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))
-        return std::string();
-    std::string body;
-    bool tooLarge = false;
-    auto receive = [&](const char* data, size_t length) {
-        tooLarge = body.size() + length > maxBody;
-        if (!tooLarge) body.append(data, length);
-        return !tooLarge;
-    };
-    bool ok = request.is_multipart_form_data()
-                  ? reader([](const httplib::MultipartFormData&) { return true; },
-                           [](const char*, size_t) { return true; })
-                  : reader(receive);
-    if (ok) return body;
-    if (tooLarge || response.status == 413)
-        WriteReply(TextReply(413, "The request body is too large"), response);
-    else
-        WriteReply(TextReply(400, "The request body is malformed"), response);
-    return std::nullopt;
-}
-
-std::unique_ptr<httplib::Server> MakeServer(const ListenerOptions& options, std::string* error) {
-    if (options.certFile.empty() != options.keyFile.empty()) {
-        *error = "HTTPS needs both a certificate and a key";
-        return nullptr;
+// "Date: ..." for the current second, made once per second and thread.
+const std::string& DateHeader() {
+    static constexpr const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    thread_local std::string header;
+    thread_local std::time_t second = -1;
+    std::time_t now = std::time(nullptr);
+    if (now != second) {
+        second = now;
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        char text[64];
+        std::snprintf(text, sizeof text, "Date: %s, %02d %s %04d %02d:%02d:%02d GMT\r\n",
+                      weekdays[utc.tm_wday], utc.tm_mday, months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour,
+                      utc.tm_min, utc.tm_sec);
+        header = text;
     }
-    if (options.certFile.empty()) return std::make_unique<WideBacklogServer<httplib::Server>>();
-    auto server = std::make_unique<WideBacklogServer<httplib::SSLServer>>(options.certFile.c_str(),
-                                                                          options.keyFile.c_str());
-    if (!server->is_valid()) {
+    return header;
+}
+
+enum class Ending { KeepAlive, KeepAlive10, Close };
+
+std::string ReplyHead(const HttpReply& reply, size_t bodySize, Ending ending) {
+    std::string head;
+    head.reserve(192);
+    head += "HTTP/1.1 ";
+    head += std::to_string(reply.status);
+    head += ' ';
+    auto reason = boost::beast::http::obsolete_reason(static_cast<boost::beast::http::status>(reply.status));
+    head.append(reason.data(), reason.size());
+    head += "\r\n";
+    if (reply.status != 304) {
+        head += "Content-Type: " + reply.contentType + "\r\nContent-Length: ";
+        head += std::to_string(bodySize);
+        head += "\r\n";
+    }
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += DateHeader();
+    if (ending == Ending::Close) head += "Connection: close\r\n";
+    if (ending == Ending::KeepAlive10) head += "Connection: keep-alive\r\n";
+    head += "\r\n";
+    return head;
+}
+
+std::chrono::seconds AtLeastRate(size_t bytes, const Limits& limits) {
+    return std::chrono::seconds(limits.headerTimeoutSeconds + static_cast<long>(bytes) / limits.minBodyRate);
+}
+
+template <class Stream>
+class Connection : public LoopConnection, public std::enable_shared_from_this<Connection<Stream>> {
+    static constexpr bool tlsStream = !std::is_same_v<Stream, tcp::socket>;
+    enum class Phase { Handshake, Idle, Head, Body, Handling, Writing, Lingering };
+
+public:
+    Connection(EventLoop& loop, std::shared_ptr<HttpListener::Shared> shared, tcp::socket socket,
+               std::shared_ptr<ssl::context> tls)
+        : loop_(loop), shared_(std::move(shared)), tls_(std::move(tls)),
+          stream_(MakeStream(std::move(socket))) {}
+
+    void Start() {
+        if constexpr (tlsStream) {
+            phase_ = Phase::Handshake;
+            loop_.MarkBusy(*this, Clock::now() + std::chrono::seconds(Settings().headerTimeoutSeconds));
+            stream_.async_handshake(ssl::stream_base::server,
+                                    [self = this->shared_from_this()](ErrorCode ec) {
+                                        if (self->closed_) return;
+                                        if (ec) return self->Close();
+                                        self->WaitForRequest();
+                                    });
+        } else {
+            WaitForRequest();
+        }
+    }
+
+    void Abort() override { Close(); }
+
+    bool HoldsRequest() const override {
+        return phase_ == Phase::Body || phase_ == Phase::Handling || phase_ == Phase::Writing;
+    }
+
+private:
+    Stream MakeStream(tcp::socket socket) {
+        if constexpr (tlsStream)
+            return Stream(std::move(socket), *tls_);
+        else
+            return socket;
+    }
+
+    tcp::socket& Socket() {
+        if constexpr (tlsStream)
+            return stream_.next_layer();
+        else
+            return stream_;
+    }
+
+    const Limits& Settings() const { return loop_.Settings(); }
+
+    void WaitForRequest() {
+        if (loop_.Stopping()) return Close();
+        parser_.emplace(shared_->options.maxBody);
+        if (buffer_.size() > 0) {
+            EnterHead();
+            return Parse();
+        }
+        phase_ = Phase::Idle;
+        loop_.MarkIdle(*this);
+        if (buffer_.capacity() > idleBufferCapacity) buffer_.shrink_to_fit();
+        if constexpr (tlsStream) {
+            ReadSome();
+        } else {
+            // Waiting without a buffer keeps an idle connection to a few hundred bytes.
+            stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
+                if (self->closed_) return;
+                if (ec) return self->Close();
+                self->ReadSome();
+            });
+        }
+    }
+
+    void EnterHead() {
+        phase_ = Phase::Head;
+        loop_.MarkBusy(*this, Clock::now() + std::chrono::seconds(Settings().headerTimeoutSeconds));
+    }
+
+    void ReadSome() {
+        stream_.async_read_some(buffer_.prepare(readChunk),
+                                [self = this->shared_from_this()](ErrorCode ec, size_t bytes) {
+                                    if (self->closed_) return;
+                                    if (ec) return self->Close();
+                                    self->buffer_.commit(bytes);
+                                    if (self->phase_ == Phase::Idle) self->EnterHead();
+                                    self->Parse();
+                                });
+    }
+
+    void Parse() {
+        boost::beast::error_code ec;
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == boost::beast::http::error::need_more) {
+                ec = {};
+                break;
+            }
+            if (ec) return Refuse(ParseRefusal(ec));
+            if (used == 0) break;
+        }
+        if (parser_->is_done()) return Dispatch();
+        if (parser_->is_header_done() && phase_ == Phase::Head) return StartBody();
+        if (phase_ == Phase::Body)
+            loop_.MarkBusy(*this, bodyStart_ + AtLeastRate(parser_->request.body.size(), Settings()));
+        ReadSome();
+    }
+
+    void StartBody() {
+        phase_ = Phase::Body;
+        bodyStart_ = Clock::now();
+        loop_.MarkBusy(*this, bodyStart_ + AtLeastRate(parser_->request.body.size(), Settings()));
+        if (!parser_->expectsContinue || parser_->version < 11) return ReadSome();
+        static constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        asio::async_write(stream_, asio::buffer(proceed.data(), proceed.size()),
+                          [self = this->shared_from_this()](ErrorCode ec, size_t) {
+                              if (self->closed_) return;
+                              if (ec) return self->Close();
+                              self->ReadSome();
+                          });
+    }
+
+    void Dispatch() {
+        phase_ = Phase::Handling;
+        loop_.MarkBusy(*this, SteadyTime::max());
+        HttpRequest& request = parser_->request;
+        method_ = request.method;
+        path_ = request.path;
+        headOnly_ = method_ == "HEAD";
+        ending_ = !parser_->keep_alive()   ? Ending::Close
+                  : parser_->version == 10 ? Ending::KeepAlive10
+                                           : Ending::KeepAlive;
+        dispatched_ = Clock::now();
+        ++loop_.Metrics().requestsInFlight;
+        shared_->handler(std::move(request), [self = this->shared_from_this()](HttpReply reply) {
+            asio::dispatch(self->stream_.get_executor(),
+                           [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
+        });
+    }
+
+    void Answer(HttpReply reply) {
+        --loop_.Metrics().requestsInFlight;
+        if (closed_) return;
+        auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - dispatched_);
+        shared_->observer(method_, path_, reply.status, elapsed);
+        Write(std::move(reply), loop_.Stopping() ? Ending::Close : ending_);
+    }
+
+    // A request that cannot be parsed: answered at once, then the connection ends.
+    void Refuse(HttpReply reply) {
+        const HttpRequest& request = parser_->request;
+        shared_->observer(request.method.empty() ? "-" : request.method,
+                          request.path.empty() ? "-" : request.path, reply.status,
+                          std::chrono::microseconds(0));
+        headOnly_ = false;
+        Write(std::move(reply), Ending::Close);
+    }
+
+    void Write(HttpReply reply, Ending ending) {
+        reply_ = std::move(reply);
+        ending_ = ending;
+        bool withBody = !headOnly_ && reply_.status != 304;
+        head_ = ReplyHead(reply_, reply_.body.size(), ending);
+        phase_ = Phase::Writing;
+        size_t bytes = head_.size() + (withBody ? reply_.body.size() : 0);
+        loop_.MarkBusy(*this, Clock::now() + AtLeastRate(bytes, Settings()));
+        std::array<asio::const_buffer, 2> buffers = {asio::buffer(head_), withBody ? asio::buffer(reply_.body)
+                                                                                   : asio::const_buffer()};
+        asio::async_write(stream_, buffers, [self = this->shared_from_this()](ErrorCode ec, size_t) {
+            if (self->closed_) return;
+            if (ec) return self->Close();
+            self->reply_ = HttpReply();
+            if (self->ending_ == Ending::Close) return self->Linger();
+            self->WaitForRequest();
+        });
+    }
+
+    void Linger() {
+        if constexpr (tlsStream) {
+            Close();
+        } else {
+            ErrorCode ignored;
+            Socket().shutdown(tcp::socket::shutdown_send, ignored);
+            phase_ = Phase::Lingering;
+            loop_.MarkBusy(*this, Clock::now() + lingerTime);
+            Drop();
+        }
+    }
+
+    void Drop() {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(readChunk),
+                                [self = this->shared_from_this()](ErrorCode ec, size_t) {
+                                    if (self->closed_) return;
+                                    if (ec) return self->Close();
+                                    self->Drop();
+                                });
+    }
+
+    void Close() {
+        if (closed_) return;
+        closed_ = true;
+        loop_.Forget(*this);
+        --loop_.Metrics().openConnections;
+        ErrorCode ignored;
+        Socket().close(ignored);
+    }
+
+    EventLoop& loop_;
+    std::shared_ptr<HttpListener::Shared> shared_;
+    std::shared_ptr<ssl::context> tls_; // before the stream, which refers to it
+    Stream stream_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<RequestParser> parser_;
+    Phase phase_ = Phase::Idle;
+    bool closed_ = false;
+    bool headOnly_ = false;
+    Ending ending_ = Ending::KeepAlive;
+    SteadyTime bodyStart_;
+    SteadyTime dispatched_;
+    std::string method_;
+    std::string path_;
+    std::string head_;
+    HttpReply reply_;
+};
+
+// Beyond the connection limit with no idle connection to give way: a short 503 and the end.
+void RefuseConnection(tcp::socket& socket, bool tls) {
+    ErrorCode ignored;
+    if (!tls) {
+        static constexpr std::string_view busy =
+            "HTTP/1.1 503 Service Unavailable\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\n"
+            "Content-Length: 37\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
+            "The server is at its connection limit";
+        socket.non_blocking(true, ignored);
+        socket.write_some(asio::buffer(busy.data(), busy.size()), ignored);
+        socket.shutdown(tcp::socket::shutdown_send, ignored);
+    }
+    socket.close(ignored);
+}
+
+void Accept(const std::shared_ptr<HttpListener::Shared>& shared);
+
+void Accepted(const std::shared_ptr<HttpListener::Shared>& shared, EventLoop& loop, tcp::socket socket) {
+    auto tls = shared->Tls();
+    ServerMetrics& metrics = shared->loops.Metrics();
+    if (metrics.openConnections.load() >= shared->loops.Settings().maxConnections &&
+        !shared->loops.EvictOldestIdle()) {
+        metrics.CountRefusedConnection();
+        RefuseConnection(socket, tls != nullptr);
+        return;
+    }
+    ++metrics.openConnections;
+    ErrorCode ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls)]() mutable {
+        if (tls)
+            std::make_shared<Connection<ssl::stream<tcp::socket>>>(loop, shared, std::move(socket), tls)
+                ->Start();
+        else
+            std::make_shared<Connection<tcp::socket>>(loop, shared, std::move(socket), nullptr)->Start();
+    });
+}
+
+void Accept(const std::shared_ptr<HttpListener::Shared>& shared) {
+    EventLoop& loop = shared->loops.Next();
+    shared->acceptor.async_accept(loop.Context(), [shared, &loop](ErrorCode ec, tcp::socket socket) {
+        if (shared->stopped) return;
+        if (!ec) {
+            Accepted(shared, loop, std::move(socket));
+            return Accept(shared);
+        }
+        // Out of file descriptors, say: try again shortly rather than spin.
+        shared->retry.expires_after(acceptRetry);
+        shared->retry.async_wait([shared](ErrorCode waited) {
+            if (!waited && !shared->stopped) Accept(shared);
+        });
+    });
+}
+
+std::shared_ptr<ssl::context> MakeTlsContext(const ListenerOptions& options, std::string* error) {
+    auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
+    context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                         ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    ErrorCode ec;
+    context->use_certificate_chain_file(options.certFile, ec);
+    if (!ec) context->use_private_key_file(options.keyFile, ssl::context::pem, ec);
+    if (ec || SSL_CTX_check_private_key(context->native_handle()) != 1) {
         *error = "cannot load the TLS certificate " + options.certFile + " and key " + options.keyFile;
         return nullptr;
     }
-    return server;
+    return context;
 }
 
-void Configure(httplib::Server& server, const ListenerOptions& options) {
-    const Limits& limits = options.limits;
-    size_t threads = static_cast<size_t>(limits.threads);
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server.set_keep_alive_max_count(keepAliveRequests);
-    server.set_keep_alive_timeout(limits.keepAliveSeconds);
-    server.set_read_timeout(limits.readTimeoutSeconds);
-    server.set_write_timeout(limits.writeTimeoutSeconds);
-    server.set_payload_max_length(options.maxBody);
-    server.set_tcp_nodelay(true);
-}
-
-void Route(httplib::Server& server, const ListenerOptions& options, RequestHandler handler,
-           ResponseObserver observer) {
-    size_t maxBody = options.maxBody;
-    auto withoutBody = [handler](const httplib::Request& request, httplib::Response& response) {
-        WriteReply(handler(MakeRequest(request, {})), response);
-    };
-    auto withBody = [handler, maxBody](const httplib::Request& request, httplib::Response& response,
-                                       const httplib::ContentReader& reader) {
-        if (auto body = ReadBody(request, response, reader, maxBody)) {
-            WriteReply(handler(MakeRequest(request, std::move(*body))), response);
-        }
-    };
-    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        requestStart = std::chrono::steady_clock::now();
-        if (HeadersWithinLimits(request)) return httplib::Server::HandlerResponse::Unhandled;
-        WriteReply(TextReply(431, "The request headers are too large"), response);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server.Get(".*", withoutBody);
-    server.Options(".*", withoutBody);
-    server.Post(".*", withBody);
-    server.Put(".*", withBody);
-    server.Patch(".*", withBody);
-    server.Delete(".*", withBody);
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-            WriteReply(TextReply(500, "Internal server error"), response);
-        });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty())
-            response.set_content(StatusText(response.status), "text/plain; charset=utf-8");
-    });
-    server.set_logger([observer](const httplib::Request& request, const httplib::Response& response) {
-        auto elapsed = std::chrono::steady_clock::now() - requestStart;
-        observer(request.method, request.path, response.status,
-                 std::chrono::duration_cast<std::chrono::microseconds>(elapsed));
-    });
+bool Bind(HttpListener::Shared& shared, std::string* error) {
+    const ListenAddress& address = shared.options.address;
+    ErrorCode ec;
+    tcp::resolver resolver(shared.loops.First().Context());
+    auto found = resolver.resolve(address.host, std::to_string(address.port),
+                                  tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    tcp::acceptor& acceptor = shared.acceptor;
+    if (!ec && !found.empty()) {
+        tcp::endpoint endpoint = found.begin()->endpoint();
+        acceptor.open(endpoint.protocol(), ec);
+        if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) acceptor.bind(endpoint, ec);
+        if (!ec) acceptor.listen(tcp::socket::max_listen_connections, ec);
+    }
+    if (ec || found.empty()) {
+        *error = "cannot listen on " + address.host + ":" + std::to_string(address.port);
+        return false;
+    }
+    const std::string& host = address.host;
+    bool ipv6 = host.find(':') != std::string::npos;
+    shared.url = std::string(shared.tls ? "https" : "http") + "://" + (ipv6 ? "[" + host + "]" : host) + ":" +
+                 std::to_string(acceptor.local_endpoint().port());
+    return true;
 }
 
 } // namespace
 
-std::unique_ptr<HttpListener> HttpListener::Start(const ListenerOptions& options, RequestHandler handler,
-                                                  ResponseObserver observer, std::string* error) {
-    auto server = MakeServer(options, error);
-    if (!server) return nullptr;
-    Configure(*server, options);
-    Route(*server, options, std::move(handler), std::move(observer));
-    const std::string& host = options.address.host;
-    int port = options.address.port;
-    if (port == 0)
-        port = server->bind_to_any_port(host);
-    else if (!server->bind_to_port(host, port))
-        port = -1;
-    if (port < 0) {
-        *error = "cannot listen on " + host + ":" + std::to_string(options.address.port);
+std::unique_ptr<HttpListener> HttpListener::Start(EventLoops& loops, const ListenerOptions& options,
+                                                  RequestHandler handler, ResponseObserver observer,
+                                                  std::string* error) {
+    if (options.certFile.empty() != options.keyFile.empty()) {
+        *error = "HTTPS needs both a certificate and a key";
         return nullptr;
     }
-    dynamic_cast<Widenable&>(*server).WidenBacklog();
-    auto listener = std::unique_ptr<HttpListener>(new HttpListener());
-    bool ipv6 = host.find(':') != std::string::npos;
-    listener->url_ = std::string(options.certFile.empty() ? "http" : "https") + "://" +
-                     (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-    listener->server_ = std::move(server);
-    auto* raw = listener->server_.get();
-    auto* ended = &listener->ended_;
-    listener->thread_ = std::thread([raw, ended] {
-        raw->listen_after_bind();
-        *ended = true;
-    });
-    // stop() only takes effect once the accept loop runs.
-    while (!raw->is_running() && !*ended)
-        std::this_thread::yield();
-    return listener;
+    auto shared = std::make_shared<Shared>(loops, options, std::move(handler), std::move(observer));
+    if (!options.certFile.empty() && !(shared->tls = MakeTlsContext(options, error))) return nullptr;
+    if (!Bind(*shared, error)) return nullptr;
+    asio::post(loops.First().Context(), [shared] { Accept(shared); });
+    return std::unique_ptr<HttpListener>(new HttpListener(std::move(shared)));
 }
+
+HttpListener::HttpListener(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
 HttpListener::~HttpListener() {
     Stop();
 }
 
+std::string HttpListener::Url() const {
+    return shared_->url;
+}
+
+bool HttpListener::ReloadTls(std::string* error) {
+    if (!shared_->Tls()) return true;
+    auto context = MakeTlsContext(shared_->options, error);
+    if (!context) return false;
+    std::lock_guard lock(shared_->tlsMutex);
+    shared_->tls = std::move(context);
+    return true;
+}
+
 void HttpListener::Stop() {
-    if (!thread_.joinable()) return;
-    server_->stop();
-    thread_.join();
+    if (stopped_) return;
+    stopped_ = true;
+    std::promise<void> done;
+    auto shared = shared_;
+    asio::post(shared->loops.First().Context(), [shared, &done] {
+        if (!shared->stopped) {
+            shared->stopped = true;
+            ErrorCode ignored;
+            shared->acceptor.close(ignored);
+            shared->retry.cancel();
+        }
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 } // namespace knifecase::server

@@ -1,6 +1,7 @@
 // A request as the services see it and the reply they give, free of any HTTP library.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@ struct HttpRequest {
     std::string path;
     std::string contentType;
     std::string authorization;
+    std::string ifNoneMatch;
     std::string body;
 };
 
@@ -21,6 +23,9 @@ struct HttpReply {
     std::string contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
 };
+
+// Completes a request: called once, from any thread.
+using Respond = std::function<void(HttpReply)>;
 
 inline HttpReply TextReply(int status, std::string body) {
     HttpReply reply;

@@ -30,6 +30,12 @@ void Log::Write(LogLevel level, std::string_view message) {
     std::fflush(stderr);
 }
 
+void Log::WriteLines(std::string_view lines) {
+    std::lock_guard lock(mutex_);
+    std::fwrite(lines.data(), 1, lines.size(), stderr);
+    std::fflush(stderr);
+}
+
 std::string ForLog(std::string_view text) {
     constexpr size_t limit = 200;
     std::string out;

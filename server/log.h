@@ -22,6 +22,8 @@ public:
     void Error(std::string_view message) { Write(LogLevel::Error, message); }
     void Warn(std::string_view message) { Write(LogLevel::Warn, message); }
     void Info(std::string_view message) { Write(LogLevel::Info, message); }
+    // Whole lines formatted elsewhere (the access log), written in one piece.
+    void WriteLines(std::string_view lines);
 
 private:
     LogLevel level_;

@@ -1,58 +1,99 @@
-// Server start-up and shutdown, and the access log.
+// Server start-up and shutdown: storage, services, the event loops and storage threads, the
+// listeners, and the access log.
 #include "server/server.h"
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 
+#include "server/access_log.h"
 #include "server/admin_service.h"
-#include "server/counters.h"
+#include "server/event_loops.h"
 #include "server/game_service.h"
 #include "server/http_listener.h"
+#include "server/metrics.h"
+#include "server/web_files.h"
+#include "server/work_pool.h"
 
 namespace knifecase::server {
+namespace {
+
+// How long a shutdown waits for the requests in progress.
+constexpr auto drainTime = std::chrono::seconds(20);
+
+std::vector<std::string> MetricPaths() {
+    auto paths = GameService::Paths();
+    paths.insert(paths.end(), {admin::ValuesPath, admin::SetPath, admin::UnsetPath});
+    return paths;
+}
+
+// An answer that a failure inside a handler never leaves missing.
+HttpReply Answered(const std::function<HttpReply()>& handle) {
+    try {
+        return handle();
+    } catch (const std::exception&) {
+        return TextReply(500, "Internal server error");
+    }
+}
+
+} // namespace
 
 struct Server::Parts {
     explicit Parts(const ServerConfig& config)
-        : log(config.logLevel), clock(config.clock), counters(AllPaths()) {}
+        : log(config.logLevel), accessLog(log), clock(config.clock), metrics(MetricPaths()),
+          loops(config.limits, metrics) {}
 
     bool StartListeners(const ServerConfig& config, std::string* error);
-    std::unique_ptr<HttpListener> StartOne(ListenerOptions options, RequestHandler handler, const char* label,
-                                           std::string* error);
-
-    static std::vector<std::string> AllPaths() {
-        auto paths = GameService::Paths();
-        paths.insert(paths.end(), {admin::ValuesPath, admin::SetPath, admin::UnsetPath});
-        return paths;
-    }
+    std::unique_ptr<HttpListener> StartOne(const ListenerOptions& options, RequestHandler handler,
+                                           const char* label, std::string* error);
+    void HandleGame(HttpRequest request, Respond respond);
+    void HandleAdmin(HttpRequest request, Respond respond);
+    void Observe(const std::string& method, const std::string& path, int status,
+                 std::chrono::microseconds elapsed);
 
     Log log;
+    AccessLog accessLog;
     ServerClock clock;
-    RequestCounters counters;
+    ServerMetrics metrics;
     std::unique_ptr<Store> store;
     std::unique_ptr<OperatorValues> values;
     std::unique_ptr<GameService> game;
     std::unique_ptr<admin::AdminService> admin;
+    std::unique_ptr<WebFiles> web;
+    EventLoops loops;
+    std::unique_ptr<WorkPool> storageThreads;
     std::vector<std::unique_ptr<HttpListener>> listeners;
     std::unique_ptr<HttpListener> adminListener;
     std::atomic<bool> stopped{false};
 };
 
-namespace {
-
-// One access-log line per response: method, path, status and time; never a form value.
-ResponseObserver AccessLog(Log& log, RequestCounters& counters) {
-    return [&log, &counters](const std::string& method, const std::string& path, int status,
-                             std::chrono::microseconds elapsed) {
-        counters.Count(path, status);
-        if (!log.Enabled(LogLevel::Info)) return;
-        char time[32];
-        std::snprintf(time, sizeof time, "%.3fms", static_cast<double>(elapsed.count()) / 1000.0);
-        log.Info(ForLog(method) + " " + ForLog(path) + " " + std::to_string(status) + " " + time);
-    };
+// Work that may wait on the database or the disk goes to the storage threads; the rest is answered on
+// the event loop at once.
+void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
+    if (web && !GameService::Serves(request.path)) {
+        storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
+            respond(Answered([&] { return web->Handle(request); }));
+        });
+    } else if (game->Waits(request)) {
+        storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
+            respond(Answered([&] { return game->Handle(request); }));
+        });
+    } else {
+        respond(Answered([&] { return game->Handle(request); }));
+    }
 }
 
-} // namespace
+void Server::Parts::HandleAdmin(HttpRequest request, Respond respond) {
+    storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
+        respond(Answered([&] { return admin->Handle(request); }));
+    });
+}
+
+// Counted for the metrics, and one access-log line: method, path, status and time; never a form value.
+void Server::Parts::Observe(const std::string& method, const std::string& path, int status,
+                            std::chrono::microseconds elapsed) {
+    metrics.CountRequest(path, status, elapsed);
+    if (accessLog.Enabled()) accessLog.Write(method, path, status, elapsed);
+}
 
 std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
     // A client that hangs up while its reply is being written must not end the process.
@@ -74,38 +115,46 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
                                                     : "storage: PostgreSQL");
     parts->values = std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
-                                                parts->counters);
+                                                parts->metrics);
     parts->admin = std::make_unique<admin::AdminService>(*parts->values, config.adminToken, parts->log);
+    if (!config.webDir.empty()) {
+        parts->web = std::make_unique<WebFiles>(config.webDir);
+        parts->log.Info("web files from " + config.webDir);
+    }
+    parts->storageThreads = std::make_unique<WorkPool>(config.limits.storageThreads);
     if (!parts->StartListeners(config, error)) return nullptr;
     parts->log.Info("started");
     return std::unique_ptr<Server>(new Server(std::move(parts)));
 }
 
-std::unique_ptr<HttpListener> Server::Parts::StartOne(ListenerOptions options, RequestHandler handler,
+std::unique_ptr<HttpListener> Server::Parts::StartOne(const ListenerOptions& options, RequestHandler handler,
                                                       const char* label, std::string* error) {
-    auto listener = HttpListener::Start(options, std::move(handler), AccessLog(log, counters), error);
+    auto observe = [this](const std::string& method, const std::string& path, int status,
+                          std::chrono::microseconds elapsed) { Observe(method, path, status, elapsed); };
+    auto listener = HttpListener::Start(loops, options, std::move(handler), observe, error);
     if (listener) log.Info(std::string(label) + " " + listener->Url());
     return listener;
 }
 
 bool Server::Parts::StartListeners(const ServerConfig& config, std::string* error) {
-    auto gameHandler = [this](const HttpRequest& request) { return game->Handle(request); };
+    auto gameHandler = [this](HttpRequest request, Respond respond) {
+        HandleGame(std::move(request), std::move(respond));
+    };
     for (const auto& address : config.listen) {
-        listeners.push_back(
-            StartOne({address, "", "", config.limits, maxGameBody}, gameHandler, "listening on", error));
+        listeners.push_back(StartOne({address, "", "", maxGameBody}, gameHandler, "listening on", error));
         if (!listeners.back()) return false;
     }
     for (const auto& address : config.tlsListen) {
-        ListenerOptions options{address, config.tlsCert, config.tlsKey, config.limits, maxGameBody};
+        ListenerOptions options{address, config.tlsCert, config.tlsKey, maxGameBody};
         listeners.push_back(StartOne(options, gameHandler, "listening on", error));
         if (!listeners.back()) return false;
     }
     if (!config.adminListen) return true;
-    Limits adminLimits = config.limits;
-    adminLimits.threads = 4;
-    auto adminHandler = [this](const HttpRequest& request) { return admin->Handle(request); };
-    adminListener = StartOne({*config.adminListen, "", "", adminLimits, admin::maxBody}, adminHandler,
-                             "admin listening on", error);
+    auto adminHandler = [this](HttpRequest request, Respond respond) {
+        HandleAdmin(std::move(request), std::move(respond));
+    };
+    adminListener =
+        StartOne({*config.adminListen, "", "", admin::maxBody}, adminHandler, "admin listening on", error);
     const std::string& host = config.adminListen->host;
     if (host != "127.0.0.1" && host != "::1" && host != "localhost") {
         log.Warn("the admin listener is reachable from other machines, and its token crosses the network "
@@ -142,11 +191,27 @@ Store& Server::Storage() {
     return *parts_->store;
 }
 
+bool Server::ReloadTls() {
+    bool ok = true;
+    for (auto& listener : parts_->listeners) {
+        std::string error;
+        if (listener->ReloadTls(&error)) continue;
+        parts_->log.Error("TLS reload failed, the old certificate stays: " + error);
+        ok = false;
+    }
+    if (ok) parts_->log.Info("TLS certificate and key reloaded");
+    return ok;
+}
+
 void Server::Stop() {
     if (parts_->stopped.exchange(true)) return;
     for (auto& listener : parts_->listeners)
         listener->Stop();
     if (parts_->adminListener) parts_->adminListener->Stop();
+    parts_->loops.Drain(drainTime);
+    parts_->loops.Stop();
+    parts_->storageThreads.reset();
+    parts_->accessLog.Flush();
     parts_->log.Info("stopped");
 }
 

@@ -23,6 +23,9 @@ public:
     ServerClock& Clock();
     Store& Storage();
 
+    // Reads the TLS certificates and keys again (SIGHUP); on failure the old ones stay in use.
+    bool ReloadTls();
+
     // Stops every listener once the requests in progress are answered.
     void Stop();
 

@@ -42,7 +42,10 @@ public:
             return nullptr;
         }
         sqlite3_busy_timeout(db, 10000);
-        if (!connection->Exec("PRAGMA synchronous=FULL", error)) return nullptr;
+        // Pages are read through a memory map rather than a read call each.
+        if (!connection->Exec("PRAGMA synchronous=FULL", error) ||
+            !connection->Exec("PRAGMA mmap_size=1073741824", error))
+            return nullptr;
         return connection;
     }
 
@@ -154,6 +157,9 @@ public:
         return ok;
     }
 
+    // A WAL reader sees the last commit without taking a lock the writer holds.
+    bool ReadsWithoutWaiting() const override { return true; }
+
 protected:
     bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
                  std::optional<std::string>* row, std::string* error) override {
@@ -240,12 +246,23 @@ private:
         }
     }
 
+    // Readers are kept in shards chosen by thread, so that threads reading at once seldom meet on a lock.
+    struct ReaderShard {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Connection>> idle;
+    };
+
+    ReaderShard& ShardOfThisThread() {
+        return readerShards_[std::hash<std::thread::id>()(std::this_thread::get_id()) % readerShards_.size()];
+    }
+
     std::unique_ptr<Connection> TakeReader(std::string* error) {
+        ReaderShard& shard = ShardOfThisThread();
         {
-            std::lock_guard lock(readersMutex_);
-            if (!readers_.empty()) {
-                auto reader = std::move(readers_.back());
-                readers_.pop_back();
+            std::lock_guard lock(shard.mutex);
+            if (!shard.idle.empty()) {
+                auto reader = std::move(shard.idle.back());
+                shard.idle.pop_back();
                 return reader;
             }
         }
@@ -253,8 +270,9 @@ private:
     }
 
     void ReturnReader(std::unique_ptr<Connection> reader) {
-        std::lock_guard lock(readersMutex_);
-        readers_.push_back(std::move(reader));
+        ReaderShard& shard = ShardOfThisThread();
+        std::lock_guard lock(shard.mutex);
+        shard.idle.push_back(std::move(reader));
     }
 
     std::string path_;
@@ -267,8 +285,7 @@ private:
     bool stopping_ = false;
     bool checkpointWanted_ = false;
     std::atomic<int> logPages_{0};
-    std::mutex readersMutex_;
-    std::vector<std::unique_ptr<Connection>> readers_;
+    std::array<ReaderShard, 32> readerShards_;
     std::thread writerThread_;
     std::thread checkpointThread_;
 };
@@ -276,6 +293,10 @@ private:
 } // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* error) {
+    // SQLite's allocation statistics take one lock for the whole process on every allocation; nothing
+    // here reads them. Only possible before SQLite's first use, and harmless when too late.
+    static const int noStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noStatistics;
     auto writer = Connection::Open(path, error);
     if (!writer) return nullptr;
     // The log file is cut back to this size whenever it starts over.

@@ -37,6 +37,10 @@ public:
 
     // True when the storage answers (the health check).
     virtual bool Ping(std::string* error) = 0;
+
+    // True when a read never waits on another process or on a writer, so that it may run on an
+    // event loop; writes always may wait.
+    virtual bool ReadsWithoutWaiting() const { return false; }
 };
 
 struct StoreOptions {

@@ -73,16 +73,27 @@ void DBManager::Reconnect() {
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
         return;
     }
+    // The record that failed to go up goes first; the sign-in's fetch would otherwise load the older
+    // copy the backend still holds over the player's newer state.
+    const bool unsent =
+        !game.prefs.GetString(keys::googleid).empty() && !game.prefs.GetString(keys::SaveData).empty();
+    if (unsent) {
+        ShowProgress(true);
+        StartRoutine(Upload("Reconnect", true));
+    } else {
+        SignInAgain();
+    }
+}
+
+// The inventory is emptied so that the fetched record loads into it.
+void DBManager::SignInAgain() {
     if (SaveWeapon::saveWeapon) {
         SaveWeapon& inventory = *SaveWeapon::saveWeapon;
         inventory.invitems.clear();
         inventory.itemHolderList.clear();
         inventory.Destroychild();
     }
-    // The record that failed to go up goes first: requests to the backend leave in order, so the
-    // fetch of the sign-in below returns it instead of the older copy the backend still holds.
-    if (!game.prefs.GetString(keys::SaveData).empty()) BUTTONFOR();
-    if (RankManager::rankManager) RankManager::rankManager->Aut(game.prefs.GetInt(keys::whatlog));
+    if (RankManager::rankManager) RankManager::rankManager->Aut(engine().prefs.GetInt(keys::whatlog));
     ShowProgress(true);
 }
 
@@ -134,6 +145,11 @@ platform::Routine DBManager::GetUser() {
 }
 
 platform::Routine DBManager::SetCoin() {
+    return Upload("SetCoin", false);
+}
+
+// A refused upload opens the error panel; the reconnect signs in again only once the record is held.
+platform::Routine DBManager::Upload(std::string what, bool thenSignIn) {
     const platform::Prefs& prefs = engine().prefs;
     Form form{{"Id", prefs.GetString(keys::googleid)},
               {"SaveFile", prefs.GetString(keys::SaveData)},
@@ -142,12 +158,13 @@ platform::Routine DBManager::SetCoin() {
     const platform::HttpReply reply =
         co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
     if (reply.failed()) {
-        Log("SetCoin: " + reply.error);
+        Log(what + ": " + reply.error);
         ShowError(true);
         ShowProgress(false);
         co_return;
     }
-    Log("SetCoin: uploaded");
+    Log(what + ": uploaded");
+    if (thenSignIn) SignInAgain();
 }
 
 platform::Routine DBManager::RegisterEmail() {

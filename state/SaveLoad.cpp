@@ -109,7 +109,7 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
     prefs.SetInt(keys::Lastrekl, record.lastrekl);
     prefs.SetInt(keys::olday, record.today);
 
-    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine("CheckFortune");
+    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->CheckFortune());
     prefs.SetInt(keys::Dailyrew, record.dailyrew);
     // Progress towards an earlier day's task is dropped; a paid gift (-1) stays for the daily panel.
     const std::optional<std::int32_t> today = state::ServerDay();

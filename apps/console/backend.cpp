@@ -32,7 +32,8 @@ std::unique_ptr<Backend> Backend::Start(platform::Engine& engine, const std::str
     knifecase::server::EmbeddedOptions options;
     options.sqlitePath = (folder / "knifecase.db").string();
     options.clock = [&engine] {
-        return std::chrono::system_clock::time_point(std::chrono::seconds(engine.NowFromAnyThread().seconds));
+        return std::chrono::system_clock::time_point(
+            std::chrono::microseconds(engine.NowFromAnyThread().micros));
     };
     backend->server_ = knifecase::server::EmbeddedServer::Start(options, error);
     if (!backend->server_) return nullptr;

@@ -96,14 +96,26 @@ std::string Join(const std::vector<std::string>& words, std::size_t from) {
     return joined;
 }
 
+std::string Dump(const Json& reply) {
+    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 } // namespace
 
 Console::Console(platform::Engine& engine, ServerControl server)
     : engine_(engine), server_(std::move(server)) {}
 
 std::string Console::Execute(std::string_view line) {
+    std::optional<std::string> reply = Begin(line);
+    while (!reply)
+        reply = Advance();
+    return *reply;
+}
+
+std::optional<std::string> Console::Begin(std::string_view line) {
+    advance_ = nullptr;
     std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos || line[first] == '#') return {};
+    if (first == std::string_view::npos || line[first] == '#') return std::string();
     std::vector<std::string> words;
     std::vector<bool> quoted;
     std::string error;
@@ -117,7 +129,23 @@ std::string Console::Execute(std::string_view line) {
             reply = Fail(std::string("the command stopped: ") + e.what());
         }
     }
-    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (advance_) return std::nullopt;
+    return Dump(reply);
+}
+
+std::optional<std::string> Console::Advance() {
+    if (!advance_) return Dump(Fail("no command is running"));
+    try {
+        if (std::optional<Json> reply = advance_()) {
+            advance_ = nullptr;
+            return Dump(*reply);
+        }
+        engine_.Frame(engine_.FrameSeconds());
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        advance_ = nullptr;
+        return Dump(Fail(std::string("the command stopped: ") + e.what()));
+    }
 }
 
 Json Console::Run(const std::vector<std::string>& w, const std::vector<bool>& quoted) {
@@ -192,7 +220,15 @@ Json Console::Run(const std::vector<std::string>& w, const std::vector<bool>& qu
         double seconds = 0;
         if (n != 2 || !ParseNumber(w[1], seconds) || seconds < 0)
             return Fail("wait takes a number of seconds");
-        return OkTime(engine_.RunFor(seconds));
+        // As Engine::RunFor: a paused game gives up after the same number of real seconds.
+        const double until = engine_.time.time + seconds;
+        const double realLimit = engine_.time.unscaledTime + seconds + 1.0;
+        advance_ = [this, until, realLimit]() -> std::optional<Json> {
+            if (engine_.time.time + 1e-9 < until && engine_.time.unscaledTime < realLimit)
+                return std::nullopt;
+            return OkTime(engine_.time.time);
+        };
+        return nullptr;
     }
     if (command == "until") {
         double limit = 60;
@@ -201,17 +237,16 @@ Json Console::Run(const std::vector<std::string>& w, const std::vector<bool>& qu
         if (!ArgumentValue(w[3], quoted[3], expected)) return Fail("the value is not JSON: " + w[3]);
         if (n == 5 && (!ParseNumber(w[4], limit) || limit < 0)) return Fail("bad number of seconds: " + w[4]);
         const double deadline = engine_.time.time + limit;
-        while (true) {
+        advance_ = [this, w, limitWord = n == 5 ? w[4] : w[3], expected, deadline]() -> std::optional<Json> {
             Resolved r = Resolve(engine_, w[1]);
             Json value;
             if (r.error.empty() && Read(r.node, value).empty() && value == expected)
                 return OkTime(engine_.time.time);
-            if (engine_.time.time + 1e-9 >= deadline) {
-                return Fail(w[1] + " did not become " + w[3] + " within " + w[n == 5 ? 4 : 3] + " s" +
-                            (r.error.empty() ? " (it is " + value.dump() + ")" : " (" + r.error + ")"));
-            }
-            engine_.Frame(engine_.FrameSeconds());
-        }
+            if (engine_.time.time + 1e-9 < deadline) return std::nullopt;
+            return Fail(w[1] + " did not become " + w[3] + " within " + limitWord + " s" +
+                        (r.error.empty() ? " (it is " + value.dump() + ")" : " (" + r.error + ")"));
+        };
+        return nullptr;
     }
     if (command == "pref") {
         if (n >= 3 && w[1] == "get" && n == 3) {

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string AssetsDir() {
-    const char* overridden = std::getenv("KNIFECASE_ASSETS");
-    return overridden && *overridden ? overridden : KNIFECASE_ASSETS_DIR;
-}
-
 std::string EnvOr(const char* name, const std::string& absent) {
     const char* value = std::getenv(name);
     return value && *value ? value : absent;
@@ -47,21 +42,9 @@ std::string DefaultDataDir() {
     return (fs::path(EnvOr("HOME", ".")) / ".local" / "share" / "knifecase").string();
 }
 
-std::string LanguageOfLocale(const std::string& locale) {
-    static const std::pair<const char*, const char*> names[] = {
-        {"en", "English"}, {"ru", "Russian"},    {"zh", "Chinese"}, {"ko", "Korean"}, {"ja", "Japanese"},
-        {"es", "Spanish"}, {"pt", "Portuguese"}, {"fr", "French"},  {"de", "German"}, {"ar", "Arabic"},
-        {"tr", "Turkish"}, {"it", "Italian"},    {"nl", "Dutch"},   {"pl", "Polish"}, {"uk", "Ukrainian"},
-    };
-    const std::string code = locale.substr(0, 2);
-    for (const auto& [prefix, name] : names)
-        if (code == prefix) return name;
-    return "Unknown";
-}
-
 std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error) {
     platform::EngineOptions engineOptions;
-    engineOptions.assetsDir = AssetsDir();
+    engineOptions.assetsDir = options.assetsDir;
     engineOptions.seed = options.seed;
     engineOptions.virtualClock = options.headless;
     engineOptions.waitForReplies = options.waitForReplies;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "apps/console/backend.h"
+#include "apps/game/locale.h"
 #include "platform/engine.h"
 
 namespace launch {
@@ -20,6 +21,7 @@ struct LaunchOptions {
     std::string deviceId;
     std::string dataDir;
     std::string configFile; // empty: the defaults (headless) or the file at DefaultConfigPath (window)
+    std::string assetsDir;
 };
 
 struct Game {
@@ -32,7 +34,5 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
 
 // The data folder of a desktop player: $XDG_DATA_HOME/knifecase, else ~/.local/share/knifecase.
 std::string DefaultDataDir();
-// The platform's name of the language of a POSIX locale ("ru_RU.UTF-8" -> "Russian").
-std::string LanguageOfLocale(const std::string& locale);
 
 } // namespace launch

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include "admin_command.h"
 #include "server/server.h"
@@ -25,8 +26,14 @@ constexpr Flag settingFlags[] = {
     {"tls-key", "TLS private key (PEM)"},
     {"db", "Database: sqlite:PATH or postgresql://USER@HOST/DB (sqlite:knifecase.db)"},
     {"db-connections", "Most PostgreSQL connections (16)"},
-    {"threads", "Worker threads per listener (128)"},
+    {"web", "Serve the browser build's files from DIR at / beside /db/*"},
+    {"threads", "Event-loop threads (one per processor)"},
+    {"storage-threads", "Threads for requests that wait on the database or the disk (64)"},
+    {"max-connections",
+     "Most open client connections; beyond, the oldest idle one is closed, else 503 (16384)"},
+    {"header-timeout", "Seconds a request head may take from its first byte (10)"},
     {"keep-alive-timeout", "Idle keep-alive seconds (5)"},
+    {"min-body-rate", "Bytes per second a body or a reply must move at after the head's time (1024)"},
     {"admin-listen", "Admin listener, HOST:PORT (off by default)"},
     {"admin-token-file", "File holding the admin token"},
     {"timezone", "Zone of the day numbering, e.g. Europe/Moscow (UTC)"},
@@ -73,14 +80,24 @@ void UseTimeZone(ServerConfig& config) {
     config.localZoneDays = true;
 }
 
+// Every connection is a file descriptor: take as many as the system allows this process.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int Serve(ServerConfig config) {
     UseTimeZone(config);
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
+    RaiseFileLimit();
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
     // Blocked before any thread starts, so that only the wait below receives them.
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::string error;
     auto server = Server::Start(std::move(config), &error);
     if (!server) {
@@ -88,7 +105,8 @@ int Serve(ServerConfig config) {
         return 1;
     }
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    while (sigwait(&signals, &signal) == 0 && signal == SIGHUP)
+        server->ReloadTls();
     server->Stop();
     return 0;
 }
@@ -130,6 +148,7 @@ int main(int argc, char** argv) {
         app.add_option(std::string("--") + flag.name, arguments.flags[flag.name], flag.help);
     }
     app.add_option("--set", arguments.values, "An operator's value, NAME=VALUE (repeatable)");
+    app.set_version_flag("--version", std::string("knifecase-server ") + KNIFECASE_VERSION);
 
     AdminCommand command;
     std::string tokenFile;

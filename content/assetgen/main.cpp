@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "content/assetgen/appicon.h"
 #include "content/assetgen/knifeart.h"
 #include "content/assetgen/pictures.h"
 #include "content/assetgen/sounds.h"
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
     SetUpPngWriter();
     const std::vector<Job> jobs = Jobs(loaded.content, out);
     if (errors = RunJobs(jobs); !errors.empty()) return Fail(errors);
+    if (std::string error = WriteAppIcons(out); !error.empty()) return Fail({error});
     if (!CopyData(source, out)) return 1;
 
     const auto elapsed =

@@ -68,6 +68,8 @@ public:
     bool HitsOverlay(Vec2 point) const;
     // Dropdowns whose list was open in the last frame.
     std::vector<platform::Dropdown*> OpenDropdowns() const;
+    // What took pointer input in the last frame, bottom first.
+    const std::vector<HitEntry>& Hits() const { return hits_; }
 
     // Plain drawing in scene units, for dialogs over the scene.
     void FillRect(Vec2 min, Vec2 max, platform::Color color);

@@ -1,10 +1,12 @@
 // Font discovery through fontconfig and the cache of opened sizes.
 #include "platform/desktop/fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <cstdio>
+
+#ifndef __EMSCRIPTEN__
+#include <fontconfig/fontconfig.h>
 #include <strings.h>
+#endif
 
 namespace desktop {
 
@@ -12,6 +14,28 @@ namespace {
 
 // Coverage does not depend on the size; one size answers for all.
 constexpr int kCoverageSize = 16;
+
+} // namespace
+
+const char* FamilyOf(FontRole role) {
+    switch (role) {
+    case FontRole::Latin:
+        return "Noto Sans";
+    case FontRole::Arabic:
+        return "Noto Naskh Arabic";
+    case FontRole::Japanese:
+        return "Noto Sans CJK JP";
+    case FontRole::Korean:
+        return "Noto Sans CJK KR";
+    case FontRole::Chinese:
+        return "Noto Sans CJK SC";
+    }
+    return "Noto Sans";
+}
+
+// The browser's faces come with the page instead (platform/web/fonts.cpp).
+#ifndef __EMSCRIPTEN__
+namespace {
 
 FontFace Match(FcConfig* config, const char* family, int weight) {
     FontFace face;
@@ -43,22 +67,6 @@ FontFace Match(FcConfig* config, const char* family, int weight) {
 
 } // namespace
 
-const char* FamilyOf(FontRole role) {
-    switch (role) {
-    case FontRole::Latin:
-        return "Noto Sans";
-    case FontRole::Arabic:
-        return "Noto Naskh Arabic";
-    case FontRole::Japanese:
-        return "Noto Sans CJK JP";
-    case FontRole::Korean:
-        return "Noto Sans CJK KR";
-    case FontRole::Chinese:
-        return "Noto Sans CJK SC";
-    }
-    return "Noto Sans";
-}
-
 FontFiles FindFonts() {
     FontFiles files;
     FcConfig* config = FcInitLoadConfigAndFonts();
@@ -74,6 +82,7 @@ FontFiles FindFonts() {
     FcConfigDestroy(config);
     return files;
 }
+#endif
 
 FontLibrary::FontLibrary(FontFiles files) : files_(std::move(files)) {}
 

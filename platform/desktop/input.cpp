@@ -16,13 +16,6 @@ bool Clickable(const Component& c) {
            dynamic_cast<const platform::Dropdown*>(&c);
 }
 
-Component* ClickHandler(GameObject* object) {
-    for (; object; object = object->parent())
-        for (const auto& c : object->components())
-            if (c->enabled && Clickable(*c)) return c.get();
-    return nullptr;
-}
-
 platform::ScrollRect* DragHandler(GameObject* object) {
     for (; object; object = object->parent())
         if (auto* scroll = object->GetComponent<platform::ScrollRect>(); scroll && scroll->enabled)
@@ -74,6 +67,13 @@ std::size_t OnBoundary(const std::string& s, std::size_t at) {
 
 } // namespace
 
+Component* ClickHandler(GameObject* object) {
+    for (; object; object = object->parent())
+        for (const auto& c : object->components())
+            if (c->enabled && Clickable(*c)) return c.get();
+    return nullptr;
+}
+
 PointerInput::PointerInput(platform::Engine& engine, const SceneRenderer& scene)
     : engine_(engine), scene_(scene) {}
 
@@ -110,7 +110,7 @@ void PointerInput::Move(Vec2 point, float windowDistance, bool buttonDown) {
     if (swallowed_) return;
     travelled_ += windowDistance;
     pressInside_ = pressed_ && ClickHandler(scene_.HitTest(point)) == pressed_.get();
-    if (!dragging_ && dragTarget_ && travelled_ >= kDragThreshold) {
+    if (!dragging_ && dragTarget_ && travelled_ >= dragThreshold) {
         dragging_ = true;
         pressed_ = nullptr;
     }
@@ -186,12 +186,7 @@ void PointerInput::Edit(std::string text, std::size_t caret) {
 }
 
 void PointerInput::Key(const SDL_Keysym& key) {
-    if (!focused_) {
-        if (key.sym == SDLK_ESCAPE)
-            for (platform::Dropdown* dropdown : scene_.OpenDropdowns())
-                dropdown->Hide();
-        return;
-    }
+    if (!focused_) return;
     if (!composition_.empty()) return; // the input method owns the keys while it composes
     std::string text = focused_->text;
     const std::size_t caret = OnBoundary(text, caret_);

@@ -1,16 +1,19 @@
 // Link opening by spawning the opener with an argument vector; the child is reaped off the main thread.
 #include "platform/desktop/links.h"
 
+#include <algorithm>
+#include <cctype>
+
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 extern char** environ;
+#endif
 
 namespace desktop {
 
@@ -44,6 +47,8 @@ std::string BrowserLink(const std::string& url) {
     return (app ? "https://play.google.com/store/apps/" : "https://play.google.com/store/") + rest;
 }
 
+// The browser opens links in a new tab instead (platform/web/links.cpp).
+#ifndef __EMSCRIPTEN__
 std::string OpenLink(const std::string& url, const std::string& program) {
     if (!IsOpenableLink(url)) return "not a web or store link: " + url;
     const std::string target = BrowserLink(url);
@@ -57,5 +62,6 @@ std::string OpenLink(const std::string& url, const std::string& program) {
     std::thread([child] { waitpid(child, nullptr, 0); }).detach();
     return {};
 }
+#endif
 
 } // namespace desktop

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,45 @@ TEST_F(FortuneTest, StopPaysTheBandAndSavesTheServerTime) {
     EXPECT_EQ(SaveWeapon::saveWeapon->invitems.back().SpriteName, superRed->name);
     EXPECT_FALSE(SaveWeapon::saveWeapon->invitems.back().stattrack);
     EXPECT_EQ(engine.prefs.GetInt("Coins"), coins + 1000);
+}
+
+// Spins after the first start where the last one stopped; each must still pay the category it drew.
+TEST_F(FortuneTest, SpinsOfOneRunPayTheDeclaredShares) {
+    const auto category = [](FortunePrize prize) {
+        switch (prize) {
+        case FortunePrize::Purple1:
+        case FortunePrize::Purple2:
+            return "purple";
+        case FortunePrize::Pink1:
+        case FortunePrize::Pink2:
+            return "pink";
+        case FortunePrize::Red:
+            return "red";
+        case FortunePrize::SuperRed:
+            return "super red";
+        case FortunePrize::Coins:
+            break;
+        }
+        return "coins";
+    };
+    constexpr int spins = 300;
+    std::map<std::string, int> paid;
+    for (int i = 0; i < spins; ++i) {
+        wheel().Spin();
+        wheel().isSpin = true; // as a watched video does
+        const float drawn = wheel().speed;
+        wheel().Spin(); // a second tap while turning draws nothing
+        ASSERT_EQ(wheel().speed, drawn);
+        while (wheel().isSpin)
+            engine.Frame(engine.FrameSeconds());
+        ++paid[category(games::FortuneBand(games::WheelAngle(wheel().roulette->localRotation)))];
+    }
+    const std::vector<std::pair<std::string, double>> declared{
+        {"purple", 0.601}, {"coins", 0.25}, {"pink", 0.1}, {"red", 0.04}, {"super red", 0.009}};
+    for (const auto& [name, share] : declared) {
+        const double expected = spins * share;
+        EXPECT_NEAR(paid[name], expected, 4 * std::sqrt(expected * (1 - share)) + 1) << name;
+    }
 }
 
 // The stop names the prize and lights only its sector; the next spin clears both.

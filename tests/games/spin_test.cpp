@@ -136,6 +136,11 @@ TEST_F(SpinTest, TheStakesArePaidWhenTheWheelStartsAndNoBetIsTakenWhileItTurns) 
     EXPECT_TRUE(wheel().contentblock->activeSelf());
     EXPECT_FALSE(wheel().spinbut->activeSelf());
 
+    const float speed = wheel().speed;
+    Value("call WheelScript.Spin");
+    EXPECT_EQ(Coins(), 900);
+    EXPECT_EQ(wheel().speed, speed);
+
     Bet("300", "Blackbtn");
     Bet("100", "Orangebtn");
     EXPECT_EQ(wheel().blackbtntxt->text, "0");

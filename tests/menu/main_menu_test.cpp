@@ -330,9 +330,10 @@ TEST_F(MainMenuTest, TheCountdownRunsToTheEndAndAsksForTheVideoInItsLast70Second
     prefs().SetInt("GoToTimer", 1);
     menu().timerEnd = engine.Now().AddSeconds(90);
     Value("wait 1.5");
-    EXPECT_EQ(Text("MainMenu.timeto2"), "Time to free open: 01:29");
+    EXPECT_EQ(Text("MainMenu.timeto2"), "Time to free open: 01:28");
     EXPECT_EQ(prefs().GetInt("cache2"), 0);
-    Value("wait 20");
+    Value("wait 23.1");
+    EXPECT_EQ(Text("MainMenu.timeto2"), "Time to free open: 01:05");
     EXPECT_EQ(prefs().GetInt("cache2"), 1);
 }
 

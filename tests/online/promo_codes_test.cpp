@@ -107,19 +107,33 @@ TEST_F(PromoCodesTest, ACodeMustMatchExactly) {
     EXPECT_TRUE(MainMenu::mainMenu->promo.empty());
 }
 
-TEST_F(PromoCodesTest, AFailedRequestLeavesTheEntryChecking) {
+TEST_F(PromoCodesTest, ARewardOnAFullPurseStopsAtTheLimit) {
+    engine.prefs.SetInt("Coins", 2147480000);
+    Send("SIXTH");
+    EXPECT_EQ(Coins(), 2147483647);
+    EXPECT_EQ(Text("MainMenu.moneytxt"), "2147483647");
+    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], 2147483647);
+}
+
+// Any slot's failure ends the check with the entry open again; the same code can then be sent.
+TEST_F(PromoCodesTest, AFailedRequestEndsTheCheckAndTheCodeCanBeSentAgain) {
     Value("tap " + box + "vvestpromo");
-    EXPECT_TRUE(Active("MainMenu.inputpromooj"));
-    EXPECT_TRUE(Active("MainMenu.sendpromo"));
     Value("type MainMenu.inputpromo SIXTH");
     Value("net off");
     Value("tap " + box + "inputpromooj/sendpromo");
     Value("wait 1");
-    EXPECT_TRUE(Active("MainMenu.progbar"));
+    EXPECT_FALSE(Active("MainMenu.progbar"));
     EXPECT_TRUE(Active("MainMenu.inputpromooj"));
-    EXPECT_FALSE(Active("MainMenu.vvestpromo"));
-    EXPECT_FALSE(Active("MainMenu.sendpromo"));
+    EXPECT_TRUE(Active("MainMenu.sendpromo"));
+    EXPECT_TRUE(Active("MainMenu.vvestpromo"));
+    EXPECT_EQ(Text("MainMenu.notetxt"), "The promotional code could not be checked. Please try again.");
     EXPECT_EQ(Coins(), 100);
+
+    Value("net on");
+    Value("tap " + box + "inputpromooj/sendpromo");
+    Value("wait 1");
+    EXPECT_EQ(Coins(), 10100);
+    ExpectClosed();
 }
 
 } // namespace

@@ -17,6 +17,8 @@ TEST_F(ConsoleTest, EveryBadLineGetsAnErrorReplyAndTheNextCommandStillWorks) {
         "set Anything.x {not json",
         "call",
         "call NoDot",
+        "call casechoose.podtv 4294967299",
+        "call casechoose.podtv -2147483649",
         "tap Nowhere/At/All",
         "wait",
         "wait -1",

@@ -23,11 +23,16 @@ public:
     int frames = 0;
     std::vector<std::string> entered;
     Ref<GameObject> partner;
+    GameObject* moveOnStep = nullptr; // moved under moveUnder by this probe's physics step
+    GameObject* moveUnder = nullptr;
 
     void Awake() override { journal->push_back(label + ".Awake"); }
     void Start() override { journal->push_back(label + ".Start"); }
     void Update() override { frames++; }
-    void FixedUpdate() override { fixedSteps++; }
+    void FixedUpdate() override {
+        fixedSteps++;
+        if (moveOnStep) moveOnStep->SetParent(moveUnder);
+    }
     void OnTriggerEnter2D(BoxCollider2D& other) override { entered.push_back(other.gameObject().name); }
 
     Routine WaitThenNote(float seconds, std::string note) {
@@ -42,7 +47,7 @@ public:
 };
 
 void Probe::Describe(ClassBuilder<Probe>& c) {
-    c.Field("label", &Probe::label).Field("partner", &Probe::partner);
+    c.Field("label", &Probe::label).Field("partner", &Probe::partner).Op("Outer", &Probe::Outer);
 }
 
 class EngineTest : public ::testing::Test {
@@ -102,6 +107,52 @@ TEST_F(EngineTest, ARoutineAwaitingAnotherResumesWhenTheInnerOneEnds) {
     EXPECT_EQ(journal.back(), "outer ends");
     EXPECT_EQ(journal[journal.size() - 2], "inner@50");
     EXPECT_EQ(engine.routines.Pending(), 0u);
+}
+
+TEST_F(EngineTest, ARoutineStartedByANameThatStartsNothingIsLogged) {
+    Probe& p = AddProbe(engine.scene.Create("P"), "p");
+    engine.StartScene();
+    engine.TakeEvents();
+    EXPECT_TRUE(p.StartRoutine("Outer"));
+    EXPECT_EQ(journal.back(), "outer begins");
+    EXPECT_FALSE(p.StartRoutine("Outr"));
+    std::vector<std::string> logged;
+    for (const Json& event : engine.TakeEvents())
+        if (event["kind"] == "debug") logged.push_back(event["text"]);
+    EXPECT_EQ(logged, std::vector<std::string>{"StartRoutine: Probe.Outr did not start: no such operation"});
+}
+
+TEST_F(EngineTest, AComponentMovedUnderAHiddenParentDuringAStepMissesThatStep) {
+    Probe& mover = AddProbe(engine.scene.Create("Mover"), "mover");
+    GameObject& moved = engine.scene.Create("Moved");
+    Probe& movedProbe = AddProbe(moved, "moved");
+    GameObject& hidden = engine.scene.Create("Hidden");
+    hidden.SetActive(false);
+    engine.StartScene();
+    mover.moveOnStep = &moved;
+    mover.moveUnder = &hidden;
+    engine.RunFor(0.02);
+    EXPECT_EQ(mover.fixedSteps, 1);
+    EXPECT_EQ(movedProbe.fixedSteps, 0);
+}
+
+TEST_F(EngineTest, AReparentThatCannotBeIsLoggedAndChangesNothing) {
+    GameObject& outer = engine.scene.Create("Outer");
+    GameObject& inner = engine.scene.Create("Inner", &outer);
+    GameObject& shape = engine.scene.CreateTemplate("Shape");
+    engine.StartScene();
+    engine.TakeEvents();
+    outer.SetParent(&inner);
+    shape.SetParent(&outer);
+    EXPECT_EQ(inner.parent(), &outer);
+    EXPECT_EQ(outer.parent(), &engine.scene.Root());
+    EXPECT_EQ(shape.parent(), nullptr);
+    std::vector<std::string> logged;
+    for (const Json& event : engine.TakeEvents())
+        if (event["kind"] == "debug") logged.push_back(event["text"]);
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "SetParent: Outer cannot move under its own descendant Inner",
+                          "SetParent: Shape is a template or the scene root and stays where it is"}));
 }
 
 TEST_F(EngineTest, RoutinesEndWithTheirComponent) {
@@ -253,6 +304,16 @@ TEST(DateTimeTest, FixedFormatsParseAndEverythingElseFails) {
     EXPECT_EQ(SecondsBetween(*ParseDateTime("2026-01-05 15:00:00"), *ParseDateTime("2026-01-05 12:00:00")),
               10800);
     EXPECT_EQ(DateTime::MinValue().ToText(), "0001-01-01 00:00:00");
+}
+
+// Differences keep the fraction of a second; the text drops it, before 1970 as after.
+TEST(DateTimeTest, FractionsCountInDifferencesAndNotInTexts) {
+    const DateTime noon = DateTime::FromCivil(2026, 1, 5, 12, 0, 0);
+    const DateTime later = noon.AddSeconds(24.6);
+    EXPECT_DOUBLE_EQ(SecondsBetween(noon.AddSeconds(90), later), 65.4);
+    EXPECT_EQ(later.ToText(), "2026-01-05 12:00:24");
+    EXPECT_EQ(DateTime{-1}.ToText(), "1969-12-31 23:59:59");
+    EXPECT_EQ(ParseDateTime(later.ToText())->AddSeconds(0.6), later);
 }
 
 } // namespace

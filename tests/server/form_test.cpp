@@ -42,6 +42,19 @@ TEST(ParseForm, RefusesMalformedBodies) {
     }
 }
 
+TEST(ParseForm, FindsARepeatedNameInABodyOfManyFields) {
+    std::string body;
+    for (int i = 0; i < 100000; ++i)
+        body += "f" + std::to_string(i) + "=&";
+    std::string error;
+    auto distinct = ParseForm(body, &error);
+    ASSERT_TRUE(distinct) << error;
+    EXPECT_EQ(distinct->size(), 100000u);
+    EXPECT_FALSE(ParseForm(body + "f99999=again", &error));
+    EXPECT_EQ(error, "field f99999 given twice");
+    EXPECT_FALSE(ParseForm(std::string(100000, '&') + "a=1&b=2&a=3", &error));
+}
+
 TEST(EncodeFormValue, RoundTripsEveryByte) {
     std::string all;
     for (int c = 0; c < 256; ++c)

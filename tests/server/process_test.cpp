@@ -41,10 +41,12 @@ protected:
 TEST_F(Program, HelpAndBadSettings) {
     std::string output;
     EXPECT_EQ(Run({"--help"}, &output), 0);
-    for (const char* flag :
-         {"--config", "--listen", "--tls-listen", "--db", "--admin-listen", "--log-level", "admin"}) {
+    for (const char* flag : {"--config", "--listen", "--tls-listen", "--db", "--admin-listen", "--log-level",
+                             "--web", "--header-timeout", "--max-connections", "--version", "admin"}) {
         EXPECT_NE(output.find(flag), std::string::npos) << flag;
     }
+    EXPECT_EQ(Run({"--version"}, &output), 0);
+    EXPECT_EQ(output, std::string("knifecase-server ") + KNIFECASE_VERSION + "\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -123,15 +125,32 @@ TEST_F(Program, ConfigFileAdminCommandAndQuietLog) {
     EXPECT_EQ(log.find("Secret"), std::string::npos);
 }
 
-TEST_F(Program, ServesHttpsBesidePlainHttp) {
-    std::string output;
+// A self-signed certificate for 127.0.0.1 and its key, as NAME-cert.pem and NAME-key.pem.
+void MakeCertificate(const TempDir& dir, const std::string& name) {
     ASSERT_EQ(
         RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                    "-nodes", "-keyout", dir_.File("key.pem"), "-out", dir_.File("cert.pem"), "-days", "2",
-                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
-                   dir_.File("openssl.log")),
+                    "-nodes", "-keyout", dir.File(name + "-key.pem"), "-out", dir.File(name + "-cert.pem"),
+                    "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+                   dir.File("openssl.log")),
         0)
-        << ReadWholeFile(dir_.File("openssl.log"));
+        << ReadWholeFile(dir.File("openssl.log"));
+}
+
+// True when an HTTPS fetch succeeds with `caFile` as the only trusted certificate.
+bool TrustedBy(const std::string& url, const std::string& caFile) {
+    httplib::Client client(url);
+    client.set_ca_cert_path(caFile.c_str());
+    client.enable_server_certificate_verification(true);
+    auto reply = client.Get(paths::Day);
+    return reply && reply->status == 200;
+}
+
+TEST_F(Program, ServesHttpsBesidePlainHttp) {
+    std::string output;
+    MakeCertificate(dir_, "first");
+    MakeCertificate(dir_, "second");
+    std::filesystem::copy_file(dir_.File("first-cert.pem"), dir_.File("cert.pem"));
+    std::filesystem::copy_file(dir_.File("first-key.pem"), dir_.File("key.pem"));
     auto server =
         StartServer({"--db", "sqlite:" + dir_.File("knifecase.db"), "--listen", "127.0.0.1:0", "--tls-listen",
                      "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")});
@@ -140,13 +159,34 @@ TEST_F(Program, ServesHttpsBesidePlainHttp) {
     const std::string https = server->Urls()[1];
     ASSERT_TRUE(https.starts_with("https://127.0.0.1:")) << https;
     httplib::Client client(https);
-    client.set_ca_cert_path(dir_.File("cert.pem").c_str());
+    client.set_ca_cert_path(dir_.File("first-cert.pem").c_str());
     client.enable_server_certificate_verification(true);
     auto upload = client.Post(paths::SetCoin, FormBody({{"Id", "tls"}, {"SaveFile", SaveRecord(2)}}),
                               "application/x-www-form-urlencoded");
     ASSERT_TRUE(upload) << httplib::to_string(upload.error());
     EXPECT_EQ(upload->status, 200);
     EXPECT_EQ(Fetch(server->Urls()[0], "tls"), SaveRecord(2)) << "the plain listener serves the same store";
+
+    // SIGHUP reads the certificate and key again; a broken pair leaves the working one in use.
+    auto logged = [&](const char* mark) {
+        for (int i = 0; i < 500 && server->Log().find(mark) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return server->Log().find(mark) != std::string::npos;
+    };
+    using std::filesystem::copy_options;
+    std::filesystem::copy_file(dir_.File("second-cert.pem"), dir_.File("cert.pem"),
+                               copy_options::overwrite_existing);
+    std::filesystem::copy_file(dir_.File("second-key.pem"), dir_.File("key.pem"),
+                               copy_options::overwrite_existing);
+    server->Process().Signal(SIGHUP);
+    ASSERT_TRUE(logged("TLS certificate and key reloaded")) << server->Log();
+    EXPECT_TRUE(TrustedBy(https, dir_.File("second-cert.pem")));
+    EXPECT_FALSE(TrustedBy(https, dir_.File("first-cert.pem")));
+    WriteFile(dir_.File("key.pem"), "not a key");
+    server->Process().Signal(SIGHUP);
+    ASSERT_TRUE(logged("TLS reload failed")) << server->Log();
+    EXPECT_TRUE(TrustedBy(https, dir_.File("second-cert.pem")));
+    EXPECT_TRUE(server->Process().Running());
 
     EXPECT_EQ(Run({"--db", "sqlite:" + dir_.File("other.db"), "--listen", "127.0.0.1:0", "--tls-listen",
                    "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("missing.pem")},

@@ -51,6 +51,23 @@ TEST(IsSaveRecord, RefusesWhatTheGameCannotLoad) {
     }
 }
 
+TEST(IsSaveRecord, NamesTheValueAtFault) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"extra":[{"money":"x"}],"money":"5"})", "money is not a 32-bit integer"},
+        {R"({"shopList":[{"bought":true},{"bought":1}]})", "shopList[1].bought is not true or false"},
+        {R"({"shopList":[{},7]})", "shopList[1] is not an object"},
+        {R"({"promo":[{"name":["X"]}]})", "promo[0].name is not a text"},
+        {R"({"promo":"none"})", "promo is not a list"},
+        {"[]", "not a JSON object"},
+        {R"({"money":1)", "not JSON"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(IsSaveRecord(text, &error)) << text;
+        EXPECT_EQ(error, message) << text;
+    }
+}
+
 TEST(IsSaveRecord, SurvivesHostileNesting) {
     std::string deep = std::string(1 << 20, '[');
     std::string error;

@@ -300,6 +300,94 @@ std::string Fetch(const std::string& url, const std::string& id) {
     return answer.body;
 }
 
+// ---- Raw connections ----
+
+RawClient::RawClient(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+RawClient::~RawClient() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool RawClient::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+}
+
+void RawClient::CloseWrite() {
+    shutdown(fd_, SHUT_WR);
+}
+
+namespace {
+
+// The first whole reply at the front of `bytes`, removed from it; nullopt while it is incomplete.
+std::optional<RawClient::Reply> TakeReply(std::string& bytes) {
+    size_t end = bytes.find("\r\n\r\n");
+    if (end == std::string::npos) return std::nullopt;
+    RawClient::Reply reply;
+    reply.head = bytes.substr(0, end + 4);
+    reply.status = reply.head.size() > 12 ? std::atoi(reply.head.c_str() + 9) : 0;
+    std::string lower = reply.head;
+    for (auto& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t length = 0;
+    if (size_t at = lower.find("\r\ncontent-length: "); at != std::string::npos)
+        length = std::stoul(lower.substr(at + 18));
+    if (bytes.size() < end + 4 + length) return std::nullopt;
+    reply.body = bytes.substr(end + 4, length);
+    bytes.erase(0, end + 4 + length);
+    return reply;
+}
+
+void SetReceiveTimeout(int fd, int seconds) {
+    timeval timeout{seconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+}
+
+} // namespace
+
+std::vector<RawClient::Reply> RawClient::Read(size_t count, int seconds) {
+    std::vector<Reply> replies;
+    SetReceiveTimeout(fd_, seconds);
+    for (;;) {
+        while (auto reply = TakeReply(pending_)) {
+            if (reply->status != 100) replies.push_back(std::move(*reply));
+        }
+        if (replies.size() >= count) return replies;
+        char buffer[16384];
+        ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+        if (got <= 0) return replies;
+        pending_.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+bool RawClient::ClosedByServer(int seconds) {
+    SetReceiveTimeout(fd_, seconds);
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return true;
+        if (got < 0) return false;
+    }
+}
+
+int PortOf(const std::string& url) {
+    return std::stoi(url.substr(url.rfind(':') + 1));
+}
+
 // ---- Records ----
 
 std::string SaveRecord(int knives, const std::string& name, int money) {

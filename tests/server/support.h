@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -110,6 +111,38 @@ Answer PostBody(const std::string& url, const std::string& path, const std::stri
                 const std::string& contentType = "application/x-www-form-urlencoded");
 // The record the server holds for the account (the fetch's reply body), failing the test on an error.
 std::string Fetch(const std::string& url, const std::string& id);
+
+// A client that speaks raw bytes to a loopback port, for what an HTTP library would never send.
+class RawClient {
+public:
+    explicit RawClient(int port);
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Connected() const { return fd_ >= 0; }
+    bool Send(std::string_view bytes);
+    // Ends the sending side; the server may still answer.
+    void CloseWrite();
+
+    struct Reply {
+        int status = 0;
+        std::string head;
+        std::string body;
+    };
+    // Replies until `count` have arrived (100 Continue not counted), the server ends the connection or
+    // `seconds` pass without a byte.
+    std::vector<Reply> Read(size_t count, int seconds);
+    // True once the server has closed the connection, waiting at most `seconds`.
+    bool ClosedByServer(int seconds);
+
+private:
+    int fd_ = -1;
+    std::string pending_;
+};
+
+// The port of a "http://HOST:PORT" address.
+int PortOf(const std::string& url);
 
 // A save record in the game's form, with `knives` knives, the given name and coins.
 std::string SaveRecord(int knives, const std::string& name = "Player", int money = 5000);

@@ -180,19 +180,19 @@ TEST_F(SyncTest, TheEmailRegistrationSendsTheAccountAndItsAddress) {
     EXPECT_EQ(requests[0]["status"], 200);
 }
 
-// A backend whose fetch answers something that is no save record.
-class BrokenBackendTest : public SyncTest {
+// A backend of fixed answers on loopback in place of the embedded one; paths it does not answer fail.
+class StubBackendTest : public SyncTest {
 protected:
     httplib::Server stub;
     std::thread thread;
 
-    void SetUp() override {
-        SyncTest::SetUp();
-        stub.Post("/db/regcase4.php",
-                  [](const httplib::Request&, httplib::Response& r) { r.set_content("", "text/plain"); });
-        stub.Post("/db/lognew4.php", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content("<html>maintenance</html>", "text/html");
+    void Answer(const std::string& path, int status, const std::string& body) {
+        stub.Post(path, [status, body](const httplib::Request&, httplib::Response& r) {
+            r.status = status;
+            r.set_content(body, "text/plain");
         });
+    }
+    void Start() {
         const int port = stub.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         thread = std::thread([this] { stub.listen_after_bind(); });
@@ -206,7 +206,10 @@ protected:
     }
 };
 
-TEST_F(BrokenBackendTest, AReplyThatIsNoRecordChangesNothing) {
+TEST_F(StubBackendTest, AReplyThatIsNoRecordChangesNothing) {
+    Answer("/db/regcase4.php", 200, "");
+    Answer("/db/lognew4.php", 200, "<html>maintenance</html>");
+    Start();
     Value("call RankManager.Aut 3");
     Value("wait 1");
     EXPECT_EQ(engine.prefs.GetString("SaveData"), "");
@@ -219,6 +222,31 @@ TEST_F(BrokenBackendTest, AReplyThatIsNoRecordChangesNothing) {
         reported = reported || (event["kind"] == "debug" && event["text"].get<std::string>().starts_with(
                                                                 "GetUser: the backend's reply is not"));
     EXPECT_TRUE(reported);
+}
+
+// Uploads refused while fetches still answer with the older copy: the reconnect must not fetch that copy
+// over the player's newer state, nor close the error panel.
+TEST_F(StubBackendTest, AReconnectWhoseUploadFailsKeepsTheNewerStateAndTheErrorPanel) {
+    Answer("/db/regcase4.php", 200, "");
+    Answer("/db/lognew4.php", 200, R"({"shopList":[)" + knife + R"(],"rank":3,"exp":1500,"money":4200})");
+    Answer("/db/getdata7.php", 503, "");
+    Start();
+    SignIn("3");
+    ASSERT_EQ(engine.prefs.GetInt("Coins"), 4200);
+    engine.prefs.SetInt("Coins", 999);
+    Value("call SaveLoad.Saving");
+    Value("wait 0.5");
+    ASSERT_TRUE(Active("DBManager.errorpan"));
+
+    Requests();
+    Value("call DBManager.Reconnect");
+    Value("wait 1");
+    EXPECT_EQ(Paths(Requests()), std::vector<std::string>{"/db/getdata7.php"});
+    EXPECT_TRUE(Active("DBManager.errorpan"));
+    EXPECT_FALSE(Active("DBManager.progressbar"));
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), 999);
+    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], 999);
+    EXPECT_EQ(SaveWeapon::saveWeapon->itemHolderList.size(), 1u);
 }
 
 } // namespace

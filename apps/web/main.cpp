@@ -1,0 +1,83 @@
+// knifecase in a browser page: the page's query parameters come in as the game's flags, and the backend
+// is the server that served the page.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "apps/console/console.h"
+#include "apps/game/config.h"
+#include "apps/game/locale.h"
+#include "content/game.h"
+#include "platform/web/web.h"
+
+namespace {
+
+struct PageFlags {
+    bool automate = false;
+    std::uint64_t seed = 1;
+    std::string clock = "2026-01-05 12:00:00";
+    std::string deviceLanguage, deviceId;
+};
+
+// The engine as the flags ask; seed and clock hold only on the console's virtual clock, as natively.
+std::unique_ptr<platform::Engine> MakeEngine(const PageFlags& flags, std::string& error) {
+    platform::EngineOptions options;
+    options.assetsDir = KNIFECASE_ASSETS_DIR;
+    options.virtualClock = flags.automate;
+    // The page cannot block on the backend; the console's frames wait for it between frames instead.
+    options.waitForReplies = false;
+    if (flags.automate) {
+        const auto clock = platform::ParseDateTime(flags.clock);
+        if (!clock) {
+            error = "clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" + flags.clock + "\"";
+            return nullptr;
+        }
+        options.clockStart = *clock;
+        options.seed = flags.seed;
+    } else {
+        options.seed = std::random_device{}();
+    }
+    auto engine = std::make_unique<platform::Engine>(options);
+    engine->device.systemLanguage = !flags.deviceLanguage.empty() ? flags.deviceLanguage
+                                    : flags.automate              ? "English"
+                                                     : launch::LanguageOfLocale(web::BrowserLanguage());
+    if (!flags.deviceId.empty()) engine->device.uniqueIdentifier = flags.deviceId;
+    engine->config.insert(launch::DefaultConfig().begin(), launch::DefaultConfig().end());
+    engine->config["backend"] = web::PageOrigin();
+    return engine;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"knifecase in the browser"};
+    PageFlags flags;
+    app.add_flag("--automate", flags.automate, "Run on the console's virtual clock");
+    app.add_option("--seed", flags.seed, "Seed of the random source (with --automate)");
+    app.add_option("--clock", flags.clock,
+                   "Local date-time at start, \"YYYY-MM-DD HH:MM:SS\" (with --automate)");
+    app.add_option("--device-language", flags.deviceLanguage, "The device's system language");
+    app.add_option("--device-id", flags.deviceId, "The device's unique identifier");
+    CLI11_PARSE(app, argc, argv);
+
+    // They live as long as the page: the browser calls into them after main has returned.
+    static std::unique_ptr<platform::Engine> engine;
+    static std::unique_ptr<console::Console> console;
+    std::string error;
+    engine = MakeEngine(flags, error);
+    if (engine) error = content::BuildGame(*engine);
+    if (error.empty()) {
+        console = std::make_unique<console::Console>(*engine, console::ServerControl{});
+        web::WebOptions options;
+        options.automate = flags.automate;
+        options.begin = [](const std::string& line) { return console->Begin(line); };
+        options.advance = [] { return console->Advance(); };
+        error = web::RunWeb(*engine, std::move(options));
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "knifecase: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The game in a browser page: the window on the page's canvas, frames on the browser's animation
+// frames, touch and the phone's keyboard, and the console for the page's script.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace web {
+
+struct WebOptions {
+    // The virtual clock of the console: frames run only when a command (wait, until) asks for them.
+    bool automate = false;
+    // Starts a console command line: its reply, or nothing while it still has frames to run.
+    std::function<std::optional<std::string>(const std::string& line)> begin;
+    // The reply of the command begun last once it is done; otherwise runs its next frame.
+    std::function<std::optional<std::string>()> advance;
+};
+
+// Opens the window on the canvas, starts the scene and hands the frames to the browser, then returns;
+// the game goes on for as long as the page is open. Returns an error text when it cannot start.
+std::string RunWeb(platform::Engine& engine, WebOptions options);
+
+// The browser's language, as "ru-RU".
+std::string BrowserLanguage();
+// The address the page came from, as "http://host:port": the game's backend.
+std::string PageOrigin();
+
+} // namespace web

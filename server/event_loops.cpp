@@ -1,0 +1,173 @@
+// Event loop threads, their connection lists and sweeps.
+#include "server/event_loops.h"
+
+#include <boost/asio/post.hpp>
+#include <future>
+
+namespace knifecase::server {
+namespace {
+
+constexpr auto sweepEvery = std::chrono::milliseconds(250);
+constexpr std::int64_t noneIdle = std::numeric_limits<std::int64_t>::max();
+
+} // namespace
+
+void ConnectionList::PushBack(LoopConnection& connection) {
+    connection.list_ = this;
+    connection.prev_ = tail_;
+    connection.next_ = nullptr;
+    (tail_ ? tail_->next_ : head_) = &connection;
+    tail_ = &connection;
+}
+
+void ConnectionList::Remove(LoopConnection& connection) {
+    (connection.prev_ ? connection.prev_->next_ : head_) = connection.next_;
+    (connection.next_ ? connection.next_->prev_ : tail_) = connection.prev_;
+    connection.prev_ = connection.next_ = nullptr;
+    connection.list_ = nullptr;
+}
+
+EventLoop::EventLoop(const Limits& limits, ServerMetrics& metrics)
+    : limits_(limits), metrics_(metrics), work_(context_.get_executor()), sweeper_(context_),
+      oldestIdle_(noneIdle) {
+    ScheduleSweep();
+}
+
+void EventLoop::MarkIdle(LoopConnection& connection) {
+    if (connection.list_) connection.list_->Remove(connection);
+    connection.idleSince_ = std::chrono::steady_clock::now();
+    connection.deadline_ = SteadyTime::max();
+    idle_.PushBack(connection);
+    if (idle_.Head() == &connection) PublishOldestIdle();
+}
+
+void EventLoop::MarkBusy(LoopConnection& connection, SteadyTime deadline) {
+    connection.deadline_ = deadline;
+    if (connection.list_ == &busy_) return;
+    bool wasOldest = idle_.Head() == &connection;
+    if (connection.list_) connection.list_->Remove(connection);
+    busy_.PushBack(connection);
+    if (wasOldest) PublishOldestIdle();
+}
+
+void EventLoop::Forget(LoopConnection& connection) {
+    if (!connection.list_) return;
+    bool wasOldest = idle_.Head() == &connection;
+    connection.list_->Remove(connection);
+    if (wasOldest) PublishOldestIdle();
+}
+
+void EventLoop::AbortOldestIdle() {
+    if (LoopConnection* oldest = idle_.Head()) {
+        metrics_.CountTimedOutConnection();
+        oldest->Abort();
+    }
+}
+
+void EventLoop::PublishOldestIdle() {
+    LoopConnection* oldest = idle_.Head();
+    oldestIdle_.store(oldest ? oldest->idleSince_.time_since_epoch().count() : noneIdle,
+                      std::memory_order_relaxed);
+}
+
+void EventLoop::ScheduleSweep() {
+    sweeper_.expires_after(sweepEvery);
+    sweeper_.async_wait([this](const boost::system::error_code& ec) {
+        if (ec) return;
+        Sweep();
+        ScheduleSweep();
+    });
+}
+
+// Busy connections are few and unordered; idle ones are ordered, so the sweep stops at the first
+// that still has time.
+void EventLoop::Sweep() {
+    auto now = std::chrono::steady_clock::now();
+    for (LoopConnection* connection = busy_.Head(); connection;) {
+        LoopConnection* next = connection->next_;
+        if (connection->deadline_ <= now) {
+            metrics_.CountTimedOutConnection();
+            connection->Abort();
+        }
+        connection = next;
+    }
+    auto keepAlive = std::chrono::seconds(limits_.keepAliveSeconds);
+    while (LoopConnection* oldest = idle_.Head()) {
+        if (oldest->idleSince_ + keepAlive > now) break;
+        metrics_.CountTimedOutConnection();
+        oldest->Abort();
+    }
+}
+
+void EventLoop::BeginStop() {
+    stopping_ = true;
+    while (LoopConnection* connection = idle_.Head())
+        connection->Abort();
+    for (LoopConnection* connection = busy_.Head(); connection;) {
+        LoopConnection* next = connection->next_;
+        if (!connection->HoldsRequest()) connection->Abort();
+        connection = next;
+    }
+}
+
+void EventLoop::Run() {
+    context_.run();
+}
+
+void EventLoop::Stop() {
+    context_.stop();
+}
+
+EventLoops::EventLoops(const Limits& limits, ServerMetrics& metrics) : limits_(limits), metrics_(metrics) {
+    int threads = limits.threads > 0 ? limits.threads : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::max(threads, 1);
+    for (int i = 0; i < threads; ++i)
+        loops_.push_back(std::make_unique<EventLoop>(limits_, metrics_));
+    for (auto& loop : loops_)
+        threads_.emplace_back([raw = loop.get()] { raw->Run(); });
+}
+
+EventLoops::~EventLoops() {
+    Stop();
+}
+
+EventLoop& EventLoops::Next() {
+    EventLoop& loop = *loops_[next_];
+    next_ = (next_ + 1) % loops_.size();
+    return loop;
+}
+
+bool EventLoops::EvictOldestIdle() {
+    EventLoop* oldest = nullptr;
+    for (auto& loop : loops_) {
+        if (loop->OldestIdle() != noneIdle && (!oldest || loop->OldestIdle() < oldest->OldestIdle()))
+            oldest = loop.get();
+    }
+    if (!oldest) return false;
+    boost::asio::post(oldest->Context(), [oldest] { oldest->AbortOldestIdle(); });
+    return true;
+}
+
+void EventLoops::Drain(std::chrono::milliseconds timeout) {
+    for (auto& loop : loops_) {
+        std::promise<void> done;
+        boost::asio::post(loop->Context(), [&done, raw = loop.get()] {
+            raw->BeginStop();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (metrics_.openConnections.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void EventLoops::Stop() {
+    for (auto& loop : loops_)
+        loop->Stop();
+    for (auto& thread : threads_) {
+        if (thread.joinable()) thread.join();
+    }
+}
+
+} // namespace knifecase::server

@@ -1,0 +1,32 @@
+// A fixed set of threads for work that may wait (the database, the disk), so that the event loops
+// never do.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace knifecase::server {
+
+class WorkPool {
+public:
+    explicit WorkPool(int threads);
+    // Runs what is queued, then ends the threads.
+    ~WorkPool();
+
+    void Post(std::function<void()> work);
+
+private:
+    void Loop();
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<std::function<void()>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace knifecase::server

@@ -1,0 +1,189 @@
+// The browser build on a phone's screen in headless Chromium, served by a real knifecase-server: touch
+// sign-in, a case kept through the page's console and held by the backend, the same knife as the
+// native console's, the keyboard for text fields, the device kept across visits, the game drawn.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/web/browser.h"
+
+namespace web_test {
+namespace {
+
+using namespace knifecase::server::support;
+
+// The account, a case bought, opened to its stop and kept: what the page and the native console run.
+const std::vector<std::string> kOpening = {
+    "wait 3",
+    "pref set Coins int 100000",
+    "call MainMenu.caseandshop",
+    "call casechoose.opencase 3",
+    "call casechoose.podtv 3",
+    "call casechoose.Ok",
+    "until CaseScript.dropPan.@active == true 30",
+    "call CaseScript.SaveKnife",
+    "wait 2",
+    "list SaveWeapon.invitems",
+};
+
+// A portrait phone: the landscape game sits in a band with bars above and below.
+constexpr Screen kPhone{390, 844, 3, true};
+
+bool Built() {
+    return std::filesystem::exists(PageDir() + "/knifecase.wasm") &&
+           std::filesystem::exists("/usr/bin/chromedriver");
+}
+
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Built()) {
+            // ./test builds the page and insists; a build folder of the desktop alone may lack it.
+            if (std::getenv("KNIFECASE_REQUIRE_WEB")) FAIL() << "no page in " << PageDir();
+            GTEST_SKIP() << "no page in " << PageDir()
+                         << " (cmake --preset web && cmake --build --preset web)";
+        }
+        std::string error;
+        server_ =
+            ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir_.File("knifecase.db"),
+                                  "--web", PageDir(), "--set", "version=1.0"},
+                                 dir_.File("server.log"), &error);
+        ASSERT_TRUE(server_) << error;
+        ASSERT_FALSE(server_->Urls().empty());
+        url_ = server_->Urls().front();
+        browser_ = Browser::Start(dir_.Path(), kPhone, &error);
+        ASSERT_TRUE(browser_) << error;
+    }
+
+    // Opens the page with the given query and taps "Play on this device" with a finger.
+    void SignInByTap(const std::string& query) {
+        ASSERT_EQ(browser_->Open(url_ + "/" + query), "");
+        const auto button = browser_->Centre("MainMenu/autpan/podklbut2");
+        ASSERT_TRUE(button) << "the sign-in button is not on the page";
+        ASSERT_EQ(browser_->Tap(button->first, button->second), "");
+    }
+
+    Json Reply(const std::string& line) {
+        const std::string reply = browser_->Command(line);
+        Json parsed = Json::parse(reply, nullptr, false);
+        EXPECT_EQ(parsed.is_object() ? parsed["ok"] : Json(), true) << line << " -> " << reply;
+        return parsed;
+    }
+
+    // The same lines in `knifecase --automate` against the same server; its reply lines.
+    std::vector<std::string> Native(const std::vector<std::string>& lines, const std::string& flags) {
+        std::string script;
+        for (const std::string& line : lines)
+            script += line + "\n";
+        WriteFile(dir_.File("native.txt"), script);
+        const std::string command = std::string(KNIFECASE_BINARY_DIR) + "/knifecase --automate --server " +
+                                    url_ + " " + flags + " < " + dir_.File("native.txt") + " > " +
+                                    dir_.File("native.out");
+        EXPECT_EQ(RunProgram({"/bin/sh", "-c", command}, dir_.File("native.log")), 0)
+            << ReadWholeFile(dir_.File("native.log"));
+        std::vector<std::string> replies;
+        std::istringstream out(ReadWholeFile(dir_.File("native.out")));
+        for (std::string line; std::getline(out, line);)
+            replies.push_back(line);
+        return replies;
+    }
+
+    TempDir dir_{"knifecase-web-test"};
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<Browser> browser_;
+    std::string url_;
+};
+
+TEST_F(PageTest, ATapSignsInAndTheKeptKnifeIsTheNativeConsolesAndOnTheBackend) {
+    SignInByTap("?automate=1&seed=7&device-id=page-player");
+    std::vector<std::string> page;
+    for (const std::string& line : kOpening)
+        page.push_back(browser_->Command(line));
+    EXPECT_EQ(Reply("pref get googleid")["value"], "PAGE-PLAYER");
+
+    const Json kept = Json::parse(page.back(), nullptr, false);
+    ASSERT_TRUE(kept.is_object() && kept["value"].size() == 1) << page.back();
+    const std::string knife = kept["value"][0]["SpriteName"];
+    EXPECT_NE(Fetch(url_, "PAGE-PLAYER").find("\"SpriteName\":\"" + knife + "\""), std::string::npos)
+        << "the backend's record lacks " << knife << ": " << Fetch(url_, "PAGE-PLAYER");
+
+    // The native console signs in by its own tap; from there every reply is the same.
+    std::vector<std::string> lines = {"tap MainMenu/autpan/podklbut2"};
+    lines.insert(lines.end(), kOpening.begin(), kOpening.end());
+    std::vector<std::string> native = Native(lines, "--seed 7 --device-id native-player");
+    ASSERT_EQ(native.size(), lines.size());
+    native.erase(native.begin());
+    EXPECT_EQ(page, native);
+}
+
+// A portrait phone shows the 16:9 game in a band across the middle with black bars above and below.
+TEST_F(PageTest, TheGameIsDrawnInItsBandBetweenBlackBars) {
+    SignInByTap("?automate=1&device-id=drawn-player");
+    Reply("wait 3");
+    const std::string png = browser_->Screenshot();
+    WriteFile(dir_.File("page.png"), png);
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                              static_cast<int>(png.size()), &width, &height, &channels, 3);
+    ASSERT_TRUE(pixels) << "the screenshot is no PNG";
+    EXPECT_EQ(width, static_cast<int>(kPhone.width * kPhone.pixelRatio));
+    const int band = width * 9 / 16;
+    const int top = (height - band) / 2;
+    std::set<int> barColours, gameColours;
+    for (int y = 0; y < height; y += 4) {
+        for (int x = 0; x < width; x += 4) {
+            const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 3;
+            const int colour = p[0] << 16 | p[1] << 8 | p[2];
+            if (y < top - 2 || y > top + band + 2) barColours.insert(colour);
+            if (y > top + 2 && y < top + band - 2) gameColours.insert(colour);
+        }
+    }
+    stbi_image_free(pixels);
+    EXPECT_EQ(barColours, std::set<int>{0}) << "see " << dir_.File("page.png");
+    EXPECT_GT(gameColours.size(), 100u) << "see " << dir_.File("page.png");
+}
+
+// A tap on a text field gives the page's text box the focus, which is what brings up a phone's
+// keyboard; what is typed there reaches the field.
+TEST_F(PageTest, ATextFieldTakesThePhonesKeyboard) {
+    SignInByTap("?automate=1&device-id=typing-player");
+    Reply("wait 3");
+    Reply("tap MainMenu/dailypan/CloseDaily");
+    Reply("call MainMenu.invent");
+    Reply("wait 0.1");
+    const std::string field = "MainMenu/Screen/inventorypan/Filters1/Search1";
+    const auto at = browser_->Centre(field);
+    ASSERT_TRUE(at);
+    ASSERT_EQ(browser_->Tap(at->first, at->second), "");
+    EXPECT_EQ(browser_->Script("done(document.activeElement.id);"), "keyboard");
+
+    ASSERT_EQ(browser_->TypeIntoFocus("Кар bit"), "");
+    Reply("wait 0.1");
+    EXPECT_EQ(Reply("dump " + field)["value"]["text"], "Кар bit");
+
+    // A tap elsewhere ends the editing and the keyboard goes.
+    ASSERT_EQ(browser_->Tap(10, 10), "");
+    EXPECT_NE(browser_->Script("done(document.activeElement.id);"), "keyboard");
+}
+
+// Outside the console's clock the device's identifier stays in the browser: the same account again.
+TEST_F(PageTest, AReturningPlayerKeepsTheAccount) {
+    std::string first;
+    for (int visit = 0; visit < 2; ++visit) {
+        SignInByTap("");
+        Reply("wait 3");
+        const Json id = Reply("pref get googleid")["value"];
+        ASSERT_TRUE(id.is_string() && !id.get<std::string>().empty()) << id.dump();
+        if (visit == 0) first = id;
+        EXPECT_EQ(id, first);
+    }
+    EXPECT_NE(first, "KNIFECASE-DEVICE-0001");
+}
+
+} // namespace
+} // namespace web_test
