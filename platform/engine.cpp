@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 constexpr std::size_t kMaxEvents = 100000;
-constexpr double kTimeEpsilon = 1e-9;
+constexpr double kTimeEpsilon = GameTime::kTimeEpsilon;
 
 std::string UrlPath(const std::string& url) {
     const std::size_t scheme = url.find("://");
