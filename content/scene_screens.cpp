@@ -149,7 +149,7 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     w.sellfake->gameObject().SetActive(false);
     m.casefinal = &s.Panel("casefinal", opening, Place::At({0, -20}, {620, 420}), look::card);
     m.cross = &s.Button("cross", panel, Place::Anchored({1, 1}, {-10, -10}, {56, 56}), {{&s.audio, "Sound"}});
-    m.cross->GetComponentInChildren<platform::Text>()->text = "X";
+    CloseMark(s, *m.cross);
     ButtonOf(*m.cross).cancel = true;
     m.cross->SetActive(false); // shown with an opened case
 }
