@@ -6,6 +6,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -28,6 +29,10 @@ const std::vector<std::string> kOpening = {
     "call CaseScript.SaveKnife",
     "wait 2",
     "list SaveWeapon.invitems",
+    // The rank bar's percentage goes through the browser's own number formatting.
+    "pref set Exp int 457",
+    "wait 0.1",
+    "get RankManager.process.@text",
 };
 
 // A portrait phone: the landscape game sits in a band with bars above and below.
@@ -105,8 +110,11 @@ TEST_F(PageTest, ATapSignsInAndTheKeptKnifeIsTheNativeConsolesAndOnTheBackend) {
         page.push_back(browser_->Command(line));
     EXPECT_EQ(Reply("pref get googleid")["value"], "PAGE-PLAYER");
 
-    const Json kept = Json::parse(page.back(), nullptr, false);
-    ASSERT_TRUE(kept.is_object() && kept["value"].size() == 1) << page.back();
+    EXPECT_EQ(page.back(), R"({"ok":true,"value":"45.7%"})");
+    const auto listed =
+        std::find(kOpening.begin(), kOpening.end(), "list SaveWeapon.invitems") - kOpening.begin();
+    const Json kept = Json::parse(page[listed], nullptr, false);
+    ASSERT_TRUE(kept.is_object() && kept["value"].size() == 1) << page[listed];
     const std::string knife = kept["value"][0]["SpriteName"];
     EXPECT_NE(Fetch(url_, "PAGE-PLAYER").find("\"SpriteName\":\"" + knife + "\""), std::string::npos)
         << "the backend's record lacks " << knife << ": " << Fetch(url_, "PAGE-PLAYER");
