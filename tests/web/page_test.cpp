@@ -205,6 +205,15 @@ TEST_F(PageTest, AFingerDragsTheShopsCardsAndAWanderingTapStillTaps) {
         << "the card under the finger did not take the tap";
 }
 
+// A query parameter the game cannot take stops it with the reason on the page, and the console's
+// promise fails instead of waiting for ever.
+TEST_F(PageTest, ABadQueryParameterSaysWhyTheGameDidNotStart) {
+    EXPECT_NE(browser_->Open(url_ + "/?automate=1&clock=yesterday").find("clock wants"), std::string::npos);
+    EXPECT_NE(
+        browser_->Script("done(document.getElementById('status').textContent);").dump().find("clock wants"),
+        std::string::npos);
+}
+
 // Outside the console's clock the device's identifier stays in the browser: the same account again.
 TEST_F(PageTest, AReturningPlayerKeepsTheAccount) {
     std::string first;
