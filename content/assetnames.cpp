@@ -20,6 +20,9 @@ std::string CaseArtworkPath(const std::string& name) {
 std::string TabPicturePath(const std::string& name) {
     return "UI/Tabs/" + name + ".png";
 }
+std::string InterfacePicturePath(const std::string& name) {
+    return "UI/" + name + ".png";
+}
 std::string CoinPicturePath() {
     return "UI/coin.png";
 }
@@ -45,6 +48,8 @@ std::vector<std::string> ExpectedAssetFiles(const Content& content) {
         files.push_back(CaseArtworkPath(one.artwork));
     for (const char* name : tabPictureNames)
         files.push_back(TabPicturePath(name));
+    for (const char* name : interfacePictureNames)
+        files.push_back(InterfacePicturePath(name));
     files.push_back(CoinPicturePath());
     files.push_back(AvatarPicturePath());
     for (const char* name : clipNames)

@@ -1,6 +1,7 @@
 // The odds tool behind `knifecase --odds`.
 #include "content/odds.h"
 
+#include <cmath>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -25,7 +26,7 @@ std::string Percent(double share) {
     return text.str();
 }
 
-void PrintCase(int c, const CaseContent& one, const std::map<std::string, const Knifes*>& bySprite, int rolls,
+void PrintCase(int c, const CaseContent& one, const KnivesBySprite& bySprite, int rolls,
                platform::Random& random, std::ostream& out) {
     const auto price = cases::CasePrice(c);
     out << "Case " << c << " \"" << one.name << "\", "
@@ -40,6 +41,8 @@ void PrintCase(int c, const CaseContent& one, const std::map<std::string, const 
         out << "  " << std::left << std::setw(10) << state::Grades()[g].word << std::right << std::setw(10)
             << Percent(declared[g]) << std::setw(12) << Percent(observed[g]) << "\n";
     }
+    out << "  average return " << ReturnText(AverageReturn(c, one.WScript, bySprite))
+        << " coins per card sold\n";
     out << "  " << std::left << std::setw(36) << "knife" << std::setw(8) << "grade" << std::right
         << std::setw(10) << "chance"
         << "\n";
@@ -57,6 +60,38 @@ void PrintCase(int c, const CaseContent& one, const std::map<std::string, const 
 }
 
 } // namespace
+
+KnivesBySprite BySprite(const std::vector<Knifes>& knifelist) {
+    KnivesBySprite bySprite;
+    for (const Knifes& knife : knifelist)
+        bySprite.emplace(knife.SpriteName, &knife);
+    return bySprite;
+}
+
+double AverageReturn(int caseIndex, const CaseGradeLists& lists, const KnivesBySprite& bySprite) {
+    const auto chances = cases::GradeChances(caseIndex);
+    double total = 0;
+    for (int g = 0; g < state::gradeCount; ++g) {
+        const auto& list = GradeList(lists, g);
+        if (chances[g] == 0 || list.empty()) continue;
+        double sum = 0;
+        for (const std::string& name : list)
+            if (auto found = bySprite.find(name); found != bySprite.end())
+                sum += found->second->knifePrice / 2;
+        total += chances[g] * sum / static_cast<double>(list.size());
+    }
+    return total;
+}
+
+std::string ReturnText(double coins) {
+    return std::to_string(std::llround(coins));
+}
+
+std::string ChanceText(double chance) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << chance * 100 << " %";
+    return text.str();
+}
 
 std::array<double, 6> ObservedShares(int caseIndex, const CaseGradeLists& lists, int rolls,
                                      platform::Random& random) {
@@ -83,9 +118,7 @@ int RunOdds(const std::string& assetsDir, int rolls, std::uint64_t seed, std::os
             out << error << "\n";
         return 1;
     }
-    std::map<std::string, const Knifes*> bySprite;
-    for (const Knifes& knife : loaded.content.knifelist)
-        bySprite.emplace(knife.SpriteName, &knife);
+    const KnivesBySprite bySprite = BySprite(loaded.content.knifelist);
     out << "Odds per card of every case (seed " << seed << ")\n\n";
     platform::Random random(seed);
     for (std::size_t c = 0; c < loaded.content.cases.size(); ++c)

@@ -10,6 +10,7 @@
 #include "cases/Scroll.h"
 #include "cases/casechoose.h"
 #include "cases/droptable.h"
+#include "content/odds.h"
 #include "content/scene_core.h"
 #include "state/grades.h"
 
@@ -67,9 +68,46 @@ void BuildCaseList(CaseParts& p) {
 GameObject& BuildPreviewTile(MenuScene& s) {
     GameObject& tile = s.b.Template("PrefabIm", Place::At({0, 0}, {96, 104}));
     s.b.Image(tile, look::card);
-    s.b.Image(s.b.Object("knife", &tile, Inset(6, 6, 6, 26))).preserveAspect = true;
-    s.Label("name", tile, Place{{0, 0}, {1, 0}, {0, 12}, {-4, 22}}, "", 11, TextAnchor::MiddleCenter);
+    GameObject& knife = s.b.Object("knife", &tile, Inset(6, 6, 6, 32));
+    s.b.Image(knife).preserveAspect = true;
+    platform::Text& name =
+        s.Label("name", tile, Place{{0, 0}, {1, 0}, {0, 17}, {-4, 30}}, "", 11, TextAnchor::MiddleCenter);
+    name.bestFit = true;
+    name.minSize = 9;
+    // Inside the knife picture, so the tile keeps its two children.
+    GradeCaptionOn(s, knife, Place::Anchored({1, 1}, {0, -1}, {80, 14}), 11);
     return tile;
+}
+
+// Honest odds from the very tables the roll uses: each grade's chance per card and the average sale
+// value of a card, in the band above the strip, which stays empty until a roll.
+void BuildOdds(CaseParts& p, GameObject& view, int k) {
+    MenuScene& s = p.s;
+    const CaseContent& one = p.content.cases[static_cast<std::size_t>(k)];
+    GameObject& row = s.b.Object("odds", &view, Place::Anchored({0.5f, 1}, {-60, 333}, {900, 36}));
+    auto* layout = row.AddComponent<platform::LayoutGroup>();
+    layout->kind = platform::LayoutKind::Horizontal;
+    layout->spacing = {14, 0};
+    layout->fitContent = true;
+    LiveLabel(s, "chances", row, Place::At({0, 0}, {190, 30}), "chances", 20, TextAnchor::MiddleRight,
+              look::dim);
+    const auto chances = cases::GradeChances(k);
+    for (int g = 0; g < state::gradeCount; ++g) {
+        if (chances[g] == 0) continue;
+        const std::string word(state::Grades()[g].word);
+        GameObject& chip = s.b.Object("chance_" + word, &row, Place::At({0, 0}, {170, 30}));
+        chip.tag = word;
+        GradeCaptionOn(s, chip, Place::Anchored({0, 0.5f}, {0, 0}, {100, 28}), 20);
+        s.Label("chance", chip, Place::Anchored({1, 0.5f}, {0, 0}, {66, 28}), ChanceText(chances[g]), 20,
+                TextAnchor::MiddleRight);
+    }
+    LiveLabel(s, "averageReturn", row, Place::At({0, 0}, {190, 30}), "averageReturn", 20,
+              TextAnchor::MiddleRight, look::dim);
+    s.b.Image(s.b.Object("returncoin", &row, Place::At({0, 0}, {28, 28})), {1, 1, 1, 1}, "UI/coin");
+    const std::string value = ReturnText(AverageReturn(k, one.WScript, BySprite(p.content.knifelist)));
+    s.Label("averagereturn", row, Place::At({0, 0}, {70, 30}), value, 22, TextAnchor::MiddleLeft,
+            look::accent)
+        .bold = true;
 }
 
 // Child 0 the case's artwork, name and open button; child 1 holds the preview container at its child 0.
@@ -99,7 +137,19 @@ void BuildCaseView(CaseParts& p, GameObject& area, int k) {
     layout->kind = platform::LayoutKind::Grid;
     layout->cellSize = {96, 104};
     layout->spacing = {8, 8};
+    BuildOdds(p, view, k); // after the contents, which stay child 1
     p.chooser.b.emplace_back(&view);
+}
+
+// Under the question: the case's name, then the coin and the price the opening will take.
+void NameTheConfirmation(MenuScene& s, GameObject& confirm, casechoose& chooser) {
+    chooser.podtvname = &s.Label("podtvname", confirm, Place::Anchored({0.5f, 1}, {0, -86}, {480, 36}), "",
+                                 26, TextAnchor::MiddleCenter);
+    chooser.podtvname->bold = true;
+    s.b.Image(s.b.Object("coin", &confirm, Place::Anchored({0.5f, 1}, {-30, -132}, {30, 30})), {1, 1, 1, 1},
+              "UI/coin");
+    chooser.podtvprice = &s.Label("podtvprice", confirm, Place::Anchored({0.5f, 1}, {34, -132}, {90, 34}), "",
+                                  26, TextAnchor::MiddleLeft, look::accent);
 }
 
 // The opened case sits under the strip, inside the opening view, so leaving the view hides both.
@@ -127,6 +177,7 @@ void BuildOpenedCase(CaseParts& p) {
     p.chooser.PrefabIm = &BuildPreviewTile(s);
 
     GameObject& confirm = Made(s.b, "MainMenu/Screen/opencasepan/caseop/confirm");
+    NameTheConfirmation(s, confirm, p.chooser);
     GameObject& blocker = s.Panel("blockim2", view, Place::Fill(), look::shade);
     blocker.SetSiblingIndex(confirm.GetSiblingIndex());
     p.chooser.podtvwin = &confirm;
@@ -151,12 +202,43 @@ GameObject& BuildCardTemplate(MenuScene& s, const state::Grade& grade, CaseScrip
     auto* area = card.AddComponent<platform::BoxCollider2D>();
     area->isTrigger = false;
     area->size = cardSize;
-    s.b.Image(s.b.Object("knife", &card, Inset(16, 16, 8, 34))).preserveAspect = true;
-    s.Label("name", card, Place{{0, 0}, {1, 0}, {0, 16}, {-12, 26}}, "", 15, TextAnchor::MiddleCenter);
+    GameObject& knife = s.b.Object("knife", &card, Inset(16, 16, 8, 34));
+    s.b.Image(knife).preserveAspect = true;
+    s.Label("name", card, Place{{0, 0}, {1, 0}, {0, 16}, {-12, 26}}, "", 15, TextAnchor::MiddleCenter)
+        .bestFit = true;
+    // Inside the knife picture: a card keeps its two children, which sets its sale at half price.
+    GradeCaptionOn(s, knife, Place::Anchored({1, 1}, {-2, 4}, {100, 16}), 13);
     roulette.prefabs.emplace_back(&card);
     roulette.prefabsIm.emplace_back(&image);
     roulette.sec.push_back(background);
     return card;
+}
+
+// The third button: keep the knife and open the same case again, its price on the button.
+void BuildOpenAgain(MenuScene& s, GameObject& drop, CaseScript& roulette) {
+    GameObject& again =
+        s.Panel("openagainbttn", drop, Place::Anchored({0.5f, 0}, {245, 30}, {230, 64}), look::button);
+    platform::Button& press = s.b.Button(again);
+    s.b.Wire(press.onClick, s.audio, "Sound");
+    s.b.Wire(press.onClick, roulette, "OpenAgain");
+    LiveLabel(s, "caption", again, Inset(14, 76, 6, 6), "openAgain", 20, TextAnchor::MiddleLeft);
+    s.b.Image(s.b.Object("coin", &again, Place::Anchored({1, 0.5f}, {-64, 0}, {22, 22})), {1, 1, 1, 1},
+              "UI/coin");
+    s.Label("cost", again, Place::Anchored({1, 0.5f}, {-12, 0}, {52, 30}), "", 20, TextAnchor::MiddleRight,
+            look::accent);
+    again.SetActive(false);
+    roulette.openagainbttn = &again;
+}
+
+// The won card's moment: a pulsing frame laid over it on the strip.
+void BuildWinGlow(MenuScene& s, GameObject& strip, CaseScript& roulette) {
+    GameObject& glow = s.Panel("winglow", strip, Place::At({0, 0}, cardSize), {1, 0.85f, 0.35f, 0.18f});
+    glow.GetComponent<platform::Image>()->raycastTarget = false;
+    auto* edge = glow.AddComponent<platform::Outline>();
+    edge->effectColor = {1, 0.85f, 0.35f, 1};
+    edge->effectDistance = {5, -5};
+    glow.SetActive(false);
+    roulette.winglow = &glow;
 }
 
 void BuildStrip(CaseParts& p) {
@@ -187,6 +269,7 @@ void BuildStrip(CaseParts& p) {
     mover.cs = &roulette;
     roulette.sc = &mover;
     roulette.sp = &cards;
+    BuildWinGlow(s, opening, roulette);
     s.Panel("marker", opening, Place::Anchored({0, 0.5f}, {markerFromStart - 2, 60}, {4, stripHeight + 16}),
             look::accent)
         .GetComponent<platform::Image>()
@@ -226,7 +309,10 @@ void BuildDropPanel(CaseParts& p) {
     roulette.dropPan = &drop;
     roulette.weapNametxt = &s.Label("weapNametxt", drop, Place::Anchored({0.5f, 1}, {0, -20}, {580, 44}), "",
                                     28, TextAnchor::MiddleCenter);
-    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -70}, {360, 220}),
+    roulette.dropgrade = &s.Label("dropgrade", drop, Place::Anchored({0.5f, 1}, {0, -62}, {580, 30}), "", 22,
+                                  TextAnchor::MiddleCenter);
+    roulette.dropgrade->bold = true;
+    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -96}, {360, 220}),
                                             {"downSmoke", "finalDrop", "upSmoke"});
     roulette.downSmoke = showcase.down;
     roulette.finalDrop = showcase.knife;
@@ -245,6 +331,7 @@ void BuildDropPanel(CaseParts& p) {
     roulette.costtxt = &s.Label("costtxt", sell, Place::Anchored({1, 0.5f}, {-14, 0}, {110, 40}), "", 24,
                                 TextAnchor::MiddleRight, look::accent);
     if (m.casefinal) m.casefinal->SetActive(false);
+    BuildOpenAgain(s, drop, roulette);
 
     GameObject& blocker = s.Panel("dropblock", root, Place::Fill(), look::shade);
     blocker.SetActive(false);

@@ -6,6 +6,9 @@
 #include "games/ContractManager.h"
 
 namespace content {
+
+using platform::TextAnchor;
+
 namespace {
 
 constexpr const char* panelPath = "MainMenu/Screen/contrpan";
@@ -14,7 +17,7 @@ constexpr const char* panelPath = "MainMenu/Screen/contrpan";
 platform::LayoutGroup& CardCells(GameObject& list) {
     auto* layout = list.AddComponent<platform::LayoutGroup>();
     layout->kind = platform::LayoutKind::Grid;
-    layout->cellSize = {96, 112};
+    layout->cellSize = {98, 150};
     layout->spacing = {8, 8};
     layout->paddingLeft = layout->paddingTop = 10;
     return *layout;
@@ -34,13 +37,32 @@ GameObject& CandidateList(Builder& b, GameObject& area) {
 // The result's knife between its lower and upper smoke.
 void ResultPictures(MenuScene& s, GameObject& result, ContractManager& contract) {
     GameObject& knife = Made(s.b, std::string(panelPath) + "/contractdrop/dropim");
-    GameObject& down = s.b.Object("downsmoke", &result, Place::At({0, 10}, {320, 240}));
+    const Place around{{0.5f, 0.5f}, {0.5f, 0.5f}, knife.rect.anchoredPosition, {320, 240}};
+    GameObject& down = s.b.Object("downsmoke", &result, around);
     down.SetSiblingIndex(knife.GetSiblingIndex());
-    GameObject& up = s.b.Object("upsmoke", &result, Place::At({0, 10}, {320, 240}));
+    GameObject& up = s.b.Object("upsmoke", &result, around);
     up.SetSiblingIndex(knife.GetSiblingIndex() + 1);
     contract.downsmoke = &s.b.Image(down);
     contract.dropim = &s.b.Image(knife);
     contract.upsmoke = &s.b.Image(up);
+
+    contract.resultname = &s.Label("resultname", result, Place::Anchored({0.5f, 0.5f}, {150, 60}, {300, 70}),
+                                   "", 24, TextAnchor::MiddleLeft);
+    contract.resultname->bold = true;
+    contract.resultgrade =
+        &s.Label("resultgrade", result, Place::Anchored({0.5f, 0.5f}, {150, 10}, {300, 30}), "", 22,
+                 TextAnchor::MiddleLeft);
+    GameObject& coin = s.b.Object("resultcoin", &result, Place::Anchored({0.5f, 0.5f}, {14, -25}, {28, 28}));
+    s.b.Image(coin, {1, 1, 1, 1}, "UI/coin");
+    contract.resultprice =
+        &s.Label("resultprice", result, Place::Anchored({0.5f, 0.5f}, {168, -25}, {264, 30}), "", 22,
+                 TextAnchor::MiddleLeft, look::accent);
+}
+
+// "n / 10" over the contract list, so the player sees how many more the exchange needs.
+void ChosenCounter(MenuScene& s, GameObject& panel, ContractManager& contract) {
+    contract.counttxt = &s.Label("counttxt", panel, Place::Anchored({1, 0}, {-20, 484}, {540, 36}), "0 / 10",
+                                 24, TextAnchor::MiddleRight, look::accent);
 }
 
 } // namespace
@@ -75,6 +97,7 @@ void BuildContractScreen(Builder& b) {
     result.SetSiblingIndex(panel.childCount() - 1);
     contract.contractdrop = &result;
     ResultPictures(s, result, contract);
+    ChosenCounter(s, panel, contract);
     platform::Button& ok = ButtonOf(Made(b, std::string(panelPath) + "/contractdrop/okbut"));
     b.Wire(ok.onClick, contract, "BackInv");
     b.Wire(ok.onClick, contract, "Advert");

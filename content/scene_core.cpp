@@ -2,6 +2,8 @@
 #include "content/scene_core.h"
 
 #include "content/contentcheck.h"
+#include "localisation/GradeCaption.h"
+#include "localisation/LiveCaption.h"
 #include "state/grades.h"
 
 namespace content {
@@ -48,6 +50,52 @@ Showcase BuildShowcase(MenuScene& s, GameObject& parent, const Place& place,
     for (platform::Image* smoke : {showcase.down, showcase.up})
         smoke->raycastTarget = false;
     return showcase;
+}
+
+CardFace BuildCardFace(MenuScene& s, GameObject& card) {
+    using platform::TextAnchor;
+    CardFace face;
+    face.grade = &s.b.Image(s.b.Object("itemImage", &card, Inset(6, 6, 6, 68)));
+    face.knife = &s.b.Image(s.b.Object("itemImagesec", &card, Inset(14, 14, 18, 74)));
+    face.knife->preserveAspect = true;
+    face.name = &s.Label("weapNametxt", card, Place{{0, 0}, {1, 0}, {0, 46}, {-12, 38}}, "", 15,
+                         TextAnchor::MiddleCenter);
+    face.name->bestFit = true;
+    face.price = &s.Label("itemPrice", card, Place{{0, 0}, {1, 0}, {0, 14}, {-12, 22}}, "", 16,
+                          TextAnchor::MiddleCenter, look::accent);
+    face.stat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {90, 20}), "", 14,
+                         TextAnchor::MiddleLeft, look::accent);
+    face.stat->bestFit = true;
+    GradeCaptionOn(s, card, Place::Anchored({1, 1}, {-9, -9}, {72, 18}), 13);
+    return face;
+}
+
+platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size) {
+    platform::Text& caption =
+        s.Label("gradecaption", card, place, "", size, platform::TextAnchor::MiddleRight);
+    caption.bold = true;
+    caption.bestFit = true;
+    caption.minSize = 8;
+    auto* edge = caption.gameObject().AddComponent<platform::Outline>();
+    edge->effectColor = {0, 0, 0, 0.85f};
+    edge->effectDistance = {1, -1};
+    caption.gameObject().AddComponent<GradeCaption>();
+    return caption;
+}
+
+platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& parent, const Place& place,
+                          const std::string& key, std::int32_t size, platform::TextAnchor alignment,
+                          Color colour) {
+    platform::Text& label = s.Label(name, parent, place, "", size, alignment, colour);
+    label.bestFit = true;
+    label.gameObject().AddComponent<LiveCaption>()->key = key;
+    return label;
+}
+
+void CloseMark(MenuScene& s, GameObject& button) {
+    if (auto* label = button.GetComponentInChildren<platform::Text>()) label->text.clear();
+    s.b.Image(s.b.Object("closemark", &button, Place::At({0, 0}, {28, 28})), {1, 1, 1, 1}, "UI/close")
+        .raycastTarget = false;
 }
 
 void FillGradeMenu(platform::Dropdown& menu) {

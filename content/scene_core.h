@@ -36,6 +36,40 @@ struct Showcase {
 Showcase BuildShowcase(MenuScene& s, GameObject& parent, const Place& place,
                        const std::array<const char*, 3>& names);
 
+// The face of a knife card in the shop, the inventory and the contract lists: grade background, knife
+// picture, a name of up to two lines, the price on a line of its own, the StatTrack mark and the grade's
+// caption.
+inline constexpr Vec2 knifeCardSize{170, 172};
+struct CardFace {
+    platform::Image* grade = nullptr;
+    platform::Image* knife = nullptr;
+    platform::Text* name = nullptr;
+    platform::Text* price = nullptr;
+    platform::Text* stat = nullptr;
+};
+CardFace BuildCardFace(MenuScene& s, GameObject& card);
+// The face's parts into a shop or inventory card's fields, which bear the same names.
+template <class Card> void BuildCardFace(MenuScene& s, GameObject& object, Card& card) {
+    const CardFace face = BuildCardFace(s, object);
+    card.itemImage = face.grade;
+    card.itemImagesec = face.knife;
+    card.weapNametxt = face.name;
+    card.itemPrice = face.price;
+    card.itemStat = face.stat;
+}
+// The small caption that names the grade of the card it is put in (the nearest object above it tagged
+// with a grade word).
+platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size);
+
+// A label whose text, chosen by key, follows the player's language (LiveCaption).
+platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& parent, const Place& place,
+                          const std::string& key, std::int32_t size,
+                          platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter,
+                          Color colour = look::text);
+
+// A close button's mark: its "X" label gives way to the drawn close mark.
+void CloseMark(MenuScene& s, GameObject& button);
+
 // A grade menu's entries in the order of the views: the six grades, then all grades.
 void FillGradeMenu(platform::Dropdown& menu);
 

@@ -6,8 +6,12 @@
 #include <filesystem>
 
 #include "content/catalogue.h"
+#include "content/scene_core.h"
+#include "localisation/GradeCaption.h"
+#include "localisation/LiveCaption.h"
 #include "localisation/language.h"
 #include "menu/LoadingCircle.h"
+#include "menu/QuickOpenSwitch.h"
 #include "state/SaveLoad.h"
 
 namespace content {
@@ -323,6 +327,20 @@ void BuildChat(MenuScene& s, GameObject& screen) {
     m.myidinput3 = &s.Input("myidinput3", *m.myid3, Place::Fill());
 }
 
+// Right of the promo button: the caption, then the switch; the controller lives on the main screen so it
+// starts with the scene and puts the kept value back at once.
+void BuildQuickOpenSwitch(MenuScene& s, GameObject& box) {
+    auto& control = *s.menu.gameObject().AddComponent<QuickOpenSwitch>();
+    GameObject& row = s.b.Object("QuickOpen", &box, Place::Anchored({1, 1}, {-40, -200}, {260, 56}));
+    LiveLabel(s, "quickopen", row, Inset(0, 100, 0, 0), "quickOpen", 22, TextAnchor::MiddleLeft);
+    GameObject& track = s.Panel("track", row, Place::Anchored({1, 0.5f}, {0, 0}, {88, 44}), look::button);
+    control.track = track.GetComponent<platform::Image>();
+    control.knob = &s.Panel("knob", track, Place::At({-22, 0}, {36, 36}), look::text);
+    platform::Button& press = s.b.Button(track);
+    s.b.Wire(press.onClick, s.audio, "Sound");
+    s.b.Wire(press.onClick, control, "Switch");
+}
+
 void BuildSettings(MenuScene& s, GameObject& screen) {
     MainMenu& m = s.menu;
     LokalizationManager& w = s.words;
@@ -358,16 +376,17 @@ void BuildSettings(MenuScene& s, GameObject& screen) {
     w.languageMenu = dropdown;
 
     // Promo codes: the entry opens on its button.
-    m.vvestpromo = &s.Button("vvestpromo", box, Place::Anchored({0, 1}, {40, -200}, {680, 56}),
+    m.vvestpromo = &s.Button("vvestpromo", box, Place::Anchored({0, 1}, {40, -200}, {400, 56}),
                              {{&a, "Sound"}}, &caption);
     w.vvodbut = caption;
+    BuildQuickOpenSwitch(s, box);
     m.inputpromooj = &s.b.Object("inputpromooj", &box, Place::Anchored({0, 1}, {40, -270}, {680, 56}));
     s.Input("PromoInput", *m.inputpromooj, Place::Anchored({0, 0.5f}, {0, 0}, {480, 56}));
     m.sendpromo = &s.Button("sendpromo", *m.inputpromooj, Place::Anchored({1, 0.5f}, {0, 0}, {180, 56}),
                             {{&a, "Sound"}}, &caption, look::accent);
     w.sendbut = caption;
     m.progbar = &s.b.Object("progbar", &box, Place::Anchored({1, 1}, {-6, -274}, {40, 40}));
-    s.b.Image(*m.progbar, look::accent);
+    s.b.Image(*m.progbar, look::accent, "UI/spinner");
     m.progbar->AddComponent<loading>();
 
     s.Button("anothergame", box, Place::Anchored({0, 1}, {40, -350}, {680, 56}), {{&a, "Sound"}}, &caption);
@@ -397,10 +416,10 @@ GameObject& Modal(MenuScene& s, GameObject& root, const std::string& name, Vec2 
 }
 
 void CloseButton(MenuScene& s, GameObject& panel, const char* op) {
-    s.Button(std::string(op), panel, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
-             {{&s.audio, "Sound"}, {&s.menu, op}})
-        .GetComponentInChildren<platform::Text>()
-        ->text = "X";
+    GameObject& close = s.Button(std::string(op), panel, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
+                                 {{&s.audio, "Sound"}, {&s.menu, op}});
+    CloseMark(s, close);
+    ButtonOf(close).cancel = true;
 }
 
 void BuildDaily(MenuScene& s, GameObject& root) {
@@ -439,8 +458,11 @@ void BuildMedals(MenuScene& s, GameObject& root) {
     }};
     for (std::size_t i = 0; i < medals.size(); ++i) {
         const float y = -180 - 56.0f * static_cast<float>(i);
-        s.Panel(std::string(medals[i].first) + "im", panel, Place::Anchored({0, 1}, {40, y}, {44, 44}),
-                look::accent);
+        // The stars of the medal items, bronze to diamond.
+        s.b.Image(s.b.Object(std::string(medals[i].first) + "im", &panel,
+                             Place::Anchored({0, 1}, {34, y + 6}, {56, 56})),
+                  {1, 1, 1, 1}, "Sprites/medal_" + std::to_string(2 * i))
+            .preserveAspect = true;
         w.*medals[i].second =
             &s.Label(medals[i].first, panel, Place::Anchored({0, 1}, {100, y}, {760, 44}), "", 20);
     }
@@ -494,7 +516,7 @@ void BuildPromptPanels(MenuScene& s, GameObject& root) {
     m.fortune = &wheel;
     w.watchandroll = &s.Label("watchandroll", wheel, Place::Anchored({0.5f, 1}, {0, -20}, {800, 50}), "", 26,
                               TextAnchor::MiddleCenter);
-    s.b.Object("wheel", &wheel, Place::At({0, 0}, {400, 400}));
+    s.b.Object("wheel", &wheel, Place::At({0, -14}, {400, 400}));
     m.fortunebut = &s.Button("fortunebut", wheel, Place::Anchored({0.5f, 0}, {-170, 24}, {300, 64}),
                              {{&s.audio, "Sound"}});
     m.fortunebut2 = &s.Button("fortunebut2", wheel, Place::Anchored({0.5f, 0}, {170, 24}, {300, 64}),
@@ -514,7 +536,7 @@ void BuildConnectionPanels(MenuScene& s, GameObject& root) {
     GameObject& progress = s.b.Object("progressbar", &signIn, Place::At({0, 0}, {400, 120}));
     progress.SetActive(false);
     GameObject& spinner = s.b.Object("spinner", &progress, Place::Anchored({0.5f, 1}, {0, 0}, {64, 64}));
-    s.b.Image(spinner, look::accent);
+    s.b.Image(spinner, look::accent, "UI/spinner");
     spinner.AddComponent<LoadingCircle>();
     w.connecttxt.emplace_back(&s.Label("connecttxt", progress, Place::Anchored({0.5f, 0}, {0, 0}, {400, 40}),
                                        "", 24, TextAnchor::MiddleCenter));
@@ -530,17 +552,25 @@ void BuildConnectionPanels(MenuScene& s, GameObject& root) {
                                        "", 22, TextAnchor::MiddleCenter, look::dim));
 }
 
+// The notices stand over the top bar's middle, between the player's name and the coins, and let every
+// click through: for their few seconds they hide nothing that cannot still be tapped.
 void BuildNotices(MenuScene& s, GameObject& root) {
     MainMenu& m = s.menu;
     GameObject& note =
-        s.Panel("Note", root, Place::Anchored({0.5f, 0}, {tabWidth / 2, 40}, {760, 90}), look::card);
-    m.notetxt = &s.Label("notetxt", note, Inset(20, 20, 10, 10), "", 24, TextAnchor::MiddleCenter);
+        s.Panel("Note", root, Place::Anchored({0.5f, 1}, {tabWidth / 2, -6}, {600, 68}), look::card);
+    m.notetxt = &s.Label("notetxt", note, Inset(16, 16, 4, 4), "", 22, TextAnchor::MiddleCenter);
     m.Note = &note;
     GameObject& level =
-        s.Panel("Notelvl", root, Place::Anchored({0.5f, 0}, {tabWidth / 2, 150}, {760, 90}), look::accent);
-    m.notetxt2 = &s.Label("notetxt2", level, Inset(20, 20, 10, 10), "", 24, TextAnchor::MiddleCenter,
-                          look::background);
+        s.Panel("Notelvl", root, Place::Anchored({0.5f, 1}, {tabWidth / 2, -78}, {600, 68}), look::accent);
+    m.notetxt2 =
+        &s.Label("notetxt2", level, Inset(16, 16, 4, 4), "", 22, TextAnchor::MiddleCenter, look::background);
     m.Notelvl = &level;
+    for (GameObject* notice : {&note, &level}) {
+        notice->GetComponent<platform::Image>()->raycastTarget = false;
+        auto* edge = notice->AddComponent<platform::Outline>();
+        edge->effectColor = look::accent;
+        edge->effectDistance = {2, -2};
+    }
 }
 
 } // namespace
@@ -585,6 +615,9 @@ void BuildMainMenu(Builder& b) {
     BuildNotices(s, root);
 
     b.engine().registry.Add(MainMenu::StaticClass());
+    b.engine().registry.Add(GradeCaption::StaticClass());
+    b.engine().registry.Add(LiveCaption::StaticClass());
+    b.engine().registry.Add(QuickOpenSwitch::StaticClass());
     b.engine().registry.Add(SaveLoad::StaticClass());
     b.engine().registry.Add(ButtonsAudio::StaticClass());
     b.engine().registry.Add(LokalizationManager::StaticClass());

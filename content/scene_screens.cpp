@@ -2,6 +2,7 @@
 // template and the contract screen. Each tab panel is opaque and covers the shop beneath it.
 #include <array>
 
+#include "content/scene_core.h"
 #include "content/scene_menu.h"
 #include "inventory/SaveWeapon.h"
 
@@ -54,7 +55,7 @@ GameObject& CardGrid(MenuScene& s, GameObject& panel, const std::string& content
     GameObject& grid = s.b.Object(contentName, &view, Place{{0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1}});
     auto* layout = grid.AddComponent<platform::LayoutGroup>();
     layout->kind = platform::LayoutKind::Grid;
-    layout->cellSize = {170, 190};
+    layout->cellSize = knifeCardSize;
     layout->spacing = {12, 12};
     layout->paddingLeft = layout->paddingTop = 12;
     layout->fitContent = true;
@@ -116,15 +117,16 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     s.Button("opencase", view, Place::Anchored({0.5f, 0}, {0, 20}, {320, 64}), {{&s.audio, "Sound"}},
              &caption, look::accent);
     w.caseopen.emplace_back(caption);
-    GameObject& confirm = s.Panel("confirm", view, Place::At({0, 0}, {520, 260}), look::card);
+    GameObject& confirm = s.Panel("confirm", view, Place::At({0, 0}, {540, 270}), look::card);
     confirm.SetActive(false);
-    w.Sure = &s.Label("Sure", confirm, Place::Anchored({0.5f, 1}, {0, -30}, {480, 50}), "", 28,
+    w.Sure = &s.Label("Sure", confirm, Place::Anchored({0.5f, 1}, {0, -24}, {480, 50}), "", 28,
                       TextAnchor::MiddleCenter);
-    s.Button("Yea", confirm, Place::Anchored({0.5f, 0}, {-120, 30}, {200, 64}), {{&s.audio, "Sound"}},
+    s.Button("Yea", confirm, Place::Anchored({0.5f, 0}, {-120, 24}, {200, 64}), {{&s.audio, "Sound"}},
              &caption, look::accent);
     w.Yea = caption;
-    s.Button("No", confirm, Place::Anchored({0.5f, 0}, {120, 30}, {200, 64}), {{&s.audio, "Sound"}},
-             &caption);
+    ButtonOf(s.Button("No", confirm, Place::Anchored({0.5f, 0}, {120, 24}, {200, 64}), {{&s.audio, "Sound"}},
+                      &caption))
+        .cancel = true;
     w.No = caption;
 
     GameObject& opening = s.Panel("opencasepan", panel, Place::Fill(), look::background);
@@ -133,19 +135,22 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     m.drop1 = &s.b.Object("drop1", &opening, Place::At({-300, -160}, {200, 100}));
     m.drop2 = &s.b.Object("drop2", &opening, Place::At({0, -160}, {200, 100}));
     m.drop3 = &s.b.Object("drop3", &opening, Place::At({300, -160}, {200, 100}));
-    GameObject& drop = s.Panel("casedrop", opening, Place::At({0, -20}, {620, 420}), look::card);
+    GameObject& drop = s.Panel("casedrop", opening, Place::At({0, -20}, {760, 460}), look::card);
     m.casedrop = &drop;
-    s.Button("savebttn", drop, Place::Anchored({0.5f, 0}, {-150, 30}, {260, 64}), {{&s.audio, "Sound"}},
+    s.Button("savebttn", drop, Place::Anchored({0.5f, 0}, {-245, 30}, {230, 64}), {{&s.audio, "Sound"}},
              &caption, look::accent);
     w.savebut = caption;
-    s.Button("sellbttn", drop, Place::Anchored({0.5f, 0}, {150, 30}, {260, 64}), {{&s.audio, "Sound"}},
+    s.Button("sellbttn", drop, Place::Anchored({0.5f, 0}, {0, 30}, {230, 64}), {{&s.audio, "Sound"}},
              &caption);
     w.sellbut = caption;
-    w.sellfake = &s.Label("sellfake", drop, Place::Anchored({0.5f, 0}, {150, 100}, {260, 30}), "", 18,
+    // The sell button says it already; its caption stays off the panel.
+    w.sellfake = &s.Label("sellfake", drop, Place::Anchored({0.5f, 0}, {0, 100}, {230, 30}), "", 18,
                           TextAnchor::MiddleCenter, look::dim);
+    w.sellfake->gameObject().SetActive(false);
     m.casefinal = &s.Panel("casefinal", opening, Place::At({0, -20}, {620, 420}), look::card);
     m.cross = &s.Button("cross", panel, Place::Anchored({1, 1}, {-10, -10}, {56, 56}), {{&s.audio, "Sound"}});
-    m.cross->GetComponentInChildren<platform::Text>()->text = "X";
+    CloseMark(s, *m.cross);
+    ButtonOf(*m.cross).cancel = true;
     m.cross->SetActive(false); // shown with an opened case
 }
 
@@ -175,27 +180,18 @@ void BuildSellPanel(MenuScene& s, GameObject& card, HolderItem& holder) {
     holder.TempText1 = caption;
     holder.itemStat2 = &s.Label("itemStat2", sell, Place::Anchored({0.5f, 1}, {0, -60}, {380, 30}), "", 18,
                                 TextAnchor::MiddleCenter, look::accent);
-    s.Button("closebttn", sell, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}), {{&holder, "CancelBuy"}},
-             &caption);
+    ButtonOf(s.Button("closebttn", sell, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}),
+                      {{&holder, "CancelBuy"}}, &caption))
+        .cancel = true;
     holder.TempText2 = caption;
 }
 
 // The card every owned knife is shown on; the rebuild fills its texts and pictures.
 GameObject& BuildCardTemplate(MenuScene& s) {
-    GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, {170, 190}));
+    GameObject& card = s.b.Template("HolderItem", Place::At({0, 0}, knifeCardSize));
     s.b.Image(card, look::card);
     HolderItem& holder = *card.AddComponent<HolderItem>();
-    GameObject& grade = s.b.Object("itemImage", &card, Inset(6, 6, 6, 50));
-    holder.itemImage = &s.b.Image(grade);
-    GameObject& knife = s.b.Object("itemImagesec", &card, Inset(14, 14, 20, 60));
-    holder.itemImagesec = &s.b.Image(knife);
-    holder.itemImagesec->preserveAspect = true;
-    holder.weapNametxt = &s.Label("weapNametxt", card, Place{{0, 0}, {1, 0}, {0, 36}, {-12, 24}}, "", 14,
-                                  TextAnchor::MiddleCenter);
-    holder.itemPrice = &s.Label("itemPrice", card, Place{{0, 0}, {1, 0}, {0, 12}, {-12, 22}}, "", 16,
-                                TextAnchor::MiddleCenter, look::accent);
-    holder.itemStat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {120, 20}), "", 14,
-                               TextAnchor::MiddleLeft, look::accent);
+    BuildCardFace(s, card, holder);
     s.b.Wire(s.b.Button(card).onClick, holder, "ViewBuy");
     BuildSellPanel(s, card, holder);
 
@@ -239,14 +235,15 @@ void BuildContract(MenuScene& s, GameObject& screen, SaveWeapon& inventory) {
              &caption, look::accent);
     w.obmenbut = caption;
 
-    GameObject& result = s.Panel("contractdrop", panel, Place::At({0, 0}, {620, 440}), look::card);
+    GameObject& result = s.Panel("contractdrop", panel, Place::At({0, 0}, {680, 440}), look::card);
     result.SetActive(false);
-    w.contrcong = &s.Label("contrcong", result, Place::Anchored({0.5f, 1}, {0, -24}, {580, 44}), "", 26,
+    w.contrcong = &s.Label("contrcong", result, Place::Anchored({0.5f, 1}, {0, -24}, {620, 44}), "", 26,
                            TextAnchor::MiddleCenter);
-    s.b.Object("dropim", &result, Place::At({0, 10}, {260, 200}));
+    // The knife on the left, what it is on the right: name, grade, price and the StatTrack mark.
+    s.b.Object("dropim", &result, Place::At({-160, 20}, {260, 200}));
     inventory.itemStatTrack =
-        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0}, {0, 110}, {300, 30}), "", 18,
-                 TextAnchor::MiddleCenter, look::accent);
+        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0.5f}, {150, -60}, {300, 30}), "", 20,
+                 TextAnchor::MiddleLeft, look::accent);
     s.Button("okbut", result, Place::Anchored({0.5f, 0}, {0, 24}, {220, 64}), {{&s.audio, "Sound"}}, &caption,
              look::accent);
     w.okbut = caption;

@@ -49,26 +49,19 @@ void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
                              TextAnchor::MiddleCenter, look::accent);
 
     platform::Text* cancel = nullptr;
-    s.Button("cancel", panel, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}), {{&holder, "CancelBuy"}},
-             &cancel);
+    ButtonOf(s.Button("cancel", panel, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}),
+                      {{&holder, "CancelBuy"}}, &cancel))
+        .cancel = true;
     holder.TempText2 = cancel;
 }
 
 // The shop card: grade background, knife picture, name and price; a tap opens its buy panel.
 GameObject& BuildShopCard(MenuScene& s) {
-    GameObject& card = s.b.Template("ItemHolder", Place::At({0, 0}, {170, 190}));
+    GameObject& card = s.b.Template("ItemHolder", Place::At({0, 0}, knifeCardSize));
     s.b.Image(card, look::card);
     ItemHolder& holder = *card.AddComponent<ItemHolder>();
     s.b.Wire(s.b.Button(card).onClick, holder, "ViewBuy");
-    holder.itemImage = &s.b.Image(s.b.Object("itemImage", &card, Inset(6, 6, 6, 50)));
-    holder.itemImagesec = &s.b.Image(s.b.Object("itemImagesec", &card, Inset(14, 14, 20, 60)));
-    holder.itemImagesec->preserveAspect = true;
-    holder.weapNametxt = &s.Label("weapNametxt", card, Place{{0, 0}, {1, 0}, {0, 36}, {-12, 24}}, "", 14,
-                                  TextAnchor::MiddleCenter);
-    holder.itemPrice = &s.Label("itemPrice", card, Place{{0, 0}, {1, 0}, {0, 12}, {-12, 22}}, "", 16,
-                                TextAnchor::MiddleCenter, look::accent);
-    holder.itemStat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {120, 20}), "", 14,
-                               TextAnchor::MiddleLeft, look::accent);
+    BuildCardFace(s, card, holder);
     BuildBuyPanel(s, card, holder);
 
     GameObject& blocker = s.b.Template("blockimage", Place::Fill());

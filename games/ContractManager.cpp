@@ -7,10 +7,12 @@
 #include "games/contracttables.h"
 #include "inventory/HolderItem.h"
 #include "inventory/SaveWeapon.h"
+#include "localisation/gradenames.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "state/SaveLoad.h"
+#include "state/items.h"
 
 platform::Ref<ContractManager> ContractManager::contractManager;
 
@@ -24,6 +26,8 @@ void ContractManager::Describe(platform::ClassBuilder<ContractManager>& c) {
     c.Field("anothergun", &C::anothergun).Field("contractdrop", &C::contractdrop);
     c.Field("blockimage", &C::blockimage).Field("Content", &C::Content);
     c.Field("downsmoke", &C::downsmoke).Field("upsmoke", &C::upsmoke).Field("dropim", &C::dropim);
+    c.Field("counttxt", &C::counttxt).Field("resultname", &C::resultname);
+    c.Field("resultgrade", &C::resultgrade).Field("resultprice", &C::resultprice);
     c.Op("viewWeap", &C::viewWeap).Op("viewAllAgain", &C::viewAllAgain).Op("OtherTrash", &C::OtherTrash);
     c.Op("GoObmen", &C::GoObmen).Op("BackInv", &C::BackInv).Op("BackParent", &C::BackParent);
     c.Op("Advert", &C::Advert);
@@ -71,7 +75,9 @@ void ContractManager::Start() {
 }
 
 void ContractManager::Update() {
-    Show(obmen, contractlist && contractlist->childCount() == contractSize);
+    const std::size_t chosen = contractlist ? contractlist->childCount() : 0;
+    Show(obmen, chosen == contractSize);
+    if (counttxt) counttxt->text = std::to_string(chosen) + " / " + std::to_string(contractSize);
 }
 
 void ContractManager::OtherTrash() {
@@ -151,10 +157,14 @@ void ContractManager::GoObmen() {
         if (i < inventory->invitems.size()) inventory->invitems[i].bought = true;
         game.scene.Destroy(card->gameObject());
     }
+    RestoreOrder();
 
     const int b = game.random.Range(0, games::ContractDrawCount(grade, statTrack));
     const int result = games::ContractResult(grade, statTrack, b);
-    if (result >= 0) inventory->SavingWeap3(result, inventoryId, statTrack);
+    if (result >= 0) {
+        inventory->SavingWeap3(result, inventoryId, statTrack);
+        if (!inventory->invitems.empty()) DescribeResult(inventory->invitems.back());
+    }
 
     Show(contractdrop, true);
     if (blockimage) {
@@ -165,18 +175,38 @@ void ContractManager::GoObmen() {
     if (SaveLoad::saveload) SaveLoad::saveload->Saving();
 }
 
+// The result's name, grade and price beside its picture; the StatTrack mark is the inventory's own label.
+void ContractManager::DescribeResult(const InvWeapon& knife) {
+    if (resultname) resultname->text = knife.weapName;
+    if (resultgrade) {
+        resultgrade->text = localisation::GradeNameOf(engine(), knife.type);
+        resultgrade->color = localisation::GradeInk(knife.type);
+    }
+    if (resultprice) resultprice->text = std::to_string(knife.knifePrice);
+}
+
 void ContractManager::HideScreenParts() {
     for (const Object* part : {&weapcontent, &contractlist, &contractdrop, &blockimage, &obmen, &back})
         Show(*part, false);
 }
 
-// Cards left in the candidate or contract list go back to the inventory's container.
+// Cards left in the candidate or contract list go back to the inventory's container, each in its place.
 void ContractManager::ReturnCards() {
     SaveWeapon* inventory = Inventory();
     if (!inventory || !Content) return;
     for (const auto& card : inventory->itemHolderList)
         if (card && card->gameObject().parent() != Content.get())
             card->gameObject().SetParent(Content.get(), false);
+    RestoreOrder();
+}
+
+// A card moved back lands at the end; the container follows the card list's order again.
+void ContractManager::RestoreOrder() {
+    SaveWeapon* inventory = Inventory();
+    if (!inventory || !Content) return;
+    std::size_t place = 0;
+    for (const auto& card : inventory->itemHolderList)
+        if (card && card->gameObject().parent() == Content.get()) card->gameObject().SetSiblingIndex(place++);
 }
 
 void ContractManager::ResetSubTabs() {

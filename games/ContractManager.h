@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 
 class HolderItem;
+struct InvWeapon;
 
 class ContractManager : public platform::Component {
     KNIFECASE_COMPONENT(ContractManager)
@@ -25,6 +26,9 @@ public:
     Object blockimage;   // covers the lists while the result shows
     Object Content;      // the inventory list's card container ("Content2")
     Picture downsmoke, upsmoke, dropim;
+    using Label = platform::Ref<platform::Text>;
+    Label counttxt;                             // "n / 10" chosen while choosing
+    Label resultname, resultgrade, resultprice; // the result knife beside its picture
 
     void Start() override;
     void Update() override;
@@ -44,6 +48,8 @@ private:
     void FillCandidates();
     void HideScreenParts();
     void ReturnCards();
+    void RestoreOrder();
     void ResetSubTabs();
     bool Acceptable(std::string& grade, bool& statTrack, int& resultId);
+    void DescribeResult(const InvWeapon& knife);
 };

@@ -3,8 +3,11 @@
 
 #include <array>
 
+#include "games/fortunesectors.h"
 #include "games/roulettebands.h"
+#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
+#include "localisation/gradenames.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
@@ -90,7 +93,7 @@ void FortuneWheel::Describe(platform::ClassBuilder<FortuneWheel>& c) {
     c.Field("purple", &F::purple).Field("pink", &F::pink).Field("red", &F::red).Field("yellow", &F::yellow);
     c.Field("superred", &F::superred).Field("winlose", &F::winlose).Field("whatwin", &F::whatwin);
     c.Field("pinksp", &F::pinksp).Field("purplesp", &F::purplesp).Field("redsp", &F::redsp);
-    c.Field("superredsp", &F::superredsp);
+    c.Field("superredsp", &F::superredsp).Field("prizetxt", &F::prizetxt).Field("prizeim", &F::prizeim);
     c.Op("Spin", &F::Spin).Op("Stop", &F::Stop).Op("CheckFortune", &F::CheckFortune);
 }
 
@@ -130,6 +133,7 @@ void FortuneWheel::UpdateCover() {
         if (spinblock->activeSelf()) spinblock->SetActive(false);
     } else if (!spinblock->activeSelf()) {
         Write(whatwin, "");
+        HidePrize();
         spinblock->SetActive(true);
     }
 }
@@ -155,6 +159,7 @@ void FortuneWheel::Stop() {
     speed = 0;
     const int angle = roulette ? games::WheelAngle(roulette->localRotation) : 0;
     PayPrize(games::FortuneBand(angle));
+    ShowPrize(angle);
     StartRoutine(CheckFortune());
     if (MainMenu* menu = MainMenu::mainMenu.get()) {
         Show(menu->fortunebut, false);
@@ -219,10 +224,56 @@ platform::Color FortuneWheel::ColourOf(FortunePrize prize) const {
     return yellow;
 }
 
-// Keeps the server's time of this spin; a failed request leaves the last one.
+// Keeps the server's time of this spin; a failed request leaves the last one. A reply that is no
+// date-time is not kept either: the gate could never read it back, and the wheel would stay shut.
 platform::Routine FortuneWheel::CheckFortune() {
     const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::Time));
     if (reply.failed()) co_return;
+    if (!platform::ParseDateTime(reply.body)) {
+        Log("FortuneWheel.CheckFortune: the server time \"" + reply.body + "\" is no date-time");
+        co_return;
+    }
     engine().prefs.SetString(keys::FortuneTime, reply.body);
     if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+}
+
+// ---- The won prize on screen ----
+
+namespace {
+
+const Knifes* CatalogueKnife(const platform::Sprite* picture) {
+    if (!picture || !Knifeshop::knifeshop) return nullptr;
+    for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+        if (knife.SpriteName == picture->name) return &knife;
+    return nullptr;
+}
+
+platform::GameObject* SectorGlow(const platform::Ref<platform::GameObject>& wheel, const char* sector) {
+    return wheel ? wheel->Find(std::string(sector) + "glow") : nullptr;
+}
+
+} // namespace
+
+// Names what the stop paid and lights its sector, so the prize reads without knowing the colours.
+void FortuneWheel::ShowPrize(int angle) {
+    const games::FortuneSector& sector = games::SectorAt(angle);
+    if (platform::GameObject* glow = SectorGlow(roulette, sector.name)) glow->SetActive(true);
+    if (sector.kind == games::SectorKind::Coins) {
+        Write(prizetxt, "+1 000");
+        if (prizeim) prizeim->sprite = engine().resources.Load("UI/coin");
+    } else {
+        const Picture& image = *KnifeImage(games::FortuneBand(angle));
+        const Knifes* knife = CatalogueKnife(image ? image->sprite : nullptr);
+        Write(prizetxt,
+              knife ? knife->weapName + "\n" + localisation::GradeNameOf(engine(), knife->type) : "");
+        if (prizeim) prizeim->sprite = image ? image->sprite : nullptr;
+    }
+    if (prizeim) prizeim->gameObject().SetActive(prizeim->sprite != nullptr);
+}
+
+void FortuneWheel::HidePrize() {
+    Write(prizetxt, "");
+    if (prizeim) prizeim->gameObject().SetActive(false);
+    for (const games::FortuneSector& sector : games::fortuneSectors)
+        if (platform::GameObject* glow = SectorGlow(roulette, sector.name)) glow->SetActive(false);
 }

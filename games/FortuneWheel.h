@@ -41,6 +41,8 @@ public:
     platform::Color purple, pink, red, yellow, superred;
     Label winlose, whatwin;
     Sprites pinksp, purplesp, redsp, superredsp;
+    Label prizetxt;  // the won prize by name: the knife and its grade, or the coins
+    Picture prizeim; // and by picture
 
     void Start() override;
     void FixedUpdate() override;
@@ -55,4 +57,6 @@ private:
     void PayPrize(games::FortunePrize prize);
     const Picture* KnifeImage(games::FortunePrize prize) const;
     platform::Color ColourOf(games::FortunePrize prize) const;
+    void ShowPrize(int angle);
+    void HidePrize();
 };

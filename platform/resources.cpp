@@ -2,6 +2,7 @@
 #include "platform/resources.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -53,6 +54,26 @@ std::string FolderKey(const std::string& folder) {
 }
 
 } // namespace
+
+std::string FindAssetsDir(const std::string& program, std::string* tried) {
+    const char* overridden = std::getenv("KNIFECASE_ASSETS");
+    if (overridden && *overridden) return overridden;
+    const fs::path folder = fs::path(program).parent_path();
+    tried->clear();
+    for (const fs::path& candidate : {folder / KNIFECASE_INSTALLED_ASSETS, folder / "assets"}) {
+        std::error_code ec;
+        if (fs::is_directory(candidate / "data", ec)) return candidate.lexically_normal().string();
+        *tried += (tried->empty() ? "" : ", ") + candidate.lexically_normal().string();
+    }
+    return {};
+}
+
+std::string ProgramPath(const char* argv0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.string();
+    return fs::absolute(argv0, ec).string();
+}
 
 std::optional<std::pair<int, int>> PngSize(const std::vector<std::uint8_t>& bytes) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

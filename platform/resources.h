@@ -23,6 +23,14 @@ struct AudioClip {
     float length = 0; // seconds
 };
 
+// The folder of the game's pictures, sounds and data for the program at `program`: $KNIFECASE_ASSETS when
+// set, else the installed layout's folder beside the program, else the build tree's assets/ beside it.
+// Both are relative to the program, so a moved tree keeps working. Empty, with the folders it tried in
+// `tried`, when none holds the data.
+std::string FindAssetsDir(const std::string& program, std::string* tried);
+// The running program's own file, from /proc/self/exe, else `argv0`.
+std::string ProgramPath(const char* argv0);
+
 // Reads the size of a PNG from its header; no pixels are decoded.
 std::optional<std::pair<int, int>> PngSize(const std::vector<std::uint8_t>& bytes);
 

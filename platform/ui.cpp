@@ -52,6 +52,7 @@ std::string InvokeAll(const std::vector<Binding>& bindings, const Json* extra) {
 void Text::Describe(ClassBuilder<Text>& c) {
     c.Field("text", &Text::text).Field("color", &Text::color).Field("fontSize", &Text::fontSize);
     c.Field("alignment", &Text::alignment).Field("bold", &Text::bold);
+    c.Field("bestFit", &Text::bestFit).Field("minSize", &Text::minSize);
 }
 
 void Image::Describe(ClassBuilder<Image>& c) {
@@ -113,20 +114,43 @@ bool Dropdown::IsOpen() const {
     return gameObject().Find("Dropdown List") != nullptr;
 }
 
+namespace {
+
+// The lowest point of an object on screen.
+float BottomEdge(const GameObject& object) {
+    const Quad quad = object.WorldQuad();
+    float bottom = quad[0].y;
+    for (const Vec2& corner : quad)
+        bottom = std::min(bottom, corner.y);
+    return bottom;
+}
+
+} // namespace
+
 void Dropdown::Show() {
     if (IsOpen()) return;
     Scene& scene = gameObject().scene();
     GameObject& list = scene.Create("Dropdown List", &gameObject());
     const Vec2 size = gameObject().Size();
+    const float full = size.y * static_cast<float>(options.size());
+    // A long list stops at the screen's bottom edge and scrolls; it always shows at least one option.
+    const float room = std::max(size.y, std::floor((BottomEdge(gameObject()) - 8) / size.y) * size.y);
     list.rect.anchorMin = {0, 0};
     list.rect.anchorMax = {1, 0};
     list.rect.pivot = {0.5f, 1};
-    list.rect.sizeDelta = {0, size.y * static_cast<float>(options.size())};
+    list.rect.sizeDelta = {0, std::min(full, room)};
     list.AddComponent<Image>()->color = {1, 1, 1, 1};
-    auto* layout = list.AddComponent<LayoutGroup>();
+    GameObject& items = scene.Create("Content", &list);
+    items.rect.anchorMin = {0, 1};
+    items.rect.anchorMax = {1, 1};
+    items.rect.pivot = {0.5f, 1};
+    items.rect.sizeDelta = {0, full};
+    auto* scroll = list.AddComponent<ScrollRect>();
+    scroll->content = &items;
+    auto* layout = items.AddComponent<LayoutGroup>();
     layout->kind = LayoutKind::Vertical;
     for (std::size_t i = 0; i < options.size(); ++i) {
-        GameObject& item = scene.Create("Item " + std::to_string(i) + ": " + options[i], &list);
+        GameObject& item = scene.Create("Item " + std::to_string(i) + ": " + options[i], &items);
         item.rect.sizeDelta = {size.x, size.y};
         item.AddComponent<Image>()->color =
             i == static_cast<std::size_t>(value) ? Color{0.8f, 0.8f, 0.8f, 1} : Color{};
@@ -139,6 +163,8 @@ void Dropdown::Show() {
         label.AddComponent<Text>()->text = options[i];
     }
     layout->Arrange();
+    // The chosen option shows when the list opens.
+    scroll->ScrollBy({0, size.y * static_cast<float>(value) - list.rect.sizeDelta.y / 2 + size.y / 2});
 }
 
 void Dropdown::Hide() {

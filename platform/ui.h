@@ -43,6 +43,10 @@ public:
     std::int32_t fontSize = 24;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;
+    // Drawn smaller, down to minSize, when the wrapped text would not fit its box; cut short with an
+    // ellipsis only when even minSize does not.
+    bool bestFit = false;
+    std::int32_t minSize = 10;
 };
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };
@@ -84,7 +88,8 @@ public:
     std::vector<Binding> onValueChanged; // each gets the chosen index as its last argument when it takes one
 
     bool IsOpen() const;
-    // Opens the list: a child object named "Dropdown List" with one button per option.
+    // Opens the list: a child object named "Dropdown List" with one button per option; a list that
+    // would pass the screen's bottom edge stops there and scrolls.
     void Show();
     void Hide();
     std::string Select(std::int32_t index);
@@ -106,6 +111,8 @@ class Button : public Component {
 public:
     std::vector<Binding> onClick;
     bool interactable = true;
+    // The close control of its panel: Escape and a gamepad's B press it.
+    bool cancel = false;
     std::string Click();
 };
 

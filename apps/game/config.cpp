@@ -49,6 +49,10 @@ std::string DefaultConfigPath() {
     return (fs::path(home ? home : ".") / ".config" / "knifecase" / "knifecase.conf").string();
 }
 
+std::string DefaultWindowStatePath() {
+    return (std::filesystem::path(DefaultConfigPath()).parent_path() / "window-state").string();
+}
+
 std::optional<std::map<std::string, std::string>> LoadConfig(const std::string& path, bool required,
                                                              std::string* error) {
     std::map<std::string, std::string> config(DefaultConfig().begin(), DefaultConfig().end());

@@ -16,6 +16,8 @@ const std::vector<std::pair<std::string, std::string>>& DefaultConfig();
 // Where the game looks when no file is named: $XDG_CONFIG_HOME/knifecase/knifecase.conf, else
 // ~/.config/knifecase/knifecase.conf.
 std::string DefaultConfigPath();
+// Where the window remembers its size, place and full-screen state: beside the config file.
+std::string DefaultWindowStatePath();
 
 // The defaults, then the file's settings over them. A missing file is only an error when it was
 // named (`required`); an unknown key or a line without "=" always is.

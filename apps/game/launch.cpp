@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string AssetsDir() {
-    const char* overridden = std::getenv("KNIFECASE_ASSETS");
-    return overridden && *overridden ? overridden : KNIFECASE_ASSETS_DIR;
-}
-
 std::string EnvOr(const char* name, const std::string& absent) {
     const char* value = std::getenv(name);
     return value && *value ? value : absent;
@@ -49,7 +44,7 @@ std::string DefaultDataDir() {
 
 std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error) {
     platform::EngineOptions engineOptions;
-    engineOptions.assetsDir = AssetsDir();
+    engineOptions.assetsDir = options.assetsDir;
     engineOptions.seed = options.seed;
     engineOptions.virtualClock = options.headless;
     engineOptions.waitForReplies = options.waitForReplies;
@@ -71,6 +66,7 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
     if (dataDir.empty() && !options.headless) dataDir = DefaultDataDir();
     std::error_code ec;
     if (!dataDir.empty()) fs::create_directories(dataDir, ec);
+    if (!dataDir.empty()) engine.local.Open((fs::path(dataDir) / "device-settings").string());
 
     engine.device.systemLanguage =
         options.deviceLanguage.empty()

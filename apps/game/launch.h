@@ -21,6 +21,7 @@ struct LaunchOptions {
     std::string deviceId;
     std::string dataDir;
     std::string configFile; // empty: the defaults (headless) or the file at DefaultConfigPath (window)
+    std::string assetsDir;
 };
 
 struct Game {

@@ -1,12 +1,13 @@
 // knifecase: the game in a window, or headless with --automate, driven by the console on standard input.
 #include <CLI/CLI.hpp>
-#include <cstdlib>
 #include <iostream>
 
 #include "apps/console/console.h"
+#include "apps/game/config.h"
 #include "apps/game/launch.h"
 #include "content/odds.h"
 #include "platform/desktop/desktop.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -52,13 +53,16 @@ int main(int argc, char** argv) {
     app.add_flag("--odds", odds,
                  "Print every case's declared and observed grade chances and each knife's chance");
     app.add_option("--rolls", rolls, "Cards rolled per case for --odds")->check(CLI::PositiveNumber);
+    app.set_version_flag("--version", "knifecase " KNIFECASE_VERSION);
     CLI11_PARSE(app, argc, argv);
 
-    if (odds) {
-        const char* assets = std::getenv("KNIFECASE_ASSETS");
-        return content::RunOdds(assets && *assets ? assets : KNIFECASE_ASSETS_DIR, rolls, launchOptions.seed,
-                                std::cout);
+    std::string tried;
+    launchOptions.assetsDir = platform::FindAssetsDir(platform::ProgramPath(argv[0]), &tried);
+    if (launchOptions.assetsDir.empty()) {
+        std::cerr << "knifecase: no game data in " << tried << " (KNIFECASE_ASSETS names another folder)\n";
+        return 1;
     }
+    if (odds) return content::RunOdds(launchOptions.assetsDir, rolls, launchOptions.seed, std::cout);
     launchOptions.headless = automate;
     launchOptions.waitForReplies = automate || !window.scriptFile.empty();
     std::string error;
@@ -67,5 +71,7 @@ int main(int argc, char** argv) {
         std::cerr << "knifecase: " << error << "\n";
         return 1;
     }
+    // A screenshot shows the window at its usual size and leaves the player's window where it was.
+    if (window.screenshotFile.empty()) window.windowStateFile = launch::DefaultWindowStatePath();
     return automate ? RunConsole(*game) : RunWindow(*game, window);
 }

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "content/assetgen/appicon.h"
 #include "content/assetgen/knifeart.h"
 #include "content/assetgen/pictures.h"
 #include "content/assetgen/sounds.h"
+#include "content/assetgen/wheelart.h"
 #include "content/assetnames.h"
 #include "content/catalogue.h"
 #include "content/contentcheck.h"
@@ -71,6 +73,15 @@ Job PictureJob(fs::path path, std::function<Image()> draw) {
     };
 }
 
+// A picture drawn by name; a name without a drawing is an error.
+Job NamedPictureJob(fs::path path, std::string name, bool (*draw)(const std::string&, Image&)) {
+    return [path = std::move(path), name = std::move(name), draw]() -> std::string {
+        Image image(1, 1);
+        if (!draw(name, image)) return "no drawing for the picture " + name;
+        return WritePng(image, path.string()) ? "" : "cannot write " + path.string();
+    };
+}
+
 // The dearest knife a case can drop goes on its artwork.
 const Knifes& Dearest(const content::CaseContent& one, const std::map<std::string, const Knifes*>& bySprite) {
     const Knifes* best = nullptr;
@@ -108,14 +119,10 @@ std::vector<Job> Jobs(const content::Content& content, const fs::path& out) {
         jobs.push_back(PictureJob(out / content::CaseArtworkPath(content.cases[c].artwork),
                                   [emblem, index] { return CaseArtwork(emblem, index); }));
     }
-    for (const char* name : content::tabPictureNames) {
-        const fs::path path = out / content::TabPicturePath(name);
-        jobs.push_back([path, tab = std::string(name)]() -> std::string {
-            Image image(1, 1);
-            if (!TabPicture(tab, image)) return "no drawing for the tab picture " + tab;
-            return WritePng(image, path.string()) ? "" : "cannot write " + path.string();
-        });
-    }
+    for (const char* name : content::tabPictureNames)
+        jobs.push_back(NamedPictureJob(out / content::TabPicturePath(name), name, TabPicture));
+    for (const char* name : content::interfacePictureNames)
+        jobs.push_back(NamedPictureJob(out / content::InterfacePicturePath(name), name, InterfacePicture));
     jobs.push_back(PictureJob(out / content::CoinPicturePath(), CoinPicture));
     jobs.push_back(PictureJob(out / content::AvatarPicturePath(), AvatarPicture));
     for (const char* name : content::clipNames) {
@@ -204,6 +211,7 @@ int main(int argc, char** argv) {
     SetUpPngWriter();
     const std::vector<Job> jobs = Jobs(loaded.content, out);
     if (errors = RunJobs(jobs); !errors.empty()) return Fail(errors);
+    if (std::string error = WriteAppIcons(out); !error.empty()) return Fail({error});
     if (!CopyData(source, out)) return 1;
 
     const auto elapsed =

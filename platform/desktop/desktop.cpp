@@ -40,14 +40,22 @@ int RunScript(DesktopWindow& window, const DesktopOptions& options) {
     return -1;
 }
 
-} // namespace
+WindowOptions Placed(const DesktopOptions& options) {
+    WindowOptions placed{options.fullscreen, 1280, 720, true, options.linkProgram};
+    if (options.windowStateFile.empty()) return placed;
+    std::string problem;
+    const std::optional<WindowState> state = LoadWindowState(options.windowStateFile, &problem);
+    if (!problem.empty()) std::cerr << "knifecase: " << problem << "; the window opens at its defaults\n";
+    if (!state) return placed;
+    placed.x = state->x;
+    placed.y = state->y;
+    placed.width = state->width;
+    placed.height = state->height;
+    placed.fullscreen = options.fullscreen || state->fullscreen;
+    return placed;
+}
 
-int RunDesktop(platform::Engine& engine, const DesktopOptions& options) {
-    DesktopWindow window(engine, WindowOptions{options.fullscreen, 1280, 720, true, options.linkProgram});
-    if (std::string error = window.Open(); !error.empty()) {
-        std::cerr << "knifecase: " << error << "\n";
-        return 1;
-    }
+int RunFrames(platform::Engine& engine, DesktopWindow& window, const DesktopOptions& options) {
     if (!engine.scene.Loaded()) engine.StartScene();
     window.Draw();
     window.Present();
@@ -74,6 +82,21 @@ int RunDesktop(platform::Engine& engine, const DesktopOptions& options) {
         std::this_thread::sleep_until(
             start + std::chrono::duration_cast<Clock::duration>(Seconds(engine.FrameSeconds())));
     }
+}
+
+} // namespace
+
+int RunDesktop(platform::Engine& engine, const DesktopOptions& options) {
+    DesktopWindow window(engine, Placed(options));
+    if (std::string error = window.Open(); !error.empty()) {
+        std::cerr << "knifecase: " << error << "\n";
+        return 1;
+    }
+    const int status = RunFrames(engine, window, options);
+    if (!options.windowStateFile.empty())
+        if (std::string error = SaveWindowState(options.windowStateFile, window.State()); !error.empty())
+            std::cerr << "knifecase: " << error << "\n";
+    return status;
 }
 
 } // namespace desktop

@@ -19,6 +19,8 @@ struct DesktopOptions {
     std::function<std::string(const std::string& line)> runCommand;
     // The program that opens links; it gets the link as its one argument.
     std::string linkProgram = "xdg-open";
+    // When set: the window opens where this file says it was and writes its state there on closing.
+    std::string windowStateFile;
 };
 
 // Opens the window, starts the scene if it has not started, and runs frames at the engine's frame-rate

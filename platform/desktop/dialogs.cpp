@@ -65,6 +65,15 @@ bool Dialogs::Press(Vec2 point) {
     return true;
 }
 
+void Dialogs::Answer(bool confirm) {
+    if (queue_.empty()) return;
+    if (queue_.front().video) {
+        if (!confirm) Finish(false);
+    } else {
+        Finish(confirm);
+    }
+}
+
 void Dialogs::Draw(SceneRenderer& painter) const {
     if (queue_.empty()) return;
     const Pending& top = queue_.front();

@@ -28,6 +28,8 @@ public:
     void Draw(SceneRenderer& painter) const;
     // Takes a press while a dialog is up, so nothing beneath it reacts; false when none is up.
     bool Press(Vec2 point);
+    // Enter (confirm) and Escape (not) on the dialog that is up: OK and Cancel, or closing a video.
+    void Answer(bool confirm);
 
     // Where the buttons are, in scene units of the 1280 x 720 reference.
     static Box OkButton();

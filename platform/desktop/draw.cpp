@@ -323,8 +323,38 @@ SDL_Texture* SceneRenderer::SpriteTexture(const platform::Sprite* sprite) {
 void SceneRenderer::DrawText(const platform::Text& text, const Affine& m, Vec2 size, Vec2 pivot,
                              const Clip&) {
     const Vec2 lo{-pivot.x * size.x, -pivot.y * size.y};
-    DrawTextBlock(text.text, text.fontSize, text.bold, text.alignment, m, lo, lo + size, text.color,
+    int fontSize = text.fontSize;
+    std::string shown = text.text;
+    if (text.bestFit) Fit(shown, fontSize, text.minSize, text.bold, size);
+    DrawTextBlock(shown, fontSize, text.bold, text.alignment, m, lo, lo + size, text.color,
                   Enabled<platform::Outline>(text.gameObject()), true);
+}
+
+bool SceneRenderer::Fits(const std::string& text, int fontSize, bool bold, Vec2 size) {
+    const int pixels = static_cast<int>(std::lround(static_cast<float>(fontSize) * view_.scale));
+    if (pixels < 1) return true;
+    const TextStyle style{pixels, bold, std::max(1, static_cast<int>(std::lround(size.x * view_.scale))),
+                          HAlign::Left};
+    const RenderedText* rendered = texts_.Get(text, style);
+    return !rendered || static_cast<float>(rendered->height) / view_.scale <= size.y + 0.5f;
+}
+
+// Smaller first, down to the least size; then characters off the end behind an ellipsis.
+void SceneRenderer::Fit(std::string& text, int& fontSize, int minSize, bool bold, Vec2 size) {
+    const int least = std::min(fontSize, std::max(1, minSize));
+    while (fontSize > least && !Fits(text, fontSize, bold, size))
+        --fontSize;
+    if (Fits(text, fontSize, bold, size)) return;
+    std::string kept = text;
+    while (!kept.empty()) {
+        while ((static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80 && kept.size() > 1)
+            kept.pop_back();
+        kept.pop_back(); // the character's first byte
+        while (!kept.empty() && kept.back() == ' ')
+            kept.pop_back();
+        if (Fits(kept + "…", fontSize, bold, size)) break;
+    }
+    text = kept + "…";
 }
 
 void SceneRenderer::DrawTextBlock(const std::string& text, int fontSize, bool bold, TextAnchor alignment,

@@ -68,6 +68,8 @@ public:
     bool HitsOverlay(Vec2 point) const;
     // Dropdowns whose list was open in the last frame.
     std::vector<platform::Dropdown*> OpenDropdowns() const;
+    // What took pointer input in the last frame, bottom first.
+    const std::vector<HitEntry>& Hits() const { return hits_; }
 
     // Plain drawing in scene units, for dialogs over the scene.
     void FillRect(Vec2 min, Vec2 max, platform::Color color);
@@ -92,6 +94,9 @@ private:
                   const Clip& clip);
     void DrawInput(platform::GameObject& object, const platform::InputField& field, const platform::Affine& m,
                    const Clip& clip);
+    // A best-fit text's size and, as a last resort, its shortened text.
+    void Fit(std::string& text, int& fontSize, int minSize, bool bold, Vec2 size);
+    bool Fits(const std::string& text, int fontSize, bool bold, Vec2 size);
     void DrawTextBlock(const std::string& text, int fontSize, bool bold, platform::TextAnchor alignment,
                        const platform::Affine& m, Vec2 lo, Vec2 hi, platform::Color color,
                        const platform::Outline* outline, bool wrap);

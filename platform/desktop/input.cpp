@@ -16,13 +16,6 @@ bool Clickable(const Component& c) {
            dynamic_cast<const platform::Dropdown*>(&c);
 }
 
-Component* ClickHandler(GameObject* object) {
-    for (; object; object = object->parent())
-        for (const auto& c : object->components())
-            if (c->enabled && Clickable(*c)) return c.get();
-    return nullptr;
-}
-
 platform::ScrollRect* DragHandler(GameObject* object) {
     for (; object; object = object->parent())
         if (auto* scroll = object->GetComponent<platform::ScrollRect>(); scroll && scroll->enabled)
@@ -73,6 +66,13 @@ std::size_t OnBoundary(const std::string& s, std::size_t at) {
 }
 
 } // namespace
+
+Component* ClickHandler(GameObject* object) {
+    for (; object; object = object->parent())
+        for (const auto& c : object->components())
+            if (c->enabled && Clickable(*c)) return c.get();
+    return nullptr;
+}
 
 PointerInput::PointerInput(platform::Engine& engine, const SceneRenderer& scene)
     : engine_(engine), scene_(scene) {}
@@ -186,12 +186,7 @@ void PointerInput::Edit(std::string text, std::size_t caret) {
 }
 
 void PointerInput::Key(const SDL_Keysym& key) {
-    if (!focused_) {
-        if (key.sym == SDLK_ESCAPE)
-            for (platform::Dropdown* dropdown : scene_.OpenDropdowns())
-                dropdown->Hide();
-        return;
-    }
+    if (!focused_) return;
     if (!composition_.empty()) return; // the input method owns the keys while it composes
     std::string text = focused_->text;
     const std::size_t caret = OnBoundary(text, caret_);

@@ -1,4 +1,5 @@
-// Mouse and keyboard on the scene: clicks on what lies on top, drags and wheel on scroll views, typing.
+// Mouse and keyboard on the scene: clicks on what lies on top, drags and wheel on scroll views, typing
+// into the focused field (keys that move the focus are the KeyFocus's).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -6,6 +7,9 @@
 #include "platform/desktop/draw.h"
 
 namespace desktop {
+
+// The clickable element (button, input field, dropdown) an object belongs to: its own or an ancestor's.
+platform::Component* ClickHandler(platform::GameObject* object);
 
 class PointerInput {
 public:
@@ -26,6 +30,9 @@ public:
     platform::InputField* Focused() const { return focused_.get(); }
     // Where the focused field sits, in scene units, for the input method's window.
     bool FocusedQuad(platform::Quad& quad) const;
+    // What a click does: a button's operations, typing into a field, a dropdown's list.
+    void Activate(platform::Component& target);
+    void EndEditing();
 
     static constexpr float kDragThreshold = 8; // window pixels
     static constexpr float kWheelStep = 40;    // scene units per notch
@@ -34,9 +41,7 @@ public:
 
 private:
     void Focus(platform::InputField* field);
-    void EndEditing();
     void Edit(std::string text, std::size_t caret);
-    void Activate(platform::Component& target);
     void Report(const std::string& what, const std::string& error) const;
 
     platform::Engine& engine_;

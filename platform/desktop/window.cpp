@@ -11,8 +11,19 @@
 namespace desktop {
 
 namespace {
+
 constexpr double kVideoSeconds = 15;
+constexpr const char* kIconPicture = "Icons/64.png";
+
+// A remembered place counts only while some screen still shows part of the window.
+bool OnAScreen(const SDL_Rect& window) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+        if (SDL_Rect bounds; SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&bounds, &window))
+            return true;
+    return false;
 }
+
+} // namespace
 
 DesktopWindow::DesktopWindow(platform::Engine& engine, WindowOptions options)
     : engine_(engine), options_(std::move(options)) {}
@@ -25,8 +36,12 @@ DesktopWindow::~DesktopWindow() {
     engine_.google.ask = nullptr;
     engine_.ads.play = nullptr;
     engine_.ads.loadOnRequest = false;
+    focus_.reset();
     input_.reset();
     scene_.reset();
+    for (SDL_GameController* controller : controllers_)
+        SDL_GameControllerClose(controller);
+    if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     texts_.reset();
     fonts_.reset();
     sound_.reset();
@@ -48,9 +63,17 @@ std::string DesktopWindow::Open() {
     IMG_Init(IMG_INIT_PNG);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("knifecase", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                               options_.height, flags);
+    SDL_Rect place{options_.x, options_.y, options_.width, options_.height};
+    if (!OnAScreen(place)) place.x = place.y = SDL_WINDOWPOS_CENTERED;
+    window_ = SDL_CreateWindow("knifecase", place.x, place.y, place.w, place.h, flags);
     if (!window_) return std::string("cannot open the window: ") + SDL_GetError();
+    SetIcon();
+    // Opened in full screen, the window keeps its windowed place for leaving it: as asked, or centred.
+    windowed_ = WindowState{place.x, place.y, place.w, place.h, false};
+    if (SDL_Rect screen; place.x == SDL_WINDOWPOS_CENTERED && SDL_GetDisplayBounds(0, &screen) == 0)
+        windowed_ = WindowState{screen.x + (screen.w - place.w) / 2, screen.y + (screen.h - place.h) / 2,
+                                place.w, place.h, false};
+    if (!options_.fullscreen) RecordWindowed();
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return std::string("cannot draw in the window: ") + SDL_GetError();
@@ -62,6 +85,9 @@ std::string DesktopWindow::Open() {
     texts_ = std::make_unique<TextRenderer>(renderer_, *fonts_);
     scene_ = std::make_unique<SceneRenderer>(renderer_, *texts_);
     input_ = std::make_unique<PointerInput>(engine_, *scene_);
+    focus_ = std::make_unique<KeyFocus>(*scene_, *input_);
+    // Gamepads are welcome, not needed: without the subsystem the keyboard and mouse still play.
+    controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (options_.sound) {
         sound_ = std::make_unique<SoundOutput>();
         if (sound_->Available()) engine_.audio = sound_->Output();
@@ -84,6 +110,31 @@ std::string DesktopWindow::Open() {
         if (std::string error = OpenLink(url, program); !error.empty()) engine.Log("link: " + error);
     };
     return {};
+}
+
+void DesktopWindow::SetIcon() {
+    const std::string file = engine_.resources.AssetsDir() + "/" + kIconPicture;
+    SDL_Surface* icon = IMG_Load(file.c_str());
+    if (!icon) {
+        engine_.Log("desktop: no window icon: " + std::string(IMG_GetError()));
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+void DesktopWindow::RecordWindowed() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+}
+
+WindowState DesktopWindow::State() const {
+    WindowState state = windowed_;
+    state.fullscreen =
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return state;
 }
 
 bool DesktopWindow::HandleEvents() {
@@ -113,11 +164,30 @@ Vec2 DesktopWindow::ToScene(int x, int y) const {
 
 void DesktopWindow::Dispatch(const SDL_Event& event) {
     switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            RecordWindowed();
+        break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_F11) {
-            ToggleFullscreen();
-        } else if (!dialogs_.Active()) {
-            input_->Key(event.key.keysym);
+        KeyDown(event.key.keysym);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which))
+            controllers_.push_back(controller);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(controllers_, [&](SDL_GameController* controller) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) != event.cdevice.which)
+                return false;
+            SDL_GameControllerClose(controller);
+            return true;
+        });
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (const std::optional<SDL_Keycode> key = KeyFocus::KeyOfButton(event.cbutton.button)) {
+            SDL_Keysym keysym{};
+            keysym.sym = *key;
+            KeyDown(keysym);
         }
         break;
     case SDL_TEXTINPUT:
@@ -155,6 +225,17 @@ void DesktopWindow::Dispatch(const SDL_Event& event) {
     }
 }
 
+void DesktopWindow::KeyDown(const SDL_Keysym& key) {
+    if (key.sym == SDLK_F11) {
+        ToggleFullscreen();
+    } else if (dialogs_.Active()) {
+        if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER || key.sym == SDLK_ESCAPE)
+            dialogs_.Answer(key.sym != SDLK_ESCAPE);
+    } else if (!focus_->Key(key)) {
+        input_->Key(key);
+    }
+}
+
 void DesktopWindow::Step(double realSeconds) {
     input_->Update(realSeconds);
     dialogs_.Update(realSeconds);
@@ -168,6 +249,7 @@ void DesktopWindow::Draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     scene_->Draw(engine_.scene, view_, input_->CurrentLook());
+    if (!dialogs_.Active()) DrawFocusRing();
     dialogs_.Draw(*scene_);
     texts_->EndFrame();
     // The input method's window opens under the focused field.
@@ -180,6 +262,22 @@ void DesktopWindow::Draw() {
                       static_cast<int>((bottomRight.y - topLeft.y) / ratio)};
         SDL_SetTextInputRect(&rect);
     }
+}
+
+// A light ring with a dark edge outside the focused control, so it shows on any background.
+void DesktopWindow::DrawFocusRing() {
+    const std::optional<Box> ring = focus_->Ring();
+    if (!ring) return;
+    const float line = std::max(3.0f, 2 / view_.scale);
+    const auto frame = [&](float grow, float width, platform::Color color) {
+        const Vec2 lo = ring->min - Vec2{grow, grow}, hi = ring->max + Vec2{grow, grow};
+        scene_->FillRect(lo, {hi.x, lo.y + width}, color);
+        scene_->FillRect({lo.x, hi.y - width}, hi, color);
+        scene_->FillRect({lo.x, lo.y + width}, {lo.x + width, hi.y - width}, color);
+        scene_->FillRect({hi.x - width, lo.y + width}, {hi.x, hi.y - width}, color);
+    };
+    frame(2 * line, line, {0.1f, 0.1f, 0.1f, 0.9f});
+    frame(line, line, {1, 0.85f, 0.3f, 1});
 }
 
 void DesktopWindow::Present() {

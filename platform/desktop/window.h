@@ -8,10 +8,12 @@
 
 #include "platform/desktop/dialogs.h"
 #include "platform/desktop/draw.h"
+#include "platform/desktop/focus.h"
 #include "platform/desktop/fonts.h"
 #include "platform/desktop/input.h"
 #include "platform/desktop/sound.h"
 #include "platform/desktop/textrender.h"
+#include "platform/desktop/windowstate.h"
 
 namespace desktop {
 
@@ -20,6 +22,8 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool sound = true;
     std::string linkProgram = "xdg-open";
+    // Where the window opens; centred unless a remembered place is on a screen.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
 };
 
 class DesktopWindow {
@@ -41,10 +45,13 @@ public:
     // Saves what Draw drew, before Present, as a PNG.
     std::string SaveScreenshot(const std::string& file);
     void ToggleFullscreen();
+    // The last windowed size and place, and whether the window is in full screen now.
+    WindowState State() const;
 
     Dialogs& dialogs() { return dialogs_; }
     TextRenderer& texts() { return *texts_; }
     PointerInput& input() { return *input_; }
+    KeyFocus& focus() { return *focus_; }
     const View& view() const { return view_; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
@@ -52,6 +59,10 @@ public:
 private:
     void Dispatch(const SDL_Event& event);
     Vec2 ToScene(int x, int y) const;
+    void SetIcon();
+    void RecordWindowed();
+    void KeyDown(const SDL_Keysym& key);
+    void DrawFocusRing();
     float PixelRatio() const;
 
     platform::Engine& engine_;
@@ -64,8 +75,12 @@ private:
     std::unique_ptr<TextRenderer> texts_;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<PointerInput> input_;
+    std::unique_ptr<KeyFocus> focus_;
+    std::vector<SDL_GameController*> controllers_;
+    bool controllersStarted_ = false;
     Dialogs dialogs_;
     View view_;
+    WindowState windowed_;
 };
 
 } // namespace desktop

@@ -1,9 +1,16 @@
 // The case selection: a case's view and its preview, the price check, the confirmation window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <sstream>
+
 #include "case_fixture.h"
+#include "cases/droptable.h"
+#include "content/odds.h"
 #include "inventory/Knifeshop.h"
 #include "menu/MainMenu.h"
+#include "state/grades.h"
 
 namespace {
 
@@ -74,6 +81,12 @@ TEST_F(CaseChooseTest, TheOpenButtonComparesCoinsWithThePrice) {
                   row.confirms ? std::vector<std::string>{} : std::vector<std::string>{"ErrorSound"});
         if (row.confirms) {
             EXPECT_EQ(chooser().temp, row.caseIndex);
+            // The window names the case as its view does, and the price it will take.
+            const auto& view = *chooser().b[static_cast<std::size_t>(row.caseIndex)];
+            EXPECT_EQ(chooser().podtvname->text,
+                      view.Find("info/name")->GetComponent<platform::Text>()->text);
+            EXPECT_FALSE(chooser().podtvname->text.empty());
+            EXPECT_EQ(chooser().podtvprice->text, std::to_string(row.coins));
         } else {
             EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "You have not enough coins!");
         }
@@ -133,3 +146,51 @@ TEST_F(CaseChooseTest, TheCloseControlReturnsToTheCaseList) {
 }
 
 } // namespace
+
+namespace {
+
+// The average return of each case as `knifecase --odds` prints it.
+std::map<int, std::string> PrintedReturns() {
+    std::ostringstream out;
+    EXPECT_EQ(content::RunOdds(std::string(KNIFECASE_BINARY_DIR) + "/assets", 10, 1, out), 0);
+    std::map<int, std::string> returns;
+    std::istringstream lines(out.str());
+    int current = -1;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Case ")) current = std::stoi(line.substr(5));
+        if (const auto at = line.find("average return "); at != std::string::npos)
+            returns[current] = line.substr(at + 15, line.find(' ', at + 15) - at - 15);
+    }
+    return returns;
+}
+
+// Each grade's share of the thousand draws, counted from the roll's own table.
+std::map<std::string, std::string> CountedChances(int caseIndex) {
+    std::map<int, int> counts;
+    for (int a = 0; a < cases::drawCount; ++a)
+        ++counts[cases::DropGrade(caseIndex, a)];
+    std::map<std::string, std::string> chances;
+    for (const auto& [grade, count] : counts) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f %%", count / 10.0);
+        chances[std::string(state::Grades()[grade].word)] = text;
+    }
+    return chances;
+}
+
+} // namespace
+
+TEST_F(CaseChooseTest, ThePreviewShowsTheRollsOwnChancesAndTheOddsTablesReturn) {
+    const std::map<int, std::string> printed = PrintedReturns();
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(cases::caseCount));
+    for (int k = 0; k < cases::caseCount; ++k) {
+        SCOPED_TRACE("case " + std::to_string(k));
+        const platform::GameObject& odds = *chooser().b[static_cast<std::size_t>(k)]->Find("odds");
+        std::map<std::string, std::string> shown;
+        for (const auto& child : odds.children())
+            if (child->name.starts_with("chance_"))
+                shown[child->tag] = child->Find("chance")->GetComponent<platform::Text>()->text;
+        EXPECT_EQ(shown, CountedChances(k));
+        EXPECT_EQ(odds.Find("averagereturn")->GetComponent<platform::Text>()->text, printed.at(k));
+    }
+}

@@ -178,6 +178,34 @@ TEST_F(InputTest, DropdownListOpensOverWhatFollowsAndPicksTheClickedOption) {
     EXPECT_EQ(recorder->calls, (Calls{"Far"}));
 }
 
+TEST_F(InputTest, ALongDropdownListStopsAtTheScreenEdgeAndScrollsToItsLastOption) {
+    platform::GameObject& object = Panel("Long", Place::At({0, 100}, {200, 50}), kGrey);
+    auto* dropdown = object.AddComponent<platform::Dropdown>();
+    for (int i = 0; i < 11; ++i)
+        dropdown->options.push_back("Option " + std::to_string(i));
+    Open();
+    Click(kCentre + Vec2{0, 100});
+    ASSERT_TRUE(dropdown->IsOpen());
+    Frame();
+    const platform::GameObject& list = *object.Find("Dropdown List");
+    float bottom = 720;
+    for (const Vec2& corner : list.WorldQuad())
+        bottom = std::min(bottom, corner.y);
+    EXPECT_GE(bottom, 0) << "the list ends inside the window";
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = wheel.wheel.preciseY = -20; // far past the end: the list stops at its last option
+    const SDL_Point at = ToWindow({640, 100});
+    wheel.wheel.mouseX = at.x;
+    wheel.wheel.mouseY = at.y;
+    Push(wheel);
+    Frame();
+    Click({640, bottom + 25}); // the list's bottom row
+    EXPECT_FALSE(dropdown->IsOpen());
+    EXPECT_EQ(dropdown->value, 10);
+}
+
 TEST_F(InputTest, AccountDialogAnswersOkOrCancelAndShieldsTheScene) {
     ButtonAt("Beneath", Place::Fill(), kBlue);
     Open();

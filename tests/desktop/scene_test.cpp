@@ -130,6 +130,41 @@ TEST_F(SceneTest, LongTextWrapsInsideItsBox) {
     EXPECT_GT(ink.height, 3 * 30);
 }
 
+// A card's name in a box of two lines: as it is it spills over, best fit shrinks it in, and a name too
+// long even at the least size is cut short rather than spilling.
+TEST_F(SceneTest, ABestFitTextShrinksIntoItsBoxAndIsCutShortOnlyAsALastResort) {
+    Backdrop();
+    const std::string name = "Wolverine | Lilac Crackle Deluxe";
+    struct Row {
+        float y;
+        std::string text;
+        bool bestFit;
+        int minSize;
+    };
+    const Row rows[] = {
+        {200, name, false, 10}, {0, name, true, 10}, {-200, name + " " + name + " " + name, true, 16}};
+    std::vector<platform::GameObject*> boxes;
+    for (const Row& row : rows) {
+        platform::GameObject& box = build.Object("Box", nullptr, Place::At({0, row.y}, {160, 40}));
+        platform::Text& text = build.Text(box, row.text, 22, kWhite);
+        text.bestFit = row.bestFit;
+        text.minSize = row.minSize;
+        boxes.push_back(&box);
+    }
+    Open();
+    const Picture shot = Grab();
+    const auto inkAround = [&](const platform::GameObject& box) {
+        SDL_Rect around = WindowRect(box);
+        around.y -= 60;
+        around.h += 120;
+        return InkOf(shot, around, ToRgb(kBackground));
+    };
+    EXPECT_GT(inkAround(*boxes[0]).height, 44) << "without best fit the name spills over";
+    EXPECT_LE(inkAround(*boxes[1]).height, 41);
+    EXPECT_GT(inkAround(*boxes[1]).width, 100);
+    EXPECT_LE(inkAround(*boxes[2]).height, 41);
+}
+
 TEST_F(SceneTest, WindowOfAnotherShapeKeepsTheSceneAspect) {
     Backdrop();
     Panel("Box", Place::Anchored({0, 1}, {40, -40}, {300, 150}), kOrange);

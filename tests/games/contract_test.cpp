@@ -122,6 +122,23 @@ TEST_F(ContractTest, TheExchangeButtonShowsOnlyWithTenChosen) {
     EXPECT_TRUE(contract().obmen->activeSelf());
 }
 
+TEST_F(ContractTest, TheCounterFollowsTheChoiceAndTheResultIsNamedBesideItsPicture) {
+    Own({{"purple", true, 10}});
+    EXPECT_EQ(contract().counttxt->text, "0 / 10");
+    Choose(3);
+    EXPECT_EQ(contract().counttxt->text, "3 / 10");
+    Choose(7);
+    EXPECT_EQ(contract().counttxt->text, "10 / 10");
+    engine.prefs.SetString("Language", "German");
+    Value("call ContractManager.GoObmen");
+    const InvWeapon& won = inventory().invitems.back();
+    EXPECT_EQ(contract().resultname->text, won.weapName);
+    EXPECT_EQ(contract().resultgrade->text, "Legendär");
+    EXPECT_EQ(contract().resultprice->text, std::to_string(won.knifePrice));
+    EXPECT_GT(won.knifePrice, 0);
+    EXPECT_EQ(inventory().itemStatTrack->text, "StatTrack*");
+}
+
 // Each grade and StatTrack state that has a table: ten go in, two stay, one knife of the grade above comes
 // out of that table with the contract's flag and the experience of its grade.
 TEST_F(ContractTest, TenKnivesGiveOneKnifeOfTheGradeAboveFromTheirTable) {
@@ -260,6 +277,26 @@ TEST_F(ContractTest, LeavingToTheInventoryRebuildsItFromTheSave) {
     EXPECT_EQ(inventory().itemHolderList.size(), 3u);
     EXPECT_EQ(contract().Content->childCount(), 3u);
     EXPECT_EQ(contract().weaplist->childCount() + contract().contractlist->childCount(), 0u);
+}
+
+// Leaving the contract screen puts the cards back in the inventory's order, not at its end.
+TEST_F(ContractTest, CardsGoBackToTheirPlacesInTheInventory) {
+    Own({{"red", false, 2}, {"blue", false, 3}, {"red", false, 1}, {"purple", false, 2}});
+    Choose(2);
+    const auto order = [&] {
+        std::vector<const platform::GameObject*> cards;
+        for (const auto& card : inventory().itemHolderList)
+            cards.push_back(&card->gameObject());
+        return cards;
+    };
+    const auto shown = [&] {
+        std::vector<const platform::GameObject*> cards;
+        for (const auto& child : contract().Content->children())
+            cards.push_back(child.get());
+        return cards;
+    };
+    Value("call ContractManager.BackParent");
+    EXPECT_EQ(shown(), order());
 }
 
 TEST_F(ContractTest, AnotherTabPutsTheCardsBackWithoutARebuild) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "../game_fixture.h"
+#include "../stub_backend.h"
 #include "games/FortuneWheel.h"
 #include "games/roulettebands.h"
+#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "platform/json.h"
@@ -73,6 +75,35 @@ TEST_F(FortuneTest, GateOffersASpinEveryThreeHoursByServerTime) {
             EXPECT_EQ(menu().fortunebut2txt->text, c.caption) << c.elapsed;
         }
     }
+}
+
+// A spin's time that the gate could not read back would keep the wheel shut for good.
+TEST_F(FortuneTest, AServerTimeThatIsNoDateTimeIsNotKept) {
+    Value("call FortuneWheel.CheckFortune");
+    Value("wait 0.5");
+    const std::string kept = FortuneTime();
+    ASSERT_TRUE(platform::ParseDateTime(kept));
+    testing_support::StubBackend stub;
+    stub.Answer("/db/time.php", 200, "<html>busy</html>");
+    engine.config["backend"] = stub.Start();
+    Value("call FortuneWheel.CheckFortune");
+    Value("wait 0.5");
+    EXPECT_EQ(FortuneTime(), kept);
+}
+
+TEST_F(FortuneTest, AnAbandonedVideoPaysNothingAndTheNextOfferCanBeSpun) {
+    Value("call FortuneWheel.Spin");
+    menu().onRewardedVideoClosed(false);
+    Value("wait 0.1");
+    EXPECT_FALSE(wheel().isSpin);
+    EXPECT_FALSE(wheel().spinbut->activeSelf());
+    EXPECT_FALSE(wheel().spinblock->activeSelf());
+
+    engine.prefs.SetInt("precache", 1);
+    Value("call MainMenu.CheckFortune");
+    Value("wait 0.1");
+    EXPECT_TRUE(menu().fortunebut->activeSelf());
+    EXPECT_TRUE(wheel().spinbut->activeInHierarchy());
 }
 
 TEST_F(FortuneTest, NoVideoReadyAsksToWait) {
@@ -185,6 +216,40 @@ TEST_F(FortuneTest, SpinsOfOneRunPayTheDeclaredShares) {
         const double expected = spins * share;
         EXPECT_NEAR(paid[name], expected, 4 * std::sqrt(expected * (1 - share)) + 1) << name;
     }
+}
+
+// The stop names the prize and lights only its sector; the next spin clears both.
+TEST_F(FortuneTest, TheStopNamesThePrizeAndLightsItsSector) {
+    const auto lit = [&] {
+        std::vector<std::string> names;
+        for (const auto& child : wheel().roulette->children())
+            if (child->name.ends_with("glow") && child->activeSelf()) names.push_back(child->name);
+        return names;
+    };
+    EXPECT_TRUE(lit().empty());
+    LandFrom(games::FortuneSpeedRange(995, 0).low);
+    const platform::Sprite* superRed = wheel().superredim->sprite;
+    const auto knife =
+        std::find_if(Knifeshop::knifeshop->knifelist.begin(), Knifeshop::knifeshop->knifelist.end(),
+                     [&](const Knifes& k) { return k.SpriteName == superRed->name; });
+    ASSERT_NE(knife, Knifeshop::knifeshop->knifelist.end());
+    ASSERT_EQ(knife->type, "red");
+    EXPECT_EQ(wheel().prizetxt->text, knife->weapName + "\nArcane");
+    EXPECT_EQ(wheel().prizeim->sprite, superRed);
+    EXPECT_TRUE(wheel().prizeim->gameObject().activeSelf());
+    EXPECT_EQ(lit(), std::vector<std::string>{"superredglow"});
+
+    LandFrom(games::FortuneSpeedRange(601, 3).low); // from 0 again: the lower coin sector
+    EXPECT_EQ(wheel().prizetxt->text, "+1 000");
+    EXPECT_EQ(wheel().prizeim->sprite->name, "coin");
+    EXPECT_EQ(lit(), std::vector<std::string>{"yellow2glow"});
+
+    wheel().speed = 300;
+    wheel().isSpin = true;
+    Value("wait 0.02");
+    EXPECT_EQ(wheel().prizetxt->text, "");
+    EXPECT_FALSE(wheel().prizeim->gameObject().activeSelf());
+    EXPECT_TRUE(lit().empty());
 }
 
 } // namespace

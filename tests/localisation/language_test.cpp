@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "../game_fixture.h"
+#include <map>
+#include <set>
+
+#include "inventory/Knifeshop.h"
 #include "localisation/LokalizationManager.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
@@ -78,6 +82,61 @@ TEST_F(LanguageTest, TheLanguageMenuChoosesARoutineAndCloses) {
     EXPECT_EQ(engine.prefs.GetString("Language"), "German");
     EXPECT_EQ(words().dropcur->text, "Deutsch");
     EXPECT_EQ(menuObject.Find("Dropdown List"), nullptr);
+}
+
+// Each option in turn is scrolled into the open list, and the list stays on the screen.
+TEST_F(LanguageTest, EveryLanguageOfTheOpenMenuCanBeBroughtIntoTheWindow) {
+    auto& menuObject = words().languageMenu->gameObject();
+    Value("call MainMenu.settings");
+    Value("call LokalizationManager.languageMenu.Show");
+    platform::GameObject& list = *menuObject.Find("Dropdown List");
+    auto* scroll = list.GetComponent<platform::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const auto within = [](const platform::Quad& inner, const platform::Quad& outer) {
+        for (const platform::Vec2& corner : inner)
+            if (!platform::QuadContains(outer, corner)) return false;
+        return true;
+    };
+    const platform::Vec2 screen = engine.scene.ScreenSize();
+    const platform::Quad window{platform::Vec2{-0.5f, -0.5f}, platform::Vec2{screen.x + 0.5f, -0.5f},
+                                platform::Vec2{screen.x + 0.5f, screen.y + 0.5f},
+                                platform::Vec2{-0.5f, screen.y + 0.5f}};
+    EXPECT_TRUE(within(list.WorldQuad(), window));
+    platform::GameObject& items = *scroll->content;
+    ASSERT_EQ(items.childCount(), 11u);
+    std::size_t reached = 0;
+    for (std::size_t i = 0; i < items.childCount(); ++i) {
+        const float itemHeight = items.GetChild(i)->Size().y;
+        scroll->ScrollBy({0, -10000});
+        for (int step = 0; step < 20 && !within(items.GetChild(i)->WorldQuad(), list.WorldQuad()); ++step)
+            scroll->ScrollBy({0, itemHeight / 2});
+        reached += within(items.GetChild(i)->WorldQuad(), list.WorldQuad()) ? 1 : 0;
+    }
+    EXPECT_EQ(reached, 11u);
+}
+
+// A shop card names its grade in each language, and follows a change of language on the next frame.
+TEST_F(LanguageTest, CardsNameTheirGradeInEveryLanguage) {
+    Value("call MainMenu.Shop");
+    platform::GameObject* caption = nullptr;
+    for (const auto& card : Knifeshop::knifeshop->itemHolderList)
+        if (card->gameObject().tag == "pink" && card->gameObject().activeInHierarchy()) {
+            caption = card->gameObject().Find("gradecaption");
+            break;
+        }
+    ASSERT_NE(caption, nullptr);
+    const auto shown = [&] { return caption->GetComponent<platform::Text>()->text; };
+    const std::map<std::string, std::string> known{
+        {"English", "Legendary"}, {"Russian", "Легендарный"}, {"Arabic", "أسطوري"}, {"Turkish", "Efsanevi"}};
+    std::set<std::string> names;
+    for (const localisation::LanguageInfo& info : localisation::Languages()) {
+        Value(std::string("call LokalizationManager.") + info.name);
+        Value("wait 0.02");
+        EXPECT_FALSE(shown().empty()) << info.name;
+        names.insert(shown());
+        if (auto it = known.find(info.name); it != known.end()) EXPECT_EQ(shown(), it->second);
+    }
+    EXPECT_GE(names.size(), 9u) << "most languages have a word of their own";
 }
 
 TEST_F(LanguageTest, EmptiedMenuCaptionsAreRefilledInTheCurrentLanguage) {

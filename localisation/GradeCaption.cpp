@@ -1,0 +1,35 @@
+// The grade caption of cards.
+#include "localisation/GradeCaption.h"
+
+#include "localisation/gradenames.h"
+#include "state/grades.h"
+
+void GradeCaption::Describe(platform::ClassBuilder<GradeCaption>&) {}
+
+namespace {
+
+// The nearest object above that carries a grade word as its tag: the card.
+platform::GameObject* CardAbove(platform::GameObject& caption) {
+    for (platform::GameObject* at = caption.parent(); at; at = at->parent())
+        if (state::FindGrade(at->tag)) return at;
+    return nullptr;
+}
+
+} // namespace
+
+void GradeCaption::Update() {
+    platform::GameObject* card = CardAbove(gameObject());
+    auto* text = gameObject().GetComponent<platform::Text>();
+    if (!text) return;
+    if (!card) {
+        text->text.clear();
+        word_.clear();
+        return;
+    }
+    const int language = static_cast<int>(localisation::PlayerLanguage(engine().prefs, engine().device));
+    if (card->tag == word_ && language == language_) return;
+    word_ = card->tag;
+    language_ = language;
+    text->text = localisation::GradeNameOf(engine(), word_);
+    text->color = localisation::GradeInk(word_);
+}

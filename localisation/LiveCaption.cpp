@@ -1,0 +1,80 @@
+// The live captions and their texts. Order of every row: English, Russian, Chinese, Korean, Japanese,
+// Spanish, Portuguese, French, German, Arabic, Turkish.
+#include "localisation/LiveCaption.h"
+
+#include <map>
+
+#include "localisation/language.h"
+#include "localisation/messages.h"
+
+namespace localisation {
+namespace {
+
+const std::map<std::string, Message>& LiveTexts() {
+    static const std::map<std::string, Message> texts{
+        {"chances",
+         {Rule::Player,
+          {"Chance per card:", "Шанс на карточку:", "每张卡概率：",
+           "카드당 확률:", "1枚あたりの確率:", "Probabilidad por carta:", "Chance por carta:",
+           "Chance par carte :", "Chance pro Karte:", "الفرصة لكل بطاقة:", "Kart başına şans:"}}},
+        {"averageReturn",
+         {Rule::Player,
+          {"Average return", "Средний возврат", "平均回报", "평균 수익", "平均リターン", "Retorno medio",
+           "Retorno médio", "Retour moyen", "Durchschnittlicher Ertrag", "متوسط العائد", "Ortalama getiri"}}},
+        {"openAgain",
+         {Rule::Player,
+          {"Open again", "Открыть ещё", "再开一次", "다시 열기", "もう一度開ける", "Abrir otra vez",
+           "Abrir de novo", "Rouvrir", "Nochmal öffnen", "افتح مرة أخرى", "Tekrar aç"}}},
+        {"quickOpen",
+         {Rule::Player,
+          {"Quick open", "Быстрое открытие", "快速开箱", "빠른 열기", "クイックオープン", "Apertura rápida",
+           "Abertura rápida", "Ouverture rapide", "Schnell öffnen", "فتح سريع", "Hızlı açma"}}},
+        {"emptyInventory",
+         {Rule::Player,
+          {"No knives yet: open a case or buy one in the shop",
+           "Пока нет ножей: откройте кейс или купите нож в магазине", "还没有刀：打开箱子或在商店购买",
+           "아직 칼이 없습니다: 상자를 열거나 상점에서 구입하세요",
+           "まだナイフがありません：ケースを開けるかショップで購入しましょう",
+           "Aún no hay cuchillos: abre una caja o compra uno en la tienda",
+           "Ainda sem facas: abra uma caixa ou compre uma na loja",
+           "Pas encore de couteaux : ouvrez une caisse ou achetez-en un dans la boutique",
+           "Noch keine Messer: öffne eine Kiste oder kaufe eins im Laden",
+           "لا توجد سكاكين بعد: افتح صندوقًا أو اشترِ سكينًا من المتجر",
+           "Henüz bıçak yok: bir kasa açın ya da mağazadan satın alın"}}},
+        {"emptyContract",
+         {Rule::Player,
+          {"Collect ten knives of one grade below Arcane to trade them here",
+           "Соберите десять ножей одного качества ниже тайного, чтобы обменять их здесь",
+           "收集十把同一等级（低于奥秘）的刀即可在此交换",
+           "신비 등급 미만의 같은 등급 칼 10개를 모아 여기서 교환하세요",
+           "アルカナ未満の同じグレードのナイフを10本集めてここで交換しましょう",
+           "Reúne diez cuchillos de un mismo grado por debajo de Arcano para cambiarlos aquí",
+           "Junte dez facas de um mesmo grau abaixo de Arcano para trocá-las aqui",
+           "Réunissez dix couteaux d'une même qualité sous Arcane pour les échanger ici",
+           "Sammle zehn Messer einer Stufe unter Arkan, um sie hier zu tauschen",
+           "اجمع عشر سكاكين من درجة واحدة أقل من غامض لتبادلها هنا",
+           "Burada takas etmek için Gizemli altındaki aynı dereceden on bıçak toplayın"}}},
+    };
+    return texts;
+}
+
+} // namespace
+
+std::string LiveText(const platform::Engine& engine, const std::string& key) {
+    const auto found = LiveTexts().find(key);
+    return found == LiveTexts().end() ? std::string() : Say(engine, found->second);
+}
+
+} // namespace localisation
+
+void LiveCaption::Describe(platform::ClassBuilder<LiveCaption>& c) {
+    c.Field("key", &LiveCaption::key);
+}
+
+void LiveCaption::Update() {
+    const int language = static_cast<int>(localisation::PlayerLanguage(engine().prefs, engine().device));
+    if (language == language_) return;
+    language_ = language;
+    if (auto* text = gameObject().GetComponent<platform::Text>())
+        text->text = localisation::LiveText(engine(), key);
+}

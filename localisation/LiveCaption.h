@@ -1,0 +1,25 @@
+// A caption beside the screen texts of the language routines: it writes its text, chosen by key from a
+// small table, in the player's language, and follows a change of language on the next frame.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+
+class LiveCaption : public platform::Component {
+    KNIFECASE_COMPONENT(LiveCaption)
+public:
+    std::string key; // "averageReturn", "openAgain", ...
+
+    void Update() override;
+
+private:
+    int language_ = -1;
+};
+
+namespace localisation {
+
+// The caption of a key in the player's language; empty for a key the table does not hold.
+std::string LiveText(const platform::Engine& engine, const std::string& key);
+
+} // namespace localisation
