@@ -4,6 +4,7 @@
 
 #include "content/scene_core.h"
 #include "games/ContractManager.h"
+#include "localisation/LiveCaption.h"
 
 namespace content {
 
@@ -76,6 +77,9 @@ void BuildContractScreen(Builder& b) {
     GameObject& area = Made(b, std::string(panelPath) + "/weap-list");
     contract.weapcontent = &area;
     contract.weaplist = &CandidateList(b, area);
+    platform::Text& hint = LiveLabel(s, "emptyhint", area, Inset(30, 30, 0, 0), "emptyContract", 22,
+                                     TextAnchor::MiddleCenter, look::dim);
+    hint.gameObject().GetComponent<LiveCaption>()->emptyOf = contract.weaplist.get();
     contract.contractlist = &Made(b, std::string(panelPath) + "/contract-list");
     CardCells(*contract.contractlist);
     contract.inventorypan = &Made(b, "MainMenu/Screen/inventorypan");

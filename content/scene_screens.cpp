@@ -5,6 +5,7 @@
 #include "content/scene_core.h"
 #include "content/scene_menu.h"
 #include "inventory/SaveWeapon.h"
+#include "localisation/LiveCaption.h"
 
 namespace content {
 
@@ -202,6 +203,14 @@ GameObject& BuildCardTemplate(MenuScene& s) {
     return card;
 }
 
+// A hint of what to do, shown while the list has no card.
+void EmptyHint(MenuScene& s, GameObject& parent, const Place& place, const std::string& key,
+               GameObject& list) {
+    platform::Text& hint =
+        LiveLabel(s, "emptyhint", parent, place, key, 24, TextAnchor::MiddleCenter, look::dim);
+    hint.gameObject().GetComponent<LiveCaption>()->emptyOf = &list;
+}
+
 SaveWeapon& BuildInventory(MenuScene& s, GameObject& screen) {
     GameObject& panel = s.Panel("inventorypan", screen, Place::Fill(), look::background);
     s.menu.inventorypanel = &panel;
@@ -209,6 +218,7 @@ SaveWeapon& BuildInventory(MenuScene& s, GameObject& screen) {
         BuildFilterRow(s, panel, &LokalizationManager::showonly1, &LokalizationManager::dropdlabel1,
                        &LokalizationManager::showall1, &LokalizationManager::search1, "1");
     GameObject& grid = CardGrid(s, panel, "Content2");
+    EmptyHint(s, panel, Place::At({0, 0}, {800, 80}), "emptyInventory", grid);
     SaveWeapon& inventory = *grid.AddComponent<SaveWeapon>();
     inventory.itemHolderPrefab = &BuildCardTemplate(s);
     inventory.IF = row.search;

@@ -68,13 +68,18 @@ std::string LiveText(const platform::Engine& engine, const std::string& key) {
 } // namespace localisation
 
 void LiveCaption::Describe(platform::ClassBuilder<LiveCaption>& c) {
-    c.Field("key", &LiveCaption::key);
+    c.Field("key", &LiveCaption::key).Field("emptyOf", &LiveCaption::emptyOf);
 }
 
 void LiveCaption::Update() {
     const int language = static_cast<int>(localisation::PlayerLanguage(engine().prefs, engine().device));
-    if (language == language_) return;
+    bool shown = true;
+    if (emptyOf)
+        for (const auto& child : emptyOf->children())
+            if (child->activeSelf()) shown = false;
+    if (language == language_ && shown == shown_) return;
     language_ = language;
+    shown_ = shown;
     if (auto* text = gameObject().GetComponent<platform::Text>())
-        text->text = localisation::LiveText(engine(), key);
+        text->text = shown ? localisation::LiveText(engine(), key) : std::string();
 }
