@@ -309,10 +309,10 @@ void BuildDropPanel(CaseParts& p) {
     roulette.dropPan = &drop;
     roulette.weapNametxt = &s.Label("weapNametxt", drop, Place::Anchored({0.5f, 1}, {0, -20}, {580, 44}), "",
                                     28, TextAnchor::MiddleCenter);
-    roulette.dropgrade = &s.Label("dropgrade", drop, Place::Anchored({0.5f, 1}, {0, -62}, {580, 30}), "", 22,
+    roulette.dropgrade = &s.Label("dropgrade", drop, Place::Anchored({0.5f, 1}, {0, -68}, {580, 30}), "", 22,
                                   TextAnchor::MiddleCenter);
     roulette.dropgrade->bold = true;
-    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -96}, {360, 220}),
+    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -102}, {360, 220}),
                                             {"downSmoke", "finalDrop", "upSmoke"});
     roulette.downSmoke = showcase.down;
     roulette.finalDrop = showcase.knife;
