@@ -97,7 +97,7 @@ void BuildOdds(CaseParts& p, GameObject& view, int k) {
         const std::string word(state::Grades()[g].word);
         GameObject& chip = s.b.Object("chance_" + word, &row, Place::At({0, 0}, {170, 30}));
         chip.tag = word;
-        GradeCaptionOn(s, chip, Place::Anchored({0, 0.5f}, {0, 0}, {100, 28}), 20);
+        GradeCaptionOn(s, chip, Place::Anchored({0, 0.5f}, {0, 0}, {100, 28}), 20, false);
         s.Label("chance", chip, Place::Anchored({1, 0.5f}, {0, 0}, {66, 28}), ChanceText(chances[g]), 20,
                 TextAnchor::MiddleRight);
     }

@@ -64,6 +64,8 @@ void ResultPictures(MenuScene& s, GameObject& result, ContractManager& contract)
 void ChosenCounter(MenuScene& s, GameObject& panel, ContractManager& contract) {
     contract.counttxt = &s.Label("counttxt", panel, Place::Anchored({1, 0}, {-20, 484}, {540, 36}), "0 / 10",
                                  24, TextAnchor::MiddleRight, look::accent);
+    // Beside the list it counts, under the result's blocker.
+    contract.counttxt->gameObject().SetSiblingIndex(contract.contractlist->GetSiblingIndex() + 1);
 }
 
 } // namespace
