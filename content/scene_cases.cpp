@@ -373,9 +373,17 @@ void WireRoulette(CaseParts& p) {
     s.b.Wire(close.onClick, m, "caseandshop");
     // The free openings paid by a video: cases 3, 4 and 5.
     const std::array<GameObject*, 3> rewards{m.rewardbut1.get(), m.rewardbut2.get(), m.rewardbut3.get()};
-    for (std::size_t i = 0; i < rewards.size(); ++i)
+    for (std::size_t i = 0; i < rewards.size(); ++i) {
         s.b.Wire(ButtonOf(*rewards[i]).onClick, m, "RewardVideo",
                  platform::Json::array({3 + static_cast<int>(i)}));
+        // Each free opening shows the case it opens at the left of its slot.
+        const CaseContent& freeCase = p.content.cases[3 + i];
+        GameObject& art =
+            s.b.Object("freecase", rewards[i]->parent(),
+                       Place::Anchored({0, 0.5f}, {20 + 370.0f * static_cast<float>(i), 0}, {68, 68}));
+        s.b.Image(art, {1, 1, 1, 1}, "UI/Cases/" + freeCase.artwork).preserveAspect = true;
+        art.SetSiblingIndex(0);
+    }
 }
 
 } // namespace

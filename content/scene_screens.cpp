@@ -100,11 +100,13 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         const float x = 20 + 370.0f * static_cast<float>(i);
-        m.*buttons[i] = &s.Button("rewardbut" + n, rewards, Place::Anchored({0, 0.5f}, {x, 18}, {340, 50}),
-                                  {{&s.audio, "Sound"}}, &caption, look::accent);
+        // Left of each slot the case it opens (added with the cases), then its button over its countdown.
+        m.*buttons[i] =
+            &s.Button("rewardbut" + n, rewards, Place::Anchored({0, 0.5f}, {x + 76, 18}, {264, 50}),
+                      {{&s.audio, "Sound"}}, &caption, look::accent);
         w.free.emplace_back(caption);
-        m.*timers[i] = &s.Label("timeto" + n, rewards, Place::Anchored({0, 0.5f}, {x, -30}, {340, 34}), "",
-                                16, TextAnchor::MiddleCenter, look::dim);
+        m.*timers[i] = &s.Label("timeto" + n, rewards, Place::Anchored({0, 0.5f}, {x + 76, -30}, {264, 34}),
+                                "", 16, TextAnchor::MiddleCenter, look::dim);
     }
     m.noteVideo = &s.Panel("noteVideo", panel, Place::Anchored({0.5f, 0}, {0, 120}, {700, 50}), look::card);
     w.notevid.emplace_back(
