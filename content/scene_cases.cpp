@@ -232,11 +232,17 @@ void BuildOpenAgain(MenuScene& s, GameObject& drop, CaseScript& roulette) {
 
 // The won card's moment: a pulsing frame laid over it on the strip.
 void BuildWinGlow(MenuScene& s, GameObject& strip, CaseScript& roulette) {
-    GameObject& glow = s.Panel("winglow", strip, Place::At({0, 0}, cardSize), {1, 0.85f, 0.35f, 0.18f});
+    constexpr Color gold{1, 0.85f, 0.35f, 1};
+    GameObject& glow =
+        s.Panel("winglow", strip, Place::At({0, 0}, cardSize + Vec2{12, 12}), {1, 0.9f, 0.5f, 0.12f});
     glow.GetComponent<platform::Image>()->raycastTarget = false;
-    auto* edge = glow.AddComponent<platform::Outline>();
-    edge->effectColor = {1, 0.85f, 0.35f, 1};
-    edge->effectDistance = {5, -5};
+    constexpr float edge = 6;
+    const Place edges[] = {{{0, 1}, {1, 1}, {0, 0}, {0, edge}, {0.5f, 1}},
+                           {{0, 0}, {1, 0}, {0, 0}, {0, edge}, {0.5f, 0}},
+                           {{0, 0}, {0, 1}, {0, 0}, {edge, 0}, {0, 0.5f}},
+                           {{1, 0}, {1, 1}, {0, 0}, {edge, 0}, {1, 0.5f}}};
+    for (const Place& place : edges)
+        s.Panel("edge", glow, place, gold).GetComponent<platform::Image>()->raycastTarget = false;
     glow.SetActive(false);
     roulette.winglow = &glow;
 }
