@@ -107,7 +107,7 @@ public:
     void SetReachable(bool reachable);
     DateTime Now() const;
     // The local clock as last seen by the main loop; safe to read from any thread.
-    DateTime NowFromAnyThread() const { return DateTime{clockMicros_.load()}; }
+    DateTime NowFromAnyThread() const { return DateTime::FromMicros(clockMicros_.load()); }
     std::string Config(const std::string& name, const std::string& absent = "") const;
     void OpenURL(const std::string& url);
     void PlaySound(const AudioSource& source, const AudioClip& clip, float volume);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/resource.h>
 
 #include "server/access_log.h"
 #include "server/admin_service.h"
@@ -19,6 +20,22 @@ namespace {
 
 // How long a shutdown waits for the requests in progress.
 constexpr auto drainTime = std::chrono::seconds(20);
+
+// Descriptors kept back from the connection limit for the database, the log and files being served.
+constexpr rlim_t reservedDescriptors = 256;
+
+// The connection limit within what the process may open: past it, accepting would fail rather than
+// answer 503 or make room.
+void FitConnectionLimit(Limits& limits, Log& log) {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return;
+    rlim_t room =
+        files.rlim_cur > 2 * reservedDescriptors ? files.rlim_cur - reservedDescriptors : files.rlim_cur / 2;
+    if (static_cast<rlim_t>(limits.maxConnections) <= room) return;
+    limits.maxConnections = static_cast<int>(room);
+    log.Warn("max-connections lowered to " + std::to_string(room) + ", as the process may open only " +
+             std::to_string(files.rlim_cur) + " files");
+}
 
 std::vector<std::string> MetricPaths() {
     auto paths = GameService::Paths();
@@ -46,6 +63,7 @@ struct Server::Parts {
     std::unique_ptr<HttpListener> StartOne(const ListenerOptions& options, RequestHandler handler,
                                            const char* label, std::string* error);
     void HandleGame(HttpRequest request, Respond respond);
+    void ServeGame(const HttpRequest& request, const Respond& respond);
     void HandleAdmin(HttpRequest request, Respond respond);
     void Observe(const std::string& method, const std::string& path, int status,
                  std::chrono::microseconds elapsed);
@@ -54,12 +72,13 @@ struct Server::Parts {
     AccessLog accessLog;
     ServerClock clock;
     ServerMetrics metrics;
-    std::unique_ptr<Store> store;
     std::unique_ptr<OperatorValues> values;
     std::unique_ptr<GameService> game;
     std::unique_ptr<admin::AdminService> admin;
     std::unique_ptr<WebFiles> web;
     EventLoops loops;
+    // Ends before the services and loops it calls back into, after the threads that use it.
+    std::unique_ptr<Store> store;
     std::unique_ptr<WorkPool> storageThreads;
     std::vector<std::unique_ptr<HttpListener>> listeners;
     std::unique_ptr<HttpListener> adminListener;
@@ -67,7 +86,7 @@ struct Server::Parts {
 };
 
 // Work that may wait on the database or the disk goes to the storage threads; the rest is answered on
-// the event loop at once.
+// the event loop, at once or when the store calls back.
 void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
     if (web && !GameService::Serves(request.path)) {
         storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
@@ -75,10 +94,18 @@ void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
         });
     } else if (game->Waits(request)) {
         storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
-            respond(Answered([&] { return game->Handle(request); }));
+            ServeGame(request, respond);
         });
     } else {
-        respond(Answered([&] { return game->Handle(request); }));
+        ServeGame(request, respond);
+    }
+}
+
+void Server::Parts::ServeGame(const HttpRequest& request, const Respond& respond) {
+    try {
+        game->Serve(request, respond);
+    } catch (const std::exception&) {
+        respond(TextReply(500, "Internal server error"));
     }
 }
 
@@ -106,6 +133,8 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         *error = "admin-listen needs admin-token-file";
         return nullptr;
     }
+    Log startLog(config.logLevel);
+    FitConnectionLimit(config.limits, startLog);
     auto parts = std::make_unique<Parts>(config);
     parts->store = OpenStore(config.store, error);
     if (!parts->store) return nullptr;
