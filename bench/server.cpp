@@ -153,7 +153,8 @@ std::optional<Nginx> StartNginx(const fs::path& dir, const std::string& upstream
         << "error_log " << (dir / "nginx-error.log").string() << ";\npid " << (dir / "nginx.pid").string()
         << ";\nevents { worker_connections 10000; }\nhttp {\n  access_log off;\n"
         << "  client_body_temp_path " << dir.string() << "/body;\n  proxy_temp_path " << dir.string()
-        << "/proxy;\n  upstream knifecase { server " << upstreamHost << "; keepalive 512; }\n"
+        << "/proxy;\n  upstream knifecase { server " << upstreamHost
+        << "; keepalive 512; keepalive_timeout 4s; }\n"
         << "  server { listen 127.0.0.1:" << staticPort << "; root " << (dir / "static").string()
         << "; keepalive_requests 1000000; }\n"
         << "  server { listen 127.0.0.1:" << proxyPort << "; keepalive_requests 1000000;\n"

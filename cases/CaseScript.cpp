@@ -8,6 +8,7 @@
 // caseBttn and caseBttnRew enter Rolling; only CLoseAll (keep, sell, an abandoned video) leaves Stopped.
 #include "cases/CaseScript.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cases/Scroll.h"
@@ -15,6 +16,7 @@
 #include "cases/droptable.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
+#include "localisation/gradenames.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
@@ -48,7 +50,10 @@ void CaseScript::Describe(platform::ClassBuilder<CaseScript>& c) {
     c.Field("sec", &C::sec).Field("temp", &C::temp).Field("Index", &C::Index).Field("nametemp", &C::nametemp);
     c.Op("caseBttn", &C::caseBttn).Op("caseBttnRew", &C::caseBttnRew).Op("simulateCase", &C::simulateCase);
     c.Op("AddCard", &C::AddCard).Op("SaveKnife", &C::SaveKnife).Op("Sellknife", &C::Sellknife);
-    c.Op("CLoseAll", &C::CLoseAll);
+    c.Op("CLoseAll", &C::CLoseAll).Op("OpenAgain", &C::OpenAgain);
+    c.Field("dropgrade", &C::dropgrade)
+        .Field("winglow", &C::winglow)
+        .Field("openagainbttn", &C::openagainbttn);
 }
 
 namespace {
@@ -143,6 +148,71 @@ void CaseScript::StartRoll(std::int32_t caseint) {
     currentCase = caseint;
     velocity = engine().random.Range(3.0f, 3.5f);
     simulateCase();
+    winShown_ = -1;
+    Show(winglow, false);
+    quick_ = engine().prefs.GetInt(keys::QuickOpen) == 1 && sp;
+    if (quick_) {
+        quickFrom_ = sp->position();
+        quickTo_ = RestingPosition();
+        quickTime_ = 0;
+    }
+}
+
+// ---- Quick open ---------------------------------------------------------------------------------------
+
+platform::Vec3 CaseScript::RestingPosition() {
+    platform::Engine& game = engine();
+    engine().ApplyLayouts(); // the new cards in their places, as the first physics step will find them
+    const platform::Vec3 start = sp->position();
+    const double frame = game.FrameSeconds() * game.time.timeScale;
+    const float frameDelta = static_cast<float>(frame);
+    const float step = velocity * static_cast<float>(platform::GameTime::kFixedStep);
+    const platform::Vec2 screen = game.scene.ScreenSize();
+    const platform::Vec2 marker{std::floor(screen.x / 2), std::floor(screen.y / 2)};
+    double now = game.time.time, fixed = game.time.fixedTime;
+    float speed = scrollSpeed;
+    bool moving = false; // the strip mover starts with the first physics step
+    platform::Vec3 rest = start;
+    // A roll ends within about 700 steps; the bound only guards a strip with no card at all.
+    for (int frames = 0; frames < 100000; ++frames) {
+        now += frame;
+        bool stopped = false;
+        while (!stopped && fixed + platform::GameTime::kFixedStep <= now + platform::GameTime::kTimeEpsilon) {
+            fixed += platform::GameTime::kFixedStep;
+            moving = true;
+            speed = MoveTowards(speed, 0, step);
+            const bool overCard = CardAtMarker(game.Raycast(marker, {0, 1})) != nullptr;
+            if (overCard && speed == 0) stopped = true;
+            if (!overCard && speed == 0) speed = MoveTowards(0, startSpeed, step);
+        }
+        if (stopped) {
+            rest = sp->position();
+            break;
+        }
+        if (!moving) continue;
+        platform::Vec3 at = sp->position();
+        at.x += speed * 100 * frameDelta;
+        sp->SetPosition(at);
+    }
+    sp->SetPosition(start);
+    return rest;
+}
+
+// Eases the strip to its resting place; the last frame puts it exactly there, at rest.
+void CaseScript::MoveQuickly() {
+    quickTime_ += engine().time.deltaTime;
+    const float done = std::min(1.0f, quickTime_ / quickSeconds);
+    const float eased = 1 - (1 - done) * (1 - done) * (1 - done);
+    platform::Vec3 at = quickFrom_;
+    at.x = quickFrom_.x + (quickTo_.x - quickFrom_.x) * eased;
+    sp->SetPosition(done >= 1 ? quickTo_ : at);
+    if (done < 1) return;
+    quick_ = false;
+    scrollSpeed = 0;
+}
+
+void CaseScript::Update() {
+    if (opencase && quick_ && sp) MoveQuickly();
 }
 
 // ---- The drop roll ------------------------------------------------------------------------------------
@@ -194,27 +264,55 @@ void CaseScript::FixedUpdate() {
     if (!opencase) return;
     Show(cross, false);
     Show(leftpanblock, true);
+    const platform::Vec2 screen = engine().scene.ScreenSize();
+    const platform::Vec2 marker{std::floor(screen.x / 2), std::floor(screen.y / 2)};
+    if (quick_) {
+        // The quick strip is moved frame by frame towards its resting place; the cards still tick.
+        if (sc) sc->scrollgo = false;
+        if (platform::GameObject* card = CardAtMarker(engine().Raycast(marker, {0, 1}))) Tick(*card);
+        return;
+    }
     if (sc) sc->scrollgo = true;
     const float step = velocity * engine().time.deltaTime;
     scrollSpeed = MoveTowards(scrollSpeed, 0, step);
 
-    const platform::Vec2 screen = engine().scene.ScreenSize();
-    const platform::Vec2 marker{std::floor(screen.x / 2), std::floor(screen.y / 2)};
     const platform::RaycastHit2D hit = engine().Raycast(marker, {0, 1});
     if (platform::GameObject* card = CardAtMarker(hit)) {
         if (scrollSpeed == 0) {
-            HandleStop(hit);
-        } else if (!wasPlayed) {
-            PlayClip(0);
-            Index = card->name;
-            wasPlayed = true;
+            if (ShowWinMoment(hit)) HandleStop(hit);
+        } else {
+            Tick(*card);
         }
-        // A new card under the marker ticks on the next step.
-        if (Index != card->name) wasPlayed = false;
     } else if (scrollSpeed == 0) {
         // Stopped over a gap: one step of speed back towards -25, which the next step takes away again.
         scrollSpeed = MoveTowards(0, startSpeed, step);
     }
+}
+
+// A card ticks once when it reaches the marker; a new card under the marker ticks on the next step.
+void CaseScript::Tick(const platform::GameObject& card) {
+    if (!wasPlayed) {
+        PlayClip(0);
+        Index = card.name;
+        wasPlayed = true;
+    }
+    if (Index != card.name) wasPlayed = false;
+}
+
+// The won card shines for a moment before the drop panel opens; true once the moment is over.
+bool CaseScript::ShowWinMoment(const platform::RaycastHit2D& hit) {
+    if (winShown_ >= winMoment || !winglow) return true;
+    if (winShown_ < 0) {
+        winShown_ = 0;
+        winglow->SetPosition(hit.object()->position());
+        winglow->SetActive(true);
+    }
+    winShown_ += engine().time.deltaTime;
+    const float pulse = 1.04f + 0.04f * std::sin(winShown_ * 18);
+    winglow->localScale = {pulse, pulse, 1};
+    if (winShown_ < winMoment) return false;
+    Show(winglow, false);
+    return true;
 }
 
 platform::GameObject* CaseScript::CardAtMarker(const platform::RaycastHit2D& hit) const {
@@ -232,6 +330,10 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
         if (platform::Sprite* picture = Named(Menu()->shopSprite, pictureName)) finalDrop->sprite = picture;
     if (weapNametxt)
         if (platform::Text* name = CardName(card)) weapNametxt->text = name->text;
+    if (dropgrade) {
+        dropgrade->text = localisation::GradeNameOf(engine(), card.tag);
+        dropgrade->color = localisation::GradeInk(card.tag);
+    }
     if (Knifeshop::knifeshop) {
         const platform::Prefs& prefs = engine().prefs;
         for (const Knifes& knife : Knifeshop::knifeshop->knifelist) {
@@ -253,6 +355,7 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
     Show(shop, false);
     Show(savebttn, true);
     Show(sellbttn, true);
+    ShowOpenAgain();
     wasPlayedDrop = true;
     if (blockimage && Menu()) {
         blockimage->SetParent(&Menu()->gameObject());
@@ -300,6 +403,35 @@ void CaseScript::Sellknife() {
     }
     if (SaveLoad::saveload) SaveLoad::saveload->Saving();
     CLoseAll();
+}
+
+// Only a case sold for coins can be opened again from here; its price stands on the button.
+void CaseScript::ShowOpenAgain() {
+    if (!openagainbttn) return;
+    const auto price = cases::CasePrice(currentCase);
+    openagainbttn->SetActive(price.has_value());
+    if (platform::GameObject* cost = openagainbttn->Find("cost"))
+        if (auto* text = cost->GetComponent<platform::Text>())
+            text->text = price ? std::to_string(*price) : "";
+}
+
+// During a roll there is nothing to keep yet and no second opening.
+void CaseScript::OpenAgain() {
+    if (opencase && !wasPlayedDrop) {
+        Log("OpenAgain: the strip has not stopped yet");
+        return;
+    }
+    const std::int32_t again = currentCase;
+    if (opencase) SaveKnife();
+    casechoose* chooser = casechoose::Casechoose.get();
+    if (!chooser || !cases::CasePrice(again)) return;
+    chooser->opencase(again);
+    chooser->podtv(again);
+    if (chooser->podtvwin && chooser->podtvwin->activeSelf()) {
+        chooser->Ok();
+    } else {
+        chooser->cancel(); // short of coins: the notice shows and the case waits with its buttons
+    }
 }
 
 void CaseScript::ShowRatingPrompt() {

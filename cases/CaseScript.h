@@ -49,12 +49,18 @@ public:
     std::int32_t temp = 0;              // 1 once the drop's experience is credited
     std::string Index;                  // name of the card that ticked last
     std::string nametemp;               // display name of the won knife
+    Label dropgrade;                    // the won knife's grade in the drop panel
+    Object winglow;                     // lights the won card for a moment before the drop panel opens
+    Object openagainbttn;               // keeps the knife and opens the same case again
+    static constexpr float quickSeconds = 1.2f; // a quick roll's run to its resting place
+    static constexpr float winMoment = 0.6f;    // the won card shines this long before the drop panel
 
     // The slot is taken at first activation too: the view is hidden at load, and the confirmation that
     // first shows it starts a roll at once.
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    void Update() override;
 
     void caseBttn(std::int32_t caseint);
     void caseBttnRew(std::int32_t caseint);
@@ -66,9 +72,18 @@ public:
     void SaveKnife();
     void Sellknife();
     void CLoseAll();
+    // Keeps the won knife, then opens the same case again for its price (or says the coins are short).
+    void OpenAgain();
 
 private:
     void StartRoll(std::int32_t caseint);
+    // Where the strip would come to rest: the full roll's frames and physics steps played ahead on the
+    // real cards, at the engine's frame length, from the current clock.
+    platform::Vec3 RestingPosition();
+    void MoveQuickly();
+    void Tick(const platform::GameObject& card);
+    bool ShowWinMoment(const platform::RaycastHit2D& hit);
+    void ShowOpenAgain();
     void HandleStop(const platform::RaycastHit2D& hit);
     void CreditDrop(const std::string& grade);
     void ShowRatingPrompt();
@@ -76,4 +91,9 @@ private:
     void PlayClip(std::size_t which);
     void ShowOpenButtons(bool shown);
     platform::GameObject* CardAtMarker(const platform::RaycastHit2D& hit) const;
+
+    bool quick_ = false;  // this roll runs quickly to its precomputed resting place
+    float quickTime_ = 0; // game time since the quick roll began
+    platform::Vec3 quickFrom_, quickTo_;
+    float winShown_ = -1; // game time the won card has shone, -1 before the stop
 };

@@ -202,6 +202,33 @@ GameObject& BuildCardTemplate(MenuScene& s, const state::Grade& grade, CaseScrip
     return card;
 }
 
+// The third button: keep the knife and open the same case again, its price on the button.
+void BuildOpenAgain(MenuScene& s, GameObject& drop, CaseScript& roulette) {
+    GameObject& again =
+        s.Panel("openagainbttn", drop, Place::Anchored({0.5f, 0}, {245, 30}, {230, 64}), look::button);
+    platform::Button& press = s.b.Button(again);
+    s.b.Wire(press.onClick, s.audio, "Sound");
+    s.b.Wire(press.onClick, roulette, "OpenAgain");
+    LiveLabel(s, "caption", again, Inset(14, 76, 6, 6), "openAgain", 20, TextAnchor::MiddleLeft);
+    s.b.Image(s.b.Object("coin", &again, Place::Anchored({1, 0.5f}, {-64, 0}, {22, 22})), {1, 1, 1, 1},
+              "UI/coin");
+    s.Label("cost", again, Place::Anchored({1, 0.5f}, {-12, 0}, {52, 30}), "", 20, TextAnchor::MiddleRight,
+            look::accent);
+    again.SetActive(false);
+    roulette.openagainbttn = &again;
+}
+
+// The won card's moment: a pulsing frame laid over it on the strip.
+void BuildWinGlow(MenuScene& s, GameObject& strip, CaseScript& roulette) {
+    GameObject& glow = s.Panel("winglow", strip, Place::At({0, 0}, cardSize), {1, 0.85f, 0.35f, 0.18f});
+    glow.GetComponent<platform::Image>()->raycastTarget = false;
+    auto* edge = glow.AddComponent<platform::Outline>();
+    edge->effectColor = {1, 0.85f, 0.35f, 1};
+    edge->effectDistance = {5, -5};
+    glow.SetActive(false);
+    roulette.winglow = &glow;
+}
+
 void BuildStrip(CaseParts& p) {
     MenuScene& s = p.s;
     CaseScript& roulette = p.roulette;
@@ -230,6 +257,7 @@ void BuildStrip(CaseParts& p) {
     mover.cs = &roulette;
     roulette.sc = &mover;
     roulette.sp = &cards;
+    BuildWinGlow(s, opening, roulette);
     s.Panel("marker", opening, Place::Anchored({0, 0.5f}, {markerFromStart - 2, 60}, {4, stripHeight + 16}),
             look::accent)
         .GetComponent<platform::Image>()
@@ -269,7 +297,10 @@ void BuildDropPanel(CaseParts& p) {
     roulette.dropPan = &drop;
     roulette.weapNametxt = &s.Label("weapNametxt", drop, Place::Anchored({0.5f, 1}, {0, -20}, {580, 44}), "",
                                     28, TextAnchor::MiddleCenter);
-    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -70}, {360, 220}),
+    roulette.dropgrade = &s.Label("dropgrade", drop, Place::Anchored({0.5f, 1}, {0, -62}, {580, 30}), "", 22,
+                                  TextAnchor::MiddleCenter);
+    roulette.dropgrade->bold = true;
+    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -96}, {360, 220}),
                                             {"downSmoke", "finalDrop", "upSmoke"});
     roulette.downSmoke = showcase.down;
     roulette.finalDrop = showcase.knife;
@@ -288,6 +319,7 @@ void BuildDropPanel(CaseParts& p) {
     roulette.costtxt = &s.Label("costtxt", sell, Place::Anchored({1, 0.5f}, {-14, 0}, {110, 40}), "", 24,
                                 TextAnchor::MiddleRight, look::accent);
     if (m.casefinal) m.casefinal->SetActive(false);
+    BuildOpenAgain(s, drop, roulette);
 
     GameObject& blocker = s.Panel("dropblock", root, Place::Fill(), look::shade);
     blocker.SetActive(false);

@@ -11,6 +11,7 @@
 #include "localisation/LiveCaption.h"
 #include "localisation/language.h"
 #include "menu/LoadingCircle.h"
+#include "menu/QuickOpenSwitch.h"
 #include "state/SaveLoad.h"
 
 namespace content {
@@ -326,6 +327,20 @@ void BuildChat(MenuScene& s, GameObject& screen) {
     m.myidinput3 = &s.Input("myidinput3", *m.myid3, Place::Fill());
 }
 
+// Right of the promo button: the caption, then the switch; the controller lives on the main screen so it
+// starts with the scene and puts the kept value back at once.
+void BuildQuickOpenSwitch(MenuScene& s, GameObject& box) {
+    auto& control = *s.menu.gameObject().AddComponent<QuickOpenSwitch>();
+    GameObject& row = s.b.Object("QuickOpen", &box, Place::Anchored({1, 1}, {-40, -200}, {260, 56}));
+    LiveLabel(s, "quickopen", row, Inset(0, 100, 0, 0), "quickOpen", 22, TextAnchor::MiddleLeft);
+    GameObject& track = s.Panel("track", row, Place::Anchored({1, 0.5f}, {0, 0}, {88, 44}), look::button);
+    control.track = track.GetComponent<platform::Image>();
+    control.knob = &s.Panel("knob", track, Place::At({-22, 0}, {36, 36}), look::text);
+    platform::Button& press = s.b.Button(track);
+    s.b.Wire(press.onClick, s.audio, "Sound");
+    s.b.Wire(press.onClick, control, "Switch");
+}
+
 void BuildSettings(MenuScene& s, GameObject& screen) {
     MainMenu& m = s.menu;
     LokalizationManager& w = s.words;
@@ -361,9 +376,10 @@ void BuildSettings(MenuScene& s, GameObject& screen) {
     w.languageMenu = dropdown;
 
     // Promo codes: the entry opens on its button.
-    m.vvestpromo = &s.Button("vvestpromo", box, Place::Anchored({0, 1}, {40, -200}, {680, 56}),
+    m.vvestpromo = &s.Button("vvestpromo", box, Place::Anchored({0, 1}, {40, -200}, {400, 56}),
                              {{&a, "Sound"}}, &caption);
     w.vvodbut = caption;
+    BuildQuickOpenSwitch(s, box);
     m.inputpromooj = &s.b.Object("inputpromooj", &box, Place::Anchored({0, 1}, {40, -270}, {680, 56}));
     s.Input("PromoInput", *m.inputpromooj, Place::Anchored({0, 0.5f}, {0, 0}, {480, 56}));
     m.sendpromo = &s.Button("sendpromo", *m.inputpromooj, Place::Anchored({1, 0.5f}, {0, 0}, {180, 56}),
@@ -598,6 +614,7 @@ void BuildMainMenu(Builder& b) {
     b.engine().registry.Add(MainMenu::StaticClass());
     b.engine().registry.Add(GradeCaption::StaticClass());
     b.engine().registry.Add(LiveCaption::StaticClass());
+    b.engine().registry.Add(QuickOpenSwitch::StaticClass());
     b.engine().registry.Add(SaveLoad::StaticClass());
     b.engine().registry.Add(ButtonsAudio::StaticClass());
     b.engine().registry.Add(LokalizationManager::StaticClass());

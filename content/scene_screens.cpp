@@ -135,16 +135,18 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     m.drop1 = &s.b.Object("drop1", &opening, Place::At({-300, -160}, {200, 100}));
     m.drop2 = &s.b.Object("drop2", &opening, Place::At({0, -160}, {200, 100}));
     m.drop3 = &s.b.Object("drop3", &opening, Place::At({300, -160}, {200, 100}));
-    GameObject& drop = s.Panel("casedrop", opening, Place::At({0, -20}, {620, 420}), look::card);
+    GameObject& drop = s.Panel("casedrop", opening, Place::At({0, -20}, {760, 460}), look::card);
     m.casedrop = &drop;
-    s.Button("savebttn", drop, Place::Anchored({0.5f, 0}, {-150, 30}, {260, 64}), {{&s.audio, "Sound"}},
+    s.Button("savebttn", drop, Place::Anchored({0.5f, 0}, {-245, 30}, {230, 64}), {{&s.audio, "Sound"}},
              &caption, look::accent);
     w.savebut = caption;
-    s.Button("sellbttn", drop, Place::Anchored({0.5f, 0}, {150, 30}, {260, 64}), {{&s.audio, "Sound"}},
+    s.Button("sellbttn", drop, Place::Anchored({0.5f, 0}, {0, 30}, {230, 64}), {{&s.audio, "Sound"}},
              &caption);
     w.sellbut = caption;
-    w.sellfake = &s.Label("sellfake", drop, Place::Anchored({0.5f, 0}, {150, 100}, {260, 30}), "", 18,
+    // The sell button says it already; its caption stays off the panel.
+    w.sellfake = &s.Label("sellfake", drop, Place::Anchored({0.5f, 0}, {0, 100}, {230, 30}), "", 18,
                           TextAnchor::MiddleCenter, look::dim);
+    w.sellfake->gameObject().SetActive(false);
     m.casefinal = &s.Panel("casefinal", opening, Place::At({0, -20}, {620, 420}), look::card);
     m.cross = &s.Button("cross", panel, Place::Anchored({1, 1}, {-10, -10}, {56, 56}), {{&s.audio, "Sound"}});
     m.cross->GetComponentInChildren<platform::Text>()->text = "X";

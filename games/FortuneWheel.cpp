@@ -224,10 +224,15 @@ platform::Color FortuneWheel::ColourOf(FortunePrize prize) const {
     return yellow;
 }
 
-// Keeps the server's time of this spin; a failed request leaves the last one.
+// Keeps the server's time of this spin; a failed request leaves the last one. A reply that is no
+// date-time is not kept either: the gate could never read it back, and the wheel would stay shut.
 platform::Routine FortuneWheel::CheckFortune() {
     const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::Time));
     if (reply.failed()) co_return;
+    if (!platform::ParseDateTime(reply.body)) {
+        Log("FortuneWheel.CheckFortune: the server time \"" + reply.body + "\" is no date-time");
+        co_return;
+    }
     engine().prefs.SetString(keys::FortuneTime, reply.body);
     if (SaveLoad::saveload) SaveLoad::saveload->Saving();
 }

@@ -67,12 +67,12 @@ DateTime DateTime::FromCivil(int year, int month, int day, int hour, int minute,
     const std::int64_t seconds =
         DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
         minute * 60 + second;
-    return {seconds * microsPerSecond};
+    return FromMicros(seconds * microsPerSecond);
 }
 
 std::string DateTime::ToText() const {
-    std::int64_t seconds = micros / microsPerSecond;
-    if (micros % microsPerSecond < 0) seconds -= 1;
+    std::int64_t seconds = micros_ / microsPerSecond;
+    if (micros_ % microsPerSecond < 0) seconds -= 1;
     std::int64_t days = seconds / 86400, rest = seconds % 86400;
     if (rest < 0) rest += 86400, days -= 1;
     int y, m, d;

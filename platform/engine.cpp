@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 constexpr std::size_t kMaxEvents = 100000;
-constexpr double kTimeEpsilon = 1e-9;
+constexpr double kTimeEpsilon = GameTime::kTimeEpsilon;
 
 std::string UrlPath(const std::string& url) {
     const std::size_t scheme = url.find("://");
@@ -28,7 +28,7 @@ DateTime SystemLocalNow() {
     localtime_r(&whole, &local);
     const DateTime civil = DateTime::FromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                                local.tm_hour, local.tm_min, local.tm_sec);
-    return {civil.micros + (now - floor<seconds>(now)).count()};
+    return DateTime::FromMicros(civil.Micros() + (now - floor<seconds>(now)).count());
 }
 } // namespace
 
@@ -61,7 +61,7 @@ Engine::Engine(EngineOptions options)
                    {"fields", fields},
                    {"status", reply.status ? Json(reply.status) : Json(nullptr)}});
     };
-    clockMicros_ = device.localClock().micros;
+    clockMicros_ = device.localClock().Micros();
     for (const ClassInfo* info :
          {&Text::StaticClass(), &Image::StaticClass(), &InputField::StaticClass(), &Dropdown::StaticClass(),
           &ScrollRect::StaticClass(), &Button::StaticClass(), &Outline::StaticClass(),
@@ -89,7 +89,7 @@ void Engine::Frame(double realSeconds) {
     time.deltaTime = static_cast<float>(realSeconds * time.timeScale);
     time.unscaledTime += realSeconds;
     time.time += realSeconds * time.timeScale;
-    clockMicros_ = device.localClock().micros;
+    clockMicros_ = device.localClock().Micros();
     scene.CollectActive(active_);
     scene.StartPending(active_);
 

@@ -13,6 +13,7 @@
 #include "platform/datetime.h"
 #include "platform/device.h"
 #include "platform/http.h"
+#include "platform/localstore.h"
 #include "platform/physics2d.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -33,6 +34,8 @@ struct GameTime {
     float timeScale = 1;
     std::int64_t frameCount = 0;
     static constexpr double kFixedStep = 0.02;
+    static constexpr double kTimeEpsilon =
+        1e-9; // a physics step is due when its time is reached this closely
 };
 
 struct EngineOptions {
@@ -63,6 +66,7 @@ public:
     Registry registry;
     Random random;
     Prefs prefs;
+    LocalStore local; // what lasts on this device across starts
     Resources resources;
     HttpClient http;
     Device device;
@@ -103,7 +107,7 @@ public:
     void SetReachable(bool reachable);
     DateTime Now() const;
     // The local clock as last seen by the main loop; safe to read from any thread.
-    DateTime NowFromAnyThread() const { return DateTime{clockMicros_.load()}; }
+    DateTime NowFromAnyThread() const { return DateTime::FromMicros(clockMicros_.load()); }
     std::string Config(const std::string& name, const std::string& absent = "") const;
     void OpenURL(const std::string& url);
     void PlaySound(const AudioSource& source, const AudioClip& clip, float volume);

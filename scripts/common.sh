@@ -6,7 +6,7 @@ KNIFECASE_PACKAGES=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
     fonts-noto-core fonts-noto-cjk xdg-utils
     nlohmann-json3-dev libcpp-httplib-dev libssl-dev libcli11-dev libstb-dev
-    libsqlite3-dev libpq-dev postgresql libboost1.81-dev
+    libsqlite3-dev libpq-dev postgresql libboost1.81-dev libsimdjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth curl ca-certificates libx11-dev
     desktop-file-utils appstream help2man dpkg-dev file

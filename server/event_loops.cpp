@@ -3,6 +3,7 @@
 
 #include <boost/asio/post.hpp>
 #include <future>
+#include <limits>
 
 namespace knifecase::server {
 namespace {

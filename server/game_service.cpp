@@ -65,21 +65,21 @@ GameService::GameService(Store& store, OperatorValues& values, ServerClock& cloc
 
 const std::vector<GameService::Route>& GameService::Routes() {
     static const std::vector<Route> routes = {
-        {paths::RegisterUser, "POST", &GameService::RegisterUser, Storage::Writes},
-        {paths::GetUser, "POST", &GameService::GetUser, Storage::Reads},
-        {paths::SetCoin, "POST", &GameService::SetCoin, Storage::Writes},
-        {paths::RegisterEmail, "POST", &GameService::RegisterEmail, Storage::Writes},
-        {paths::Day, "GET", &GameService::Day, Storage::Reads},
-        {paths::DailyMoney, "GET", &GameService::DailyMoney, Storage::Reads},
-        {paths::DailyCase, "GET", &GameService::DailyCase, Storage::Reads},
-        {paths::PromoCode, "POST", &GameService::PromoCode, Storage::Reads},
-        {paths::Time, "GET", &GameService::Time, Storage::None},
-        {paths::Version, "POST", &GameService::Version, Storage::Reads},
-        {paths::PromotionNumber, "GET", &GameService::PromotionNumber, Storage::Reads},
-        {paths::PromotionUrl, "GET", &GameService::PromotionUrl, Storage::Reads},
-        {paths::PromotionImage, "GET", &GameService::PromotionImage, Storage::Reads},
-        {paths::Health, "GET", &GameService::Health, Storage::Reads},
-        {paths::Metrics, "GET", &GameService::Metrics, Storage::None},
+        {paths::RegisterUser, "POST", nullptr, &GameService::RegisterUser, Storage::Writes},
+        {paths::GetUser, "POST", &GameService::GetUser, nullptr, Storage::Reads},
+        {paths::SetCoin, "POST", nullptr, &GameService::SetCoin, Storage::Writes},
+        {paths::RegisterEmail, "POST", nullptr, &GameService::RegisterEmail, Storage::Writes},
+        {paths::Day, "GET", &GameService::Day, nullptr, Storage::Reads},
+        {paths::DailyMoney, "GET", &GameService::DailyMoney, nullptr, Storage::Reads},
+        {paths::DailyCase, "GET", &GameService::DailyCase, nullptr, Storage::Reads},
+        {paths::PromoCode, "POST", &GameService::PromoCode, nullptr, Storage::Reads},
+        {paths::Time, "GET", &GameService::Time, nullptr, Storage::None},
+        {paths::Version, "POST", &GameService::Version, nullptr, Storage::Reads},
+        {paths::PromotionNumber, "GET", &GameService::PromotionNumber, nullptr, Storage::Reads},
+        {paths::PromotionUrl, "GET", &GameService::PromotionUrl, nullptr, Storage::Reads},
+        {paths::PromotionImage, "GET", &GameService::PromotionImage, nullptr, Storage::Reads},
+        {paths::Health, "GET", &GameService::Health, nullptr, Storage::Reads},
+        {paths::Metrics, "GET", &GameService::Metrics, nullptr, Storage::None},
     };
     return routes;
 }
@@ -99,43 +99,46 @@ bool GameService::Serves(const std::string& path) {
 bool GameService::Waits(const HttpRequest& request) const {
     for (const auto& route : Routes()) {
         if (request.path != route.path) continue;
-        return route.storage == Storage::Writes ||
+        return (route.storage == Storage::Writes && !store_.WritesWithoutWaiting()) ||
                (route.storage == Storage::Reads && !store_.ReadsWithoutWaiting());
     }
     return false;
 }
 
-HttpReply GameService::Handle(const HttpRequest& request) {
+void GameService::Serve(const HttpRequest& request, Respond respond) {
     HttpReply refusal;
     const Route* route = FindRoute(Routes(), request, &refusal);
-    if (!route) return refusal;
+    if (!route) return respond(std::move(refusal));
     Form form;
     if (std::string_view(route->method) == "POST") {
         auto parsed = ReadForm(request, &refusal);
-        if (!parsed) return refusal;
+        if (!parsed) return respond(std::move(refusal));
         form = std::move(*parsed);
     }
-    return (this->*route->handler)(form);
+    if (route->handler) return respond((this->*route->handler)(form));
+    auto write = (this->*route->write)(form, &refusal);
+    if (!write) return respond(std::move(refusal));
+    store_.Write(std::move(*write), [this, respond = std::move(respond)](bool ok, std::string error) {
+        respond(Stored(ok, error));
+    });
 }
 
 // Registration and upload differ only in whether the record may be empty and whether it replaces
 // one already held.
-HttpReply GameService::KeepRecord(const Form& form, bool upload) {
-    HttpReply refusal;
-    auto id = ReadId(form, &refusal);
-    if (!id) return refusal;
-    auto record = ReadSaveFile(form, !upload, &refusal);
-    if (!record) return refusal;
-    std::string error;
-    bool ok = upload ? store_.Upload(*id, *record, &error) : store_.Register(*id, *record, &error);
-    return Stored(ok, error);
+std::optional<StoreWrite> GameService::KeepRecord(const Form& form, bool upload, HttpReply* refusal) {
+    auto id = ReadId(form, refusal);
+    if (!id) return std::nullopt;
+    auto record = ReadSaveFile(form, !upload, refusal);
+    if (!record) return std::nullopt;
+    return StoreWrite{upload ? StoreWrite::Kind::Upload : StoreWrite::Kind::Register, std::move(*id),
+                      std::move(*record)};
 }
 
-HttpReply GameService::RegisterUser(const Form& form) {
-    return KeepRecord(form, false);
+std::optional<StoreWrite> GameService::RegisterUser(const Form& form, HttpReply* refusal) {
+    return KeepRecord(form, false, refusal);
 }
-HttpReply GameService::SetCoin(const Form& form) {
-    return KeepRecord(form, true);
+std::optional<StoreWrite> GameService::SetCoin(const Form& form, HttpReply* refusal) {
+    return KeepRecord(form, true, refusal);
 }
 
 HttpReply GameService::GetUser(const Form& form) {
@@ -147,17 +150,19 @@ HttpReply GameService::GetUser(const Form& form) {
     return TextReply(200, lookup.value.value_or(""));
 }
 
-HttpReply GameService::RegisterEmail(const Form& form) {
-    HttpReply refusal;
-    auto id = ReadId(form, &refusal);
-    if (!id) return refusal;
+std::optional<StoreWrite> GameService::RegisterEmail(const Form& form, HttpReply* refusal) {
+    auto id = ReadId(form, refusal);
+    if (!id) return std::nullopt;
     const std::string* email = FindField(form, "Email");
-    if (!email) return TextReply(400, "Email is missing");
-    if (email->size() > maxEmailBytes || !IsPlainText(*email)) {
-        return TextReply(400, "Email must be plain text of at most 254 bytes");
+    if (!email) {
+        *refusal = TextReply(400, "Email is missing");
+        return std::nullopt;
     }
-    std::string error;
-    return Stored(store_.SetEmail(*id, *email, &error), error);
+    if (email->size() > maxEmailBytes || !IsPlainText(*email)) {
+        *refusal = TextReply(400, "Email must be plain text of at most 254 bytes");
+        return std::nullopt;
+    }
+    return StoreWrite{StoreWrite::Kind::Email, std::move(*id), *email};
 }
 
 HttpReply GameService::PromoCode(const Form& form) {

@@ -22,30 +22,34 @@ class GameService {
 public:
     GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log, ServerMetrics& metrics);
 
-    HttpReply Handle(const HttpRequest& request);
+    // Answers through `respond`: at once, or once the store has written what the request asks for.
+    void Serve(const HttpRequest& request, Respond respond);
     // True when the path is one of the service's own (any other may be a web file).
     static bool Serves(const std::string& path);
-    // True when answering may wait on the database, so that the answer belongs on a storage thread.
+    // True when serving may wait on the database, so that it belongs on a storage thread.
     bool Waits(const HttpRequest& request) const;
 
-    // Every path served, for the counters.
+    // Every path served, for the metrics.
     static std::vector<std::string> Paths();
 
 private:
     using Handler = HttpReply (GameService::*)(const Form& form);
+    // The write a request asks for, or nullopt with the refusal to give.
+    using WriteReader = std::optional<StoreWrite> (GameService::*)(const Form& form, HttpReply* refusal);
     enum class Storage { None, Reads, Writes };
     struct Route {
         const char* path;
         const char* method;
-        Handler handler;
+        Handler handler;   // a request answered from what it reads
+        WriteReader write; // or one that writes
         Storage storage;
     };
     static const std::vector<Route>& Routes();
 
-    HttpReply RegisterUser(const Form& form);
+    std::optional<StoreWrite> RegisterUser(const Form& form, HttpReply* refusal);
     HttpReply GetUser(const Form& form);
-    HttpReply SetCoin(const Form& form);
-    HttpReply RegisterEmail(const Form& form);
+    std::optional<StoreWrite> SetCoin(const Form& form, HttpReply* refusal);
+    std::optional<StoreWrite> RegisterEmail(const Form& form, HttpReply* refusal);
     HttpReply PromoCode(const Form& form);
     HttpReply Day(const Form& form);
     HttpReply DailyMoney(const Form& form);
@@ -58,7 +62,7 @@ private:
     HttpReply Health(const Form& form);
     HttpReply Metrics(const Form& form);
 
-    HttpReply KeepRecord(const Form& form, bool upload);
+    std::optional<StoreWrite> KeepRecord(const Form& form, bool upload, HttpReply* refusal);
     HttpReply StoredValue(const Lookup& lookup, const char* missing);
     HttpReply StorageFailure(const std::string& error);
     HttpReply Stored(bool ok, const std::string& error);

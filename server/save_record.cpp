@@ -1,11 +1,12 @@
-// Save record check: JSON syntax, nesting depth, and the types of the declared fields.
+// Save record check: JSON syntax, nesting depth, and the types of the declared fields, on simdjson, which
+// checks a 4 KiB record in a few microseconds.
 #include "server/save_record.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 #include <span>
-#include <vector>
 
 namespace knifecase::server {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 enum class Kind { Integer, Flag, Text, KnifeList, PromoList };
 
 struct FieldRule {
-    const char* name;
+    std::string_view name;
     Kind kind;
 };
 
@@ -33,163 +34,104 @@ constexpr FieldRule recordFields[] = {
     {"name", Kind::Text},          {"name2", Kind::Text},       {"fortunetimedata", Kind::Text},
 };
 
-// Deeper nesting than any record has is refused before parsing, so that a hostile text cannot
-// make the parser or the value's destructor recurse without bound.
-constexpr int maxDepth = 32;
+// Deeper nesting than any record has is refused by the parser.
+constexpr size_t maxDepth = 32;
 
-bool NestingWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > limit) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
+// Where a value sits ("shopList[3].bought"), put into words only for an error.
+struct Where {
+    const Where* parent = nullptr;
+    std::string_view field;
+    size_t index = 0; // in a list, when `field` is empty
+
+    std::string Text() const {
+        if (!parent) return "";
+        std::string above = parent->Text();
+        if (field.empty()) return above + "[" + std::to_string(index) + "]";
+        return above.empty() ? std::string(field) : above + "." + std::string(field);
+    }
+};
+
+bool CheckObject(simdjson::dom::object object, std::span<const FieldRule> rules, const Where& where,
+                 std::string* error);
+
+bool Fail(const Where& where, const char* what, std::string* error) {
+    *error = where.Text() + what;
+    return false;
+}
+
+bool CheckList(simdjson::dom::element value, std::span<const FieldRule> elementRules, const Where& where,
+               std::string* error) {
+    simdjson::dom::array list;
+    if (value.get_array().get(list) != simdjson::SUCCESS) return Fail(where, " is not a list", error);
+    size_t index = 0;
+    for (simdjson::dom::element item : list) {
+        Where element{&where, {}, index++};
+        simdjson::dom::object object;
+        if (item.get_object().get(object) != simdjson::SUCCESS)
+            return Fail(element, " is not an object", error);
+        if (!CheckObject(object, elementRules, element, error)) return false;
+    }
+    return true;
+}
+
+bool CheckField(simdjson::dom::element value, Kind kind, const Where& where, std::string* error) {
+    switch (kind) {
+    case Kind::Integer: {
+        std::int64_t number = 0;
+        bool fits = value.is_int64() && value.get_int64().get(number) == simdjson::SUCCESS &&
+                    number >= std::numeric_limits<std::int32_t>::min() &&
+                    number <= std::numeric_limits<std::int32_t>::max();
+        return fits || Fail(where, " is not a 32-bit integer", error);
+    }
+    case Kind::Flag:
+        return value.is_bool() || Fail(where, " is not true or false", error);
+    case Kind::Text:
+        return value.is_string() || Fail(where, " is not a text", error);
+    case Kind::KnifeList:
+        return CheckList(value, knifeFields, where, error);
+    case Kind::PromoList:
+        return CheckList(value, promoFields, where, error);
+    }
+    return false;
+}
+
+// Every field the rules declare is checked, each time it appears.
+bool CheckObject(simdjson::dom::object object, std::span<const FieldRule> rules, const Where& where,
+                 std::string* error) {
+    for (auto field : object) {
+        for (const auto& rule : rules) {
+            if (field.key != rule.name) continue;
+            if (!CheckField(field.value, rule.kind, Where{&where, rule.name}, error)) return false;
         }
     }
     return true;
 }
 
-// Checks the record while it is parsed, without building it: a 4 KiB upload is checked in a few
-// microseconds, and a text of any size costs no more memory than its nesting.
-class RecordChecker : public nlohmann::json_sax<nlohmann::json> {
-public:
-    std::string error;
-
-    bool null() override { return Arrive(Arrival::Other); }
-    bool boolean(bool) override { return Arrive(Arrival::Flag); }
-    bool number_integer(number_integer_t value) override {
-        bool fits = value >= std::numeric_limits<std::int32_t>::min() &&
-                    value <= std::numeric_limits<std::int32_t>::max();
-        return Arrive(fits ? Arrival::Int32 : Arrival::Other);
-    }
-    bool number_unsigned(number_unsigned_t value) override {
-        bool fits = value <= static_cast<number_unsigned_t>(std::numeric_limits<std::int32_t>::max());
-        return Arrive(fits ? Arrival::Int32 : Arrival::Other);
-    }
-    bool number_float(number_float_t, const string_t&) override { return Arrive(Arrival::Other); }
-    bool string(string_t&) override { return Arrive(Arrival::Text); }
-    bool binary(binary_t&) override { return Arrive(Arrival::Other); }
-    bool start_object(std::size_t) override { return Arrive(Arrival::Object); }
-    bool start_array(std::size_t) override { return Arrive(Arrival::List); }
-    bool end_object() override { return Leave(); }
-    bool end_array() override { return Leave(); }
-
-    bool key(string_t& name) override {
-        Frame& top = frames_.back();
-        top.pending = nullptr;
-        for (const auto& rule : top.rules) {
-            if (name == rule.name) top.pending = &rule;
-        }
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        if (error.empty()) error = "not JSON";
-        return false;
-    }
-
-private:
-    enum class Arrival { Int32, Flag, Text, Object, List, Other };
-
-    // An object or list being read. `rules` hold for an object's fields, or for each object of a list;
-    // a value the record does not declare is read but not checked.
-    struct Frame {
-        bool object;
-        bool checked;
-        std::span<const FieldRule> rules;
-        const char* label = "";             // the field that holds it
-        const FieldRule* pending = nullptr; // the rule of the object's current field
-        size_t count = 0;                   // the list's elements so far
-    };
-
-    bool Arrive(Arrival arrival) {
-        if (frames_.empty()) {
-            if (arrival != Arrival::Object) return Fail("not a JSON object");
-            return Enter(arrival, true, recordFields, "");
-        }
-        Frame& top = frames_.back();
-        if (!top.object) {
-            ++top.count;
-            if (!top.checked) return Enter(arrival, false, {}, "");
-            if (arrival != Arrival::Object)
-                return Fail(Path() + "[" + std::to_string(top.count - 1) + "] is not an object");
-            return Enter(arrival, true, top.rules, "");
-        }
-        const FieldRule* rule = top.pending;
-        top.pending = nullptr;
-        if (!rule) return Enter(arrival, false, {}, "");
-        std::string field = Path() + (frames_.size() > 1 ? "." : "") + rule->name;
-        switch (rule->kind) {
-        case Kind::Integer:
-            return arrival == Arrival::Int32 || Fail(field + " is not a 32-bit integer");
-        case Kind::Flag:
-            return arrival == Arrival::Flag || Fail(field + " is not true or false");
-        case Kind::Text:
-            return arrival == Arrival::Text || Fail(field + " is not a text");
-        case Kind::KnifeList:
-        case Kind::PromoList:
-            if (arrival != Arrival::List) return Fail(field + " is not a list");
-            return Enter(arrival, true,
-                         rule->kind == Kind::KnifeList ? std::span<const FieldRule>(knifeFields)
-                                                       : std::span<const FieldRule>(promoFields),
-                         rule->name);
-        }
-        return false;
-    }
-
-    // Starts a frame when the value is an object or a list; a plain value needs none.
-    bool Enter(Arrival arrival, bool checked, std::span<const FieldRule> rules, const char* label) {
-        if (arrival == Arrival::Object || arrival == Arrival::List)
-            frames_.push_back({arrival == Arrival::Object, checked, rules, label});
-        return true;
-    }
-
-    bool Leave() {
-        frames_.pop_back();
-        return true;
-    }
-
-    bool Fail(std::string message) {
-        error = std::move(message);
-        return false;
-    }
-
-    // Where the innermost frame is: "shopList[3]" and the like.
-    std::string Path() const {
-        std::string path;
-        for (size_t i = 1; i < frames_.size(); ++i) {
-            const Frame& parent = frames_[i - 1];
-            if (parent.object)
-                path += (i > 1 ? "." : "") + std::string(frames_[i].label);
-            else
-                path += "[" + std::to_string(parent.count - 1) + "]";
-        }
-        return path;
-    }
-
-    std::vector<Frame> frames_;
-};
-
 } // namespace
 
 bool IsSaveRecord(std::string_view text, std::string* error) {
-    if (!NestingWithin(text, maxDepth)) {
-        *error = "nested too deeply";
+    // A parser keeps its buffers between records, one per thread, sized for ordinary records; a rare
+    // large one gets a parser of its own, so that no thread holds on to megabytes.
+    constexpr size_t reusedUpTo = 64 * 1024;
+    thread_local simdjson::dom::parser reused;
+    simdjson::dom::parser once;
+    simdjson::dom::parser& parser = text.size() <= reusedUpTo ? reused : once;
+    if (parser.max_depth() != maxDepth && parser.allocate(std::max(text.size(), size_t(4096)), maxDepth)) {
+        *error = "out of memory";
         return false;
     }
-    RecordChecker checker;
-    if (nlohmann::json::sax_parse(text, &checker)) return true;
-    *error = checker.error.empty() ? "not JSON" : checker.error;
-    return false;
+    simdjson::dom::element record;
+    auto failure = parser.parse(text.data(), text.size()).get(record);
+    if (failure != simdjson::SUCCESS) {
+        *error = failure == simdjson::DEPTH_ERROR ? "nested too deeply" : "not JSON";
+        return false;
+    }
+    simdjson::dom::object object;
+    if (record.get_object().get(object) != simdjson::SUCCESS) {
+        *error = "not a JSON object";
+        return false;
+    }
+    return CheckObject(object, recordFields, Where{}, error);
 }
 
 } // namespace knifecase::server

@@ -46,6 +46,7 @@ struct Server::Parts {
     std::unique_ptr<HttpListener> StartOne(const ListenerOptions& options, RequestHandler handler,
                                            const char* label, std::string* error);
     void HandleGame(HttpRequest request, Respond respond);
+    void ServeGame(const HttpRequest& request, const Respond& respond);
     void HandleAdmin(HttpRequest request, Respond respond);
     void Observe(const std::string& method, const std::string& path, int status,
                  std::chrono::microseconds elapsed);
@@ -54,12 +55,13 @@ struct Server::Parts {
     AccessLog accessLog;
     ServerClock clock;
     ServerMetrics metrics;
-    std::unique_ptr<Store> store;
     std::unique_ptr<OperatorValues> values;
     std::unique_ptr<GameService> game;
     std::unique_ptr<admin::AdminService> admin;
     std::unique_ptr<WebFiles> web;
     EventLoops loops;
+    // Ends before the services and loops it calls back into, after the threads that use it.
+    std::unique_ptr<Store> store;
     std::unique_ptr<WorkPool> storageThreads;
     std::vector<std::unique_ptr<HttpListener>> listeners;
     std::unique_ptr<HttpListener> adminListener;
@@ -67,7 +69,7 @@ struct Server::Parts {
 };
 
 // Work that may wait on the database or the disk goes to the storage threads; the rest is answered on
-// the event loop at once.
+// the event loop, at once or when the store calls back.
 void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
     if (web && !GameService::Serves(request.path)) {
         storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
@@ -75,10 +77,18 @@ void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
         });
     } else if (game->Waits(request)) {
         storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
-            respond(Answered([&] { return game->Handle(request); }));
+            ServeGame(request, respond);
         });
     } else {
-        respond(Answered([&] { return game->Handle(request); }));
+        ServeGame(request, respond);
+    }
+}
+
+void Server::Parts::ServeGame(const HttpRequest& request, const Respond& respond) {
+    try {
+        game->Serve(request, respond);
+    } catch (const std::exception&) {
+        respond(TextReply(500, "Internal server error"));
     }
 }
 

@@ -32,6 +32,23 @@ bool SqlStore::DeleteValue(const std::string& name, std::string* error) {
     return Execute(Statement::DeleteValue, name, std::nullopt, nullptr, error);
 }
 
+void SqlStore::Write(StoreWrite write, WriteDone done) {
+    static constexpr Statement statements[] = {Statement::RegisterAccount, Statement::UploadRecord,
+                                               Statement::StoreEmail};
+    std::optional<std::string> value;
+    // An empty record at registration leaves the account without one.
+    if (write.kind != StoreWrite::Kind::Register || !write.value.empty()) value = std::move(write.value);
+    ExecuteLater(statements[static_cast<int>(write.kind)], std::move(write.id), std::move(value),
+                 std::move(done));
+}
+
+void SqlStore::ExecuteLater(Statement statement, std::string key, std::optional<std::string> value,
+                            WriteDone done) {
+    std::string error;
+    bool ok = Execute(statement, key, value, nullptr, &error);
+    done(ok, std::move(error));
+}
+
 Lookup SqlStore::Read(Statement statement, const std::string& key) {
     Lookup lookup;
     lookup.ok = Execute(statement, key, std::nullopt, &lookup.value, &lookup.error);

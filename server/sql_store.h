@@ -63,12 +63,17 @@ public:
     Lookup GetValue(const std::string& name) override;
     bool PutValue(const std::string& name, const std::string& value, std::string* error) override;
     bool DeleteValue(const std::string& name, std::string* error) override;
+    void Write(StoreWrite write, WriteDone done) override;
 
 protected:
     // Runs one statement with its key and, where it takes one, its value (nullopt: NULL); `row`, when
     // given, receives the first column of the first row, if any.
     virtual bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
                          std::optional<std::string>* row, std::string* error) = 0;
+
+    // Runs a write and calls `done` with its outcome; by default at once, through Execute.
+    virtual void ExecuteLater(Statement statement, std::string key, std::optional<std::string> value,
+                              WriteDone done);
 
 private:
     Lookup Read(Statement statement, const std::string& key);

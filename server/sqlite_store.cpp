@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
@@ -120,12 +121,11 @@ private:
 
 struct PendingWrite {
     Statement statement;
-    const std::string& key;
-    const std::optional<std::string>& value;
-    bool done = false;
+    std::string key;
+    std::optional<std::string> value;
+    WriteDone done;
     bool ok = false;
     std::string error;
-    std::condition_variable finished;
 };
 
 class SqliteStore : public SqlStore {
@@ -159,6 +159,8 @@ public:
 
     // A WAL reader sees the last commit without taking a lock the writer holds.
     bool ReadsWithoutWaiting() const override { return true; }
+    // A write is queued for the writer thread, which calls back once it is committed.
+    bool WritesWithoutWaiting() const override { return true; }
 
 protected:
     bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
@@ -171,55 +173,60 @@ protected:
         return ok;
     }
 
+    void ExecuteLater(Statement statement, std::string key, std::optional<std::string> value,
+                      WriteDone done) override {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back({statement, std::move(key), std::move(value), std::move(done), false, {}});
+        }
+        queued_.notify_one();
+    }
+
 private:
     bool Write(Statement statement, const std::string& key, const std::optional<std::string>& value,
                std::string* error) {
-        PendingWrite write{statement, key, value, false, false, {}, {}};
-        std::unique_lock lock(mutex_);
-        queue_.push_back(&write);
-        queued_.notify_one();
-        write.finished.wait(lock, [&] { return write.done; });
-        if (!write.ok) *error = write.error;
-        return write.ok;
+        std::promise<std::pair<bool, std::string>> result;
+        ExecuteLater(statement, key, value, [&result](bool ok, std::string failure) {
+            result.set_value({ok, std::move(failure)});
+        });
+        auto [ok, failure] = result.get_future().get();
+        if (!ok) *error = failure;
+        return ok;
     }
 
     void WriteLoop() {
         for (;;) {
-            std::vector<PendingWrite*> batch;
+            std::vector<PendingWrite> batch;
             {
                 std::unique_lock lock(mutex_);
                 queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
                 if (queue_.empty()) return;
-                batch.assign(queue_.begin(), queue_.end());
+                batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
                 queue_.clear();
             }
             CommitBatch(batch);
             if (logPages_ >= writerCheckpointPages) writer_->Checkpoint();
-            // Notified under the lock: a waiter cannot leave, and its write go, before this is done.
-            std::lock_guard lock(mutex_);
-            for (auto* write : batch) {
-                write->done = true;
-                write->finished.notify_one();
-            }
+            for (auto& write : batch)
+                write.done(write.ok, std::move(write.error));
         }
     }
 
-    void CommitBatch(const std::vector<PendingWrite*>& batch) {
+    void CommitBatch(std::vector<PendingWrite>& batch) {
         std::string error;
         if (!writer_->Exec("BEGIN IMMEDIATE", &error)) {
-            for (auto* write : batch)
-                write->error = error;
+            for (auto& write : batch)
+                write.error = error;
             return;
         }
-        for (auto* write : batch) {
-            write->ok = writer_->InTransaction() &&
-                        writer_->Run(write->statement, write->key, write->value, nullptr, &write->error);
+        for (auto& write : batch) {
+            write.ok = writer_->InTransaction() &&
+                       writer_->Run(write.statement, write.key, write.value, nullptr, &write.error);
         }
         if (writer_->Exec("COMMIT", &error)) return;
         writer_->Exec("ROLLBACK", &error);
-        for (auto* write : batch) {
-            write->ok = false;
-            write->error = "commit failed: " + error;
+        for (auto& write : batch) {
+            write.ok = false;
+            write.error = "commit failed: " + error;
         }
     }
 
@@ -281,7 +288,7 @@ private:
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable checkpointDue_;
-    std::deque<PendingWrite*> queue_;
+    std::deque<PendingWrite> queue_;
     bool stopping_ = false;
     bool checkpointWanted_ = false;
     std::atomic<int> logPages_{0};

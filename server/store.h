@@ -2,6 +2,7 @@
 // and a PostgreSQL implementation.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,17 @@ struct Lookup {
     bool ok = false;
     std::optional<std::string> value;
     std::string error;
+};
+
+// A write's outcome, told once it is durable (or failed), from any thread.
+using WriteDone = std::function<void(bool ok, std::string error)>;
+
+// A registration, upload or e-mail a request asks for.
+struct StoreWrite {
+    enum class Kind { Register, Upload, Email };
+    Kind kind;
+    std::string id;
+    std::string value;
 };
 
 class Store {
@@ -38,9 +50,14 @@ public:
     // True when the storage answers (the health check).
     virtual bool Ping(std::string* error) = 0;
 
+    // Carries out the write and calls `done`; by default before returning, on the caller's thread.
+    virtual void Write(StoreWrite write, WriteDone done);
+
     // True when a read never waits on another process or on a writer, so that it may run on an
-    // event loop; writes always may wait.
+    // event loop.
     virtual bool ReadsWithoutWaiting() const { return false; }
+    // True when Write returns at once and calls back later, so that it may be started on an event loop.
+    virtual bool WritesWithoutWaiting() const { return false; }
 };
 
 struct StoreOptions {

@@ -31,5 +31,7 @@ inline constexpr const char* precache = "precache";         // a rewarded video 
 inline constexpr const char* cache2 = "cache2";             // the video was requested for this countdown
 inline constexpr const char* LastRewardAd = "LastRewardAd"; // date-time of the last countdown restart
 inline constexpr const char* Reklbutton = "Reklbutton";     // the link the cross-promotion banner opens
+// 1: the strip runs quickly to where the full roll would rest; restored from the device at every start.
+inline constexpr const char* QuickOpen = "QuickOpen";
 
 } // namespace state::keys

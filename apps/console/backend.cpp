@@ -33,7 +33,7 @@ std::unique_ptr<Backend> Backend::Start(platform::Engine& engine, const std::str
     options.sqlitePath = (folder / "knifecase.db").string();
     options.clock = [&engine] {
         return std::chrono::system_clock::time_point(
-            std::chrono::microseconds(engine.NowFromAnyThread().micros));
+            std::chrono::microseconds(engine.NowFromAnyThread().Micros()));
     };
     backend->server_ = knifecase::server::EmbeddedServer::Start(options, error);
     if (!backend->server_) return nullptr;

@@ -66,6 +66,7 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
     if (dataDir.empty() && !options.headless) dataDir = DefaultDataDir();
     std::error_code ec;
     if (!dataDir.empty()) fs::create_directories(dataDir, ec);
+    if (!dataDir.empty()) engine.local.Open((fs::path(dataDir) / "device-settings").string());
 
     engine.device.systemLanguage =
         options.deviceLanguage.empty()

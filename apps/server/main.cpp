@@ -28,7 +28,7 @@ constexpr Flag settingFlags[] = {
     {"db-connections", "Most PostgreSQL connections (16)"},
     {"web", "Serve the browser build's files from DIR at / beside /db/*"},
     {"threads", "Event-loop threads (one per processor)"},
-    {"storage-threads", "Threads for requests that wait on the database or the disk (64)"},
+    {"storage-threads", "Threads for requests that wait on PostgreSQL, the disk or the admin listener (64)"},
     {"max-connections",
      "Most open client connections; beyond, the oldest idle one is closed, else 503 (16384)"},
     {"header-timeout", "Seconds a request head may take from its first byte (10)"},

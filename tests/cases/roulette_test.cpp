@@ -134,8 +134,8 @@ TEST_F(RouletteTest, AnOpeningChargesCountsRollsTicksAndStopsOverOneCard) {
     EXPECT_FALSE(Value("get MainMenu.cross.@active"));
     EXPECT_FALSE(Value("get CaseScript.dropPan.@active"));
     const double stopped = Value("until CaseScript.dropPan.@active == true 20")["time"].get<double>();
-    // Decelerating uniformly from -25 takes 25 / v seconds.
-    EXPECT_NEAR(stopped, 25 / roulette().velocity, 0.1);
+    // Decelerating uniformly from -25 takes 25 / v seconds; the won card then shines for its moment.
+    EXPECT_NEAR(stopped, 25 / roulette().velocity + CaseScript::winMoment, 0.1);
     EXPECT_EQ(roulette().scrollSpeed, 0.0f);
 
     platform::GameObject& card = StoppedCard();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../game_fixture.h"
+#include "../stub_backend.h"
 #include "games/FortuneWheel.h"
 #include "games/roulettebands.h"
 #include "inventory/Knifeshop.h"
@@ -74,6 +75,35 @@ TEST_F(FortuneTest, GateOffersASpinEveryThreeHoursByServerTime) {
             EXPECT_EQ(menu().fortunebut2txt->text, c.caption) << c.elapsed;
         }
     }
+}
+
+// A spin's time that the gate could not read back would keep the wheel shut for good.
+TEST_F(FortuneTest, AServerTimeThatIsNoDateTimeIsNotKept) {
+    Value("call FortuneWheel.CheckFortune");
+    Value("wait 0.5");
+    const std::string kept = FortuneTime();
+    ASSERT_TRUE(platform::ParseDateTime(kept));
+    testing_support::StubBackend stub;
+    stub.Answer("/db/time.php", 200, "<html>busy</html>");
+    engine.config["backend"] = stub.Start();
+    Value("call FortuneWheel.CheckFortune");
+    Value("wait 0.5");
+    EXPECT_EQ(FortuneTime(), kept);
+}
+
+TEST_F(FortuneTest, AnAbandonedVideoPaysNothingAndTheNextOfferCanBeSpun) {
+    Value("call FortuneWheel.Spin");
+    menu().onRewardedVideoClosed(false);
+    Value("wait 0.1");
+    EXPECT_FALSE(wheel().isSpin);
+    EXPECT_FALSE(wheel().spinbut->activeSelf());
+    EXPECT_FALSE(wheel().spinblock->activeSelf());
+
+    engine.prefs.SetInt("precache", 1);
+    Value("call MainMenu.CheckFortune");
+    Value("wait 0.1");
+    EXPECT_TRUE(menu().fortunebut->activeSelf());
+    EXPECT_TRUE(wheel().spinbut->activeInHierarchy());
 }
 
 TEST_F(FortuneTest, NoVideoReadyAsksToWait) {

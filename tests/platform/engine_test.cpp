@@ -312,7 +312,7 @@ TEST(DateTimeTest, FractionsCountInDifferencesAndNotInTexts) {
     const DateTime later = noon.AddSeconds(24.6);
     EXPECT_DOUBLE_EQ(SecondsBetween(noon.AddSeconds(90), later), 65.4);
     EXPECT_EQ(later.ToText(), "2026-01-05 12:00:24");
-    EXPECT_EQ(DateTime{-1}.ToText(), "1969-12-31 23:59:59");
+    EXPECT_EQ(DateTime::FromMicros(-1).ToText(), "1969-12-31 23:59:59");
     EXPECT_EQ(ParseDateTime(later.ToText())->AddSeconds(0.6), later);
 }
 

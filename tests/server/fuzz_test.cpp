@@ -104,8 +104,9 @@ TEST(Fuzz, MutatedRequestsNeverFailTheServer) {
             EXPECT_LT(reply.status, 500) << n << ": " << reply.head;
         }
         bool refused = !replies.empty() && replies.front().status >= 400;
-        if (refused)
+        if (refused) {
             EXPECT_FALSE(server->Storage().Fetch(id).value) << n << ": stored after " << replies.front().head;
+        }
     }
     EXPECT_GT(answered, 300);
     EXPECT_EQ(Get(server->Urls().front(), paths::Health).status, 200);

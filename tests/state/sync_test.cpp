@@ -1,12 +1,11 @@
 // The account sync against the embedded backend: registration and fetch, the new player's first
 // upload, uploads that fail and the reconnect, and replies that are no record.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "../game_fixture.h"
+#include "../stub_backend.h"
 #include "inventory/SaveWeapon.h"
 
 namespace {
@@ -180,29 +179,18 @@ TEST_F(SyncTest, TheEmailRegistrationSendsTheAccountAndItsAddress) {
     EXPECT_EQ(requests[0]["status"], 200);
 }
 
-// A backend of fixed answers on loopback in place of the embedded one; paths it does not answer fail.
+// The embedded backend replaced by one of fixed answers.
 class StubBackendTest : public SyncTest {
 protected:
-    httplib::Server stub;
-    std::thread thread;
+    testing_support::StubBackend stub;
 
     void Answer(const std::string& path, int status, const std::string& body) {
-        stub.Post(path, [status, body](const httplib::Request&, httplib::Response& r) {
-            r.status = status;
-            r.set_content(body, "text/plain");
-        });
+        stub.Answer(path, status, body);
     }
     void Start() {
-        const int port = stub.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port, 0);
-        thread = std::thread([this] { stub.listen_after_bind(); });
-        while (!stub.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine.config["backend"] = "http://127.0.0.1:" + std::to_string(port);
-    }
-    void TearDown() override {
-        stub.stop();
-        if (thread.joinable()) thread.join();
+        const std::string url = stub.Start();
+        ASSERT_NE(url, "");
+        engine.config["backend"] = url;
     }
 };
 

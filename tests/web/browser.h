@@ -111,16 +111,20 @@ public:
     }
 
     // A finger's tap at a point of the page, in CSS pixels.
-    std::string Tap(int x, int y) {
-        Json finger = {
-            {"type", "pointer"},
-            {"id", "finger"},
-            {"parameters", {{"pointerType", "touch"}}},
-            {"actions",
-             {{{"type", "pointerMove"}, {"duration", 0}, {"x", x}, {"y", y}, {"origin", "viewport"}},
-              {{"type", "pointerDown"}, {"button", 0}},
-              {{"type", "pause"}, {"duration", 60}},
-              {{"type", "pointerUp"}, {"button", 0}}}}};
+    std::string Tap(int x, int y) { return Drag(x, y, x, y, 0); }
+
+    // A finger put down at one point, moved to another in steps and lifted; an error text or empty.
+    std::string Drag(int fromX, int fromY, int toX, int toY, int steps) {
+        Json moves = {Move(fromX, fromY),
+                      {{"type", "pointerDown"}, {"button", 0}},
+                      {{"type", "pause"}, {"duration", 60}}};
+        for (int i = 1; i <= steps; ++i)
+            moves.push_back(Move(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps));
+        moves.push_back({{"type", "pointerUp"}, {"button", 0}});
+        Json finger = {{"type", "pointer"},
+                       {"id", "finger"},
+                       {"parameters", {{"pointerType", "touch"}}},
+                       {"actions", moves}};
         Json reply = Call("POST", session_ + "/actions", {{"actions", {finger}}});
         return reply.is_object() && reply.contains("error") ? reply.dump() : "";
     }
@@ -142,6 +146,10 @@ public:
 
 private:
     Browser() = default;
+
+    static Json Move(int x, int y) {
+        return {{"type", "pointerMove"}, {"duration", 16}, {"x", x}, {"y", y}, {"origin", "viewport"}};
+    }
 
     static Json Capabilities(const std::string& workDir, const Screen& screen) {
         Json args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",

@@ -171,6 +171,32 @@ TEST_F(PageTest, ATextFieldTakesThePhonesKeyboard) {
     EXPECT_NE(browser_->Script("done(document.activeElement.id);"), "keyboard");
 }
 
+// On a phone's small pixels a drag starts after the window's distance in CSS pixels: then the cards
+// follow the finger, and a finger that wanders a little on a card still taps it.
+TEST_F(PageTest, AFingerDragsTheShopsCardsAndAWanderingTapStillTaps) {
+    SignInByTap("?automate=1&device-id=scrolling-player");
+    Reply("wait 3");
+    Reply("tap MainMenu/dailypan/CloseDaily");
+    Reply("call MainMenu.caseandshop");
+    Reply("call MainMenu.Shop");
+    Reply("wait 0.1");
+    const auto at = browser_->Centre("MainMenu/Screen/Shop/Scroll View");
+    ASSERT_TRUE(at);
+    const double before = Reply("get MainMenu.Content.@position")["value"][1];
+    // The page's cards sit 50 scene units taller than their view: 12 CSS pixels stay inside that.
+    ASSERT_EQ(browser_->Drag(at->first, at->second, at->first, at->second - 12, 1), "");
+    Reply("wait 0.1");
+    const double moved = Reply("get MainMenu.Content.@position")["value"][1].get<double>() - before;
+    const double finger = 12.0 * 1280 / kPhone.width;
+    EXPECT_NEAR(moved, finger, finger * 0.1);
+
+    Reply("log");
+    ASSERT_EQ(browser_->Drag(at->first, at->second, at->first + 4, at->second + 3, 2), "");
+    Reply("wait 0.1");
+    EXPECT_NE(Reply("log")["events"].dump().find("\"kind\":\"sound\""), std::string::npos)
+        << "the card under the finger did not take the tap";
+}
+
 // Outside the console's clock the device's identifier stays in the browser: the same account again.
 TEST_F(PageTest, AReturningPlayerKeepsTheAccount) {
     std::string first;
