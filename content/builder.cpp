@@ -66,7 +66,7 @@ platform::Sprite* Builder::Sprite(const std::string& path) const {
 }
 
 void Builder::Wire(std::vector<platform::Binding>& list, platform::Component& target, const std::string& op,
-                   platform::Json args, std::size_t extraArguments) const {
+                   platform::Arguments args, std::size_t extraArguments) const {
     platform::Binding binding{platform::Ref<platform::Component>(&target), op, std::move(args)};
     if (std::string error = platform::CheckBinding(binding, extraArguments); !error.empty())
         throw BuildError(error);
@@ -74,7 +74,7 @@ void Builder::Wire(std::vector<platform::Binding>& list, platform::Component& ta
 }
 
 platform::Button& Builder::ButtonTo(GameObject& on, platform::Component& target, const std::string& op,
-                                    platform::Json args) {
+                                    platform::Arguments args) {
     platform::Button& button = Button(on);
     Wire(button.onClick, target, op, std::move(args));
     return button;

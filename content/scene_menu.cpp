@@ -369,7 +369,7 @@ void BuildSettings(MenuScene& s, GameObject& screen) {
     for (const localisation::LanguageInfo& info : localisation::Languages())
         dropdown->options.push_back(info.refillMenu);
     dropdown->captionText = w.dropcur;
-    s.b.Wire(dropdown->onValueChanged, w, "SelectLanguage", platform::Json::array(), 1);
+    s.b.Wire(dropdown->onValueChanged, w, "SelectLanguage", {}, 1);
     platform::Button& opener = s.b.Button(menuObject);
     s.b.Wire(opener.onClick, a, "Sound");
     s.b.Wire(opener.onClick, *dropdown, "Show");

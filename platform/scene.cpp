@@ -25,7 +25,7 @@ bool Component::StartRoutine(std::string_view name) {
     const OpInfo* op = Info().Op(name);
     std::string error = !op              ? "no such operation"
                         : op->arity != 0 ? "it takes arguments"
-                                         : op->invoke(*this, {});
+                                         : op->invoke(*this, NoArguments());
     if (error.empty()) return true;
     Log("StartRoutine: " + Info().name + "." + std::string(name) + " did not start: " + error);
     return false;

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "platform/json.h"
+
 namespace console {
 
 using platform::Component;
