@@ -17,6 +17,7 @@ void casechoose::Describe(platform::ClassBuilder<casechoose>& c) {
     c.Field("opencasepan", &casechoose::opencasepan).Field("casesopen", &casechoose::casesopen);
     c.Field("cross", &casechoose::cross).Field("podtvwin", &casechoose::podtvwin);
     c.Field("blockim2", &casechoose::blockim2).Field("PrefabIm", &casechoose::PrefabIm);
+    c.Field("podtvname", &casechoose::podtvname).Field("podtvprice", &casechoose::podtvprice);
     c.Field("opencasesbut", &casechoose::opencasesbut).Field("b", &casechoose::b);
     c.Field("tempsp", &casechoose::tempsp).Field("temp", &casechoose::temp);
     c.Op("opencase", &casechoose::opencase).Op("openscroll", &casechoose::openscroll);
@@ -112,6 +113,17 @@ void casechoose::podtv(std::int32_t i) {
     Show(podtvwin, true);
     Show(blockim2, true);
     temp = i;
+    NameConfirmation(i, *price);
+}
+
+// The confirmation names the case as its view shows it, and the price it is about to take.
+void casechoose::NameConfirmation(std::int32_t i, int price) {
+    if (podtvprice) podtvprice->text = std::to_string(price);
+    if (!podtvname) return;
+    podtvname->text.clear();
+    if (i < 0 || static_cast<std::size_t>(i) >= b.size() || !b[static_cast<std::size_t>(i)]) return;
+    if (platform::GameObject* name = b[static_cast<std::size_t>(i)]->Find("info/name"))
+        if (auto* text = name->GetComponent<platform::Text>()) podtvname->text = text->text;
 }
 
 void casechoose::Ok() {

@@ -20,8 +20,9 @@ public:
     std::vector<Object> opencasesbut;
     // The view of each case index; child 0 of its child 1 holds the preview tiles.
     std::vector<Object> b;
-    std::vector<platform::Sprite*> tempsp; // the pictures of the case being shown
-    std::int32_t temp = 0;                 // the case waiting for confirmation
+    std::vector<platform::Sprite*> tempsp;               // the pictures of the case being shown
+    std::int32_t temp = 0;                               // the case waiting for confirmation
+    platform::Ref<platform::Text> podtvname, podtvprice; // what the confirmation is for: case and price
 
     void Start() override;
 
@@ -35,5 +36,6 @@ public:
 
 private:
     void BuildPreview(platform::GameObject& container);
+    void NameConfirmation(std::int32_t i, int price);
     void ShowOpenButtons(bool shown);
 };

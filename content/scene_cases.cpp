@@ -141,6 +141,17 @@ void BuildCaseView(CaseParts& p, GameObject& area, int k) {
     p.chooser.b.emplace_back(&view);
 }
 
+// Under the question: the case's name, then the coin and the price the opening will take.
+void NameTheConfirmation(MenuScene& s, GameObject& confirm, casechoose& chooser) {
+    chooser.podtvname = &s.Label("podtvname", confirm, Place::Anchored({0.5f, 1}, {0, -86}, {480, 36}), "",
+                                 26, TextAnchor::MiddleCenter);
+    chooser.podtvname->bold = true;
+    s.b.Image(s.b.Object("coin", &confirm, Place::Anchored({0.5f, 1}, {-30, -132}, {30, 30})), {1, 1, 1, 1},
+              "UI/coin");
+    chooser.podtvprice = &s.Label("podtvprice", confirm, Place::Anchored({0.5f, 1}, {34, -132}, {90, 34}), "",
+                                  26, TextAnchor::MiddleLeft, look::accent);
+}
+
 // The opened case sits under the strip, inside the opening view, so leaving the view hides both.
 void BuildOpenedCase(CaseParts& p) {
     MenuScene& s = p.s;
@@ -166,6 +177,7 @@ void BuildOpenedCase(CaseParts& p) {
     p.chooser.PrefabIm = &BuildPreviewTile(s);
 
     GameObject& confirm = Made(s.b, "MainMenu/Screen/opencasepan/caseop/confirm");
+    NameTheConfirmation(s, confirm, p.chooser);
     GameObject& blocker = s.Panel("blockim2", view, Place::Fill(), look::shade);
     blocker.SetSiblingIndex(confirm.GetSiblingIndex());
     p.chooser.podtvwin = &confirm;

@@ -92,6 +92,12 @@ platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& par
     return label;
 }
 
+void CloseMark(MenuScene& s, GameObject& button) {
+    if (auto* label = button.GetComponentInChildren<platform::Text>()) label->text.clear();
+    s.b.Image(s.b.Object("closemark", &button, Place::At({0, 0}, {28, 28})), {1, 1, 1, 1}, "UI/close")
+        .raycastTarget = false;
+}
+
 void FillGradeMenu(platform::Dropdown& menu) {
     for (const state::Grade& grade : state::Grades())
         menu.options.emplace_back(grade.label);

@@ -67,6 +67,9 @@ platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& par
                           platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter,
                           Color colour = look::text);
 
+// A close button's mark: its "X" label gives way to the drawn close mark.
+void CloseMark(MenuScene& s, GameObject& button);
+
 // A grade menu's entries in the order of the views: the six grades, then all grades.
 void FillGradeMenu(platform::Dropdown& menu);
 

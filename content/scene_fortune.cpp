@@ -138,10 +138,10 @@ void BuildFortune(Builder& b, const Content& content) {
     w.spinbut = &s.Button("spinbut", *m.fortunebut, Place::Fill(), {{&s.audio, "Sound"}, {&w, "Spin"}},
                           &caption, look::accent);
     caption->text = "SPIN";
-    ButtonOf(s.Button("FortuneOff", panel, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
-                      {{&s.audio, "Sound"}, {&m, "FortuneOff"}}, &caption))
-        .cancel = true;
-    caption->text = "X";
+    GameObject& close = s.Button("FortuneOff", panel, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
+                                 {{&s.audio, "Sound"}, {&m, "FortuneOff"}});
+    ButtonOf(close).cancel = true;
+    CloseMark(s, close);
     // Over everything on the panel, invisible: while the wheel turns nothing on it takes a click.
     GameObject& block = b.Object("spinblock", &panel, Place::Fill());
     b.Image(block, {0, 0, 0, 0});

@@ -386,7 +386,7 @@ void BuildSettings(MenuScene& s, GameObject& screen) {
                             {{&a, "Sound"}}, &caption, look::accent);
     w.sendbut = caption;
     m.progbar = &s.b.Object("progbar", &box, Place::Anchored({1, 1}, {-6, -274}, {40, 40}));
-    s.b.Image(*m.progbar, look::accent);
+    s.b.Image(*m.progbar, look::accent, "UI/spinner");
     m.progbar->AddComponent<loading>();
 
     s.Button("anothergame", box, Place::Anchored({0, 1}, {40, -350}, {680, 56}), {{&a, "Sound"}}, &caption);
@@ -418,7 +418,7 @@ GameObject& Modal(MenuScene& s, GameObject& root, const std::string& name, Vec2 
 void CloseButton(MenuScene& s, GameObject& panel, const char* op) {
     GameObject& close = s.Button(std::string(op), panel, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
                                  {{&s.audio, "Sound"}, {&s.menu, op}});
-    close.GetComponentInChildren<platform::Text>()->text = "X";
+    CloseMark(s, close);
     ButtonOf(close).cancel = true;
 }
 
@@ -458,8 +458,11 @@ void BuildMedals(MenuScene& s, GameObject& root) {
     }};
     for (std::size_t i = 0; i < medals.size(); ++i) {
         const float y = -180 - 56.0f * static_cast<float>(i);
-        s.Panel(std::string(medals[i].first) + "im", panel, Place::Anchored({0, 1}, {40, y}, {44, 44}),
-                look::accent);
+        // The stars of the medal items, bronze to diamond.
+        s.b.Image(s.b.Object(std::string(medals[i].first) + "im", &panel,
+                             Place::Anchored({0, 1}, {34, y + 6}, {56, 56})),
+                  {1, 1, 1, 1}, "Sprites/medal_" + std::to_string(2 * i))
+            .preserveAspect = true;
         w.*medals[i].second =
             &s.Label(medals[i].first, panel, Place::Anchored({0, 1}, {100, y}, {760, 44}), "", 20);
     }
@@ -533,7 +536,7 @@ void BuildConnectionPanels(MenuScene& s, GameObject& root) {
     GameObject& progress = s.b.Object("progressbar", &signIn, Place::At({0, 0}, {400, 120}));
     progress.SetActive(false);
     GameObject& spinner = s.b.Object("spinner", &progress, Place::Anchored({0.5f, 1}, {0, 0}, {64, 64}));
-    s.b.Image(spinner, look::accent);
+    s.b.Image(spinner, look::accent, "UI/spinner");
     spinner.AddComponent<LoadingCircle>();
     w.connecttxt.emplace_back(&s.Label("connecttxt", progress, Place::Anchored({0.5f, 0}, {0, 0}, {400, 40}),
                                        "", 24, TextAnchor::MiddleCenter));

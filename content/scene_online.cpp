@@ -83,18 +83,16 @@ void BuildBanner(MenuScene& s) {
     s.b.Wire(ButtonOf(play).onClick, save, "DownloadGameRekl");
     play.SetActive(false);
     save.playnow = &play;
-    s.Button("CloseRekl", banner, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
-             {{&s.audio, "Sound"}, {&save, "CloseRekl"}})
-        .GetComponentInChildren<platform::Text>()
-        ->text = "X";
+    CloseMark(s, s.Button("CloseRekl", banner, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
+                          {{&s.audio, "Sound"}, {&save, "CloseRekl"}}));
 }
 
 // ---- Rating prompt, update panel and links ----
 
 void WireRatingPrompt(MenuScene& s) {
     MainMenu& m = s.menu;
-    m.zvact = s.b.Sprite("UI/Tabs/Active");
-    m.zvnonact = s.b.Sprite("UI/Tabs/Noactive");
+    m.zvact = s.b.Sprite("UI/star_on");
+    m.zvnonact = s.b.Sprite("UI/star_off");
     for (int star = 1; star <= 5; ++star) {
         GameObject& object = Made(s.b, "MainMenu/fivestar/zvconteiner/star" + std::to_string(star));
         platform::Image& image = *object.GetComponent<platform::Image>();

@@ -1,6 +1,6 @@
-// The colour roulette's panel. The wheel is a ring of thirteen tiles, one per colour band, turning under
-// a pointer that stands at the top; the bet controls sit left of the wheel, the spin button, the results,
-// the history and the cashback offer right of it.
+// The colour roulette's panel. The wheel is a generated ring of thirteen wedges, one per colour band, with a
+// trigger tile on each, turning under a pointer that stands at the top; the bet controls sit left of the
+// wheel, the spin button, the results, the history and the cashback offer right of it.
 #include "content/scene_roulette.h"
 
 #include <cmath>
@@ -34,7 +34,7 @@ Color ColourOf(RouletteColour colour) {
 void ColouredTile(Builder& b, GameObject& tile, RouletteColour colour) {
     b.Image(tile, ColourOf(colour));
     auto* edge = tile.AddComponent<platform::Outline>();
-    edge->effectColor = look::dim;
+    edge->effectColor = {0.78f, 0.8f, 0.84f, 1};
     edge->effectDistance = {2, -2};
 }
 
@@ -61,7 +61,8 @@ void BuildSegments(Builder& b, GameObject& wheel) {
                      Place::At({ringRadius * std::cos(at), ringRadius * std::sin(at)}, {chord, ringDepth}));
         tile.localRotation = -middle;
         tile.tag = k % 2 == 0 ? "Right" : "Left";
-        ColouredTile(b, tile, band.colour);
+        // The wheel's picture draws the ring; the tile keeps its band's colour for what reads it.
+        b.Image(tile, ColourOf(band.colour)).enabled = false;
         tile.AddComponent<platform::BoxCollider2D>();
     }
 }
@@ -71,6 +72,7 @@ void BuildWheel(RouletteParts& p) {
     WheelScript& w = p.wheel;
     GameObject& place = Made(s.b, "MainMenu/Screen/tradepan/roulette");
     GameObject& wheel = s.b.Object("wheel", &place, Place::At({0, 0}, {440, 440}));
+    s.b.Image(wheel, white, "UI/colourwheel");
     BuildSegments(s.b, wheel);
     w.roulette = &wheel;
 
@@ -80,14 +82,16 @@ void BuildWheel(RouletteParts& p) {
     s.Panel("hubcentre", hub, Place::At({0, 0}, {36, 36}), look::accent);
     w.vnutobod = &hub;
 
+    // The trigger sits on the tiles' centre line; the arrow it colours stands over the rim, on top.
     GameObject& pointer = s.b.Object("Pointer", &place, Place::At({0, ringRadius}, {18, ringDepth + 24}));
     w.orange = orange;
     w.black = black;
     w.green = green;
-    w.Pointerimg = &s.b.Image(pointer, orange);
-    auto* outline = pointer.AddComponent<platform::Outline>();
+    GameObject& arrow = s.b.Object("arrow", &pointer, Place::At({0, 220 - ringRadius + 4}, {44, 64}));
+    w.Pointerimg = &s.b.Image(arrow, orange, "UI/pointer");
+    auto* outline = arrow.AddComponent<platform::Outline>();
     outline->effectColor = black;
-    outline->effectDistance = {3, -3};
+    outline->effectDistance = {2, -2};
     w.pointerout = outline;
     // Nearly a point on the centre line, where the tiles meet: it touches two tiles only within a quarter
     // of a degree of an edge.
@@ -201,7 +205,7 @@ void BuildResultColumn(RouletteParts& p) {
     w.winlose = &s.Label("winlose", column, Place::Anchored({1, 1}, {0, -100}, {columnWidth, 56}), "", 40,
                          TextAnchor::MiddleCenter, games::drawColour);
     w.winlose->bold = true;
-    w.resulttext = &s.Label("resulttext", column, Place::Anchored({1, 1}, {0, -160}, {columnWidth, 44}), "0",
+    w.resulttext = &s.Label("resulttext", column, Place::Anchored({1, 1}, {0, -160}, {columnWidth, 44}), "",
                             30, TextAnchor::MiddleCenter, games::drawColour);
 
     s.Label("historytitle", column, Place::Anchored({1, 1}, {0, -230}, {columnWidth, 30}), "History", 20,

@@ -117,14 +117,14 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     s.Button("opencase", view, Place::Anchored({0.5f, 0}, {0, 20}, {320, 64}), {{&s.audio, "Sound"}},
              &caption, look::accent);
     w.caseopen.emplace_back(caption);
-    GameObject& confirm = s.Panel("confirm", view, Place::At({0, 0}, {520, 260}), look::card);
+    GameObject& confirm = s.Panel("confirm", view, Place::At({0, 0}, {540, 270}), look::card);
     confirm.SetActive(false);
-    w.Sure = &s.Label("Sure", confirm, Place::Anchored({0.5f, 1}, {0, -30}, {480, 50}), "", 28,
+    w.Sure = &s.Label("Sure", confirm, Place::Anchored({0.5f, 1}, {0, -24}, {480, 50}), "", 28,
                       TextAnchor::MiddleCenter);
-    s.Button("Yea", confirm, Place::Anchored({0.5f, 0}, {-120, 30}, {200, 64}), {{&s.audio, "Sound"}},
+    s.Button("Yea", confirm, Place::Anchored({0.5f, 0}, {-120, 24}, {200, 64}), {{&s.audio, "Sound"}},
              &caption, look::accent);
     w.Yea = caption;
-    ButtonOf(s.Button("No", confirm, Place::Anchored({0.5f, 0}, {120, 30}, {200, 64}), {{&s.audio, "Sound"}},
+    ButtonOf(s.Button("No", confirm, Place::Anchored({0.5f, 0}, {120, 24}, {200, 64}), {{&s.audio, "Sound"}},
                       &caption))
         .cancel = true;
     w.No = caption;
@@ -149,7 +149,7 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     w.sellfake->gameObject().SetActive(false);
     m.casefinal = &s.Panel("casefinal", opening, Place::At({0, -20}, {620, 420}), look::card);
     m.cross = &s.Button("cross", panel, Place::Anchored({1, 1}, {-10, -10}, {56, 56}), {{&s.audio, "Sound"}});
-    m.cross->GetComponentInChildren<platform::Text>()->text = "X";
+    CloseMark(s, *m.cross);
     ButtonOf(*m.cross).cancel = true;
     m.cross->SetActive(false); // shown with an opened case
 }

@@ -157,6 +157,7 @@ void ContractManager::GoObmen() {
         if (i < inventory->invitems.size()) inventory->invitems[i].bought = true;
         game.scene.Destroy(card->gameObject());
     }
+    RestoreOrder();
 
     const int b = game.random.Range(0, games::ContractDrawCount(grade, statTrack));
     const int result = games::ContractResult(grade, statTrack, b);
@@ -189,13 +190,23 @@ void ContractManager::HideScreenParts() {
         Show(*part, false);
 }
 
-// Cards left in the candidate or contract list go back to the inventory's container.
+// Cards left in the candidate or contract list go back to the inventory's container, each in its place.
 void ContractManager::ReturnCards() {
     SaveWeapon* inventory = Inventory();
     if (!inventory || !Content) return;
     for (const auto& card : inventory->itemHolderList)
         if (card && card->gameObject().parent() != Content.get())
             card->gameObject().SetParent(Content.get(), false);
+    RestoreOrder();
+}
+
+// A card moved back lands at the end; the container follows the card list's order again.
+void ContractManager::RestoreOrder() {
+    SaveWeapon* inventory = Inventory();
+    if (!inventory || !Content) return;
+    std::size_t place = 0;
+    for (const auto& card : inventory->itemHolderList)
+        if (card && card->gameObject().parent() == Content.get()) card->gameObject().SetSiblingIndex(place++);
 }
 
 void ContractManager::ResetSubTabs() {

@@ -48,6 +48,7 @@ private:
     void FillCandidates();
     void HideScreenParts();
     void ReturnCards();
+    void RestoreOrder();
     void ResetSubTabs();
     bool Acceptable(std::string& grade, bool& statTrack, int& resultId);
     void DescribeResult(const InvWeapon& knife);

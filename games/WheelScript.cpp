@@ -159,6 +159,8 @@ void WheelScript::Start() {
 void WheelScript::Update() {
     if (isSpin) Turn();
     UpdateCover();
+    // The net amount shows only beside a result word: no bare "0" before the first spin.
+    if (resulttext) resulttext->gameObject().SetActive(winlose && !winlose->text.empty());
 }
 
 void WheelScript::UpdateCover() {

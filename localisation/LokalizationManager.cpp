@@ -4,6 +4,7 @@
 #include "localisation/captions.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
+#include "online/DailyGiftController.h"
 #include "state/settingkeys.h"
 
 using localisation::Language;
@@ -130,6 +131,7 @@ void LokalizationManager::Apply(Language language) {
     engine().prefs.SetString(state::keys::Language, info.name);
     if (dropcur) dropcur->text = info.menuCaption;
     if (languageMenu) languageMenu->Hide();
+    if (DailyGiftController::dailyGiftController) DailyGiftController::dailyGiftController->RedrawProgress();
 }
 
 void LokalizationManager::WriteCaptions(Language language) {

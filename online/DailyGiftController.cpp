@@ -36,6 +36,7 @@ void DailyGiftController::Describe(platform::ClassBuilder<DailyGiftController>& 
     c.Field("nameday", &C::nameday).Field("InfoCase", &C::InfoCase);
     c.Op("GetDayNowexp", &C::GetDayNowexp).Op("GetDayNow", &C::GetDayNow).Op("GetMoney", &C::GetMoney);
     c.Op("GetCase", &C::GetCase).Op("CheckRew", &C::CheckRew).Op("SetInfos", &C::SetInfos);
+    c.Op("RedrawProgress", &C::RedrawProgress);
     c.Op("TranslateIZ", &C::TranslateIZ);
 }
 
@@ -153,6 +154,8 @@ void DailyGiftController::SetInfos() {
         if (!items[i]) continue;
         DailyGiftItem& cell = *items[i];
         cell.id = static_cast<std::int32_t>(first + static_cast<std::int64_t>(i));
+        // Every cell shows what the task pays.
+        if (cell.giftInfo) cell.giftInfo->text = "+" + std::to_string(MoneyCount);
         if (cell.id == *today && olday != *today && prefs.GetInt(keys::Dailyrew) < 0) {
             // Today's reward is marked paid on a record of an earlier day.
             Log("nekek");
@@ -178,6 +181,14 @@ std::int32_t DailyGiftController::StatusOf(std::int32_t day, std::int32_t today,
     if (olday == day && prefs.GetInt(keys::Dailyrew) >= CaseCount) return 2;
     if (prefs.GetInt(keys::Dailyrew) == -1 && olday == day) return 2;
     return 0;
+}
+
+void DailyGiftController::RedrawProgress() {
+    TranslateIZ();
+    const std::int32_t count = engine().prefs.GetInt(keys::Dailyrew);
+    for (const auto& cell : items)
+        if (cell && cell->CurrentDay && cell->CurrentDay->activeSelf() && cell->numberof && count >= 0)
+            cell->numberof->text = std::to_string(count) + IZ + std::to_string(CaseCount);
 }
 
 void DailyGiftController::DrawCurrentDay(DailyGiftItem& cell, std::int32_t count) {

@@ -36,6 +36,8 @@ public:
     void CheckRew();
     void SetInfos();
     void TranslateIZ();
+    // The current day's progress caption again, in the player's language: run after a change of language.
+    void RedrawProgress();
 
     // Today's day number, once the server has told it.
     std::optional<std::int32_t> Today() const;

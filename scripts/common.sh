@@ -31,11 +31,11 @@ install_missing_packages() {
 
 build_all() {
     cmake --preset default >/dev/null
-    cmake --build --preset default -j "$(nproc)"
+    cmake --build --preset default -j "${KNIFECASE_JOBS:-$(nproc)}"
 }
 
 # The browser build into build-web/web/; its libraries are built once per machine (scripts/web-libs.sh).
 build_web() {
     cmake --preset web >/dev/null
-    cmake --build --preset web -j "$(nproc)"
+    cmake --build --preset web -j "${KNIFECASE_JOBS:-$(nproc)}"
 }

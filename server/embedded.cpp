@@ -12,8 +12,10 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     config.clock = options.clock;
     // The game's own output is no place for an access log.
     config.logLevel = LogLevel::Warn;
+    // One player: a few connections, well within any file limit.
     config.limits.threads = 2;
     config.limits.storageThreads = 8;
+    config.limits.maxConnections = 256;
     auto server = Server::Start(std::move(config), error);
     if (!server) return nullptr;
     return std::unique_ptr<EmbeddedServer>(new EmbeddedServer(std::move(server)));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/resource.h>
 
 #include "server/access_log.h"
 #include "server/admin_service.h"
@@ -19,6 +20,22 @@ namespace {
 
 // How long a shutdown waits for the requests in progress.
 constexpr auto drainTime = std::chrono::seconds(20);
+
+// Descriptors kept back from the connection limit for the database, the log and files being served.
+constexpr rlim_t reservedDescriptors = 256;
+
+// The connection limit within what the process may open: past it, accepting would fail rather than
+// answer 503 or make room.
+void FitConnectionLimit(Limits& limits, Log& log) {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return;
+    rlim_t room =
+        files.rlim_cur > 2 * reservedDescriptors ? files.rlim_cur - reservedDescriptors : files.rlim_cur / 2;
+    if (static_cast<rlim_t>(limits.maxConnections) <= room) return;
+    limits.maxConnections = static_cast<int>(room);
+    log.Warn("max-connections lowered to " + std::to_string(room) + ", as the process may open only " +
+             std::to_string(files.rlim_cur) + " files");
+}
 
 std::vector<std::string> MetricPaths() {
     auto paths = GameService::Paths();
@@ -116,6 +133,8 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         *error = "admin-listen needs admin-token-file";
         return nullptr;
     }
+    Log startLog(config.logLevel);
+    FitConnectionLimit(config.limits, startLog);
     auto parts = std::make_unique<Parts>(config);
     parts->store = OpenStore(config.store, error);
     if (!parts->store) return nullptr;

@@ -81,6 +81,12 @@ TEST_F(CaseChooseTest, TheOpenButtonComparesCoinsWithThePrice) {
                   row.confirms ? std::vector<std::string>{} : std::vector<std::string>{"ErrorSound"});
         if (row.confirms) {
             EXPECT_EQ(chooser().temp, row.caseIndex);
+            // The window names the case as its view does, and the price it will take.
+            const auto& view = *chooser().b[static_cast<std::size_t>(row.caseIndex)];
+            EXPECT_EQ(chooser().podtvname->text,
+                      view.Find("info/name")->GetComponent<platform::Text>()->text);
+            EXPECT_FALSE(chooser().podtvname->text.empty());
+            EXPECT_EQ(chooser().podtvprice->text, std::to_string(row.coins));
         } else {
             EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "You have not enough coins!");
         }

@@ -279,6 +279,26 @@ TEST_F(ContractTest, LeavingToTheInventoryRebuildsItFromTheSave) {
     EXPECT_EQ(contract().weaplist->childCount() + contract().contractlist->childCount(), 0u);
 }
 
+// Leaving the contract screen puts the cards back in the inventory's order, not at its end.
+TEST_F(ContractTest, CardsGoBackToTheirPlacesInTheInventory) {
+    Own({{"red", false, 2}, {"blue", false, 3}, {"red", false, 1}, {"purple", false, 2}});
+    Choose(2);
+    const auto order = [&] {
+        std::vector<const platform::GameObject*> cards;
+        for (const auto& card : inventory().itemHolderList)
+            cards.push_back(&card->gameObject());
+        return cards;
+    };
+    const auto shown = [&] {
+        std::vector<const platform::GameObject*> cards;
+        for (const auto& child : contract().Content->children())
+            cards.push_back(child.get());
+        return cards;
+    };
+    Value("call ContractManager.BackParent");
+    EXPECT_EQ(shown(), order());
+}
+
 TEST_F(ContractTest, AnotherTabPutsTheCardsBackWithoutARebuild) {
     Own({{"blue", false, 5}});
     Choose(3);

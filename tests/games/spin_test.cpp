@@ -284,4 +284,17 @@ TEST_F(SpinTest, TabChangesResetTheBetsAndTheResult) {
     EXPECT_EQ(Input(), "");
 }
 
+// No bare amount stands on the panel before there is a result, nor after a tab change clears the word.
+TEST_F(SpinTest, TheNetAmountShowsOnlyWithAResult) {
+    Value("wait 0.01");
+    EXPECT_FALSE(wheel().resulttext->gameObject().activeSelf());
+    Bet("50", "Orangebtn");
+    SpinTo(orangeAt);
+    EXPECT_TRUE(wheel().resulttext->gameObject().activeSelf());
+    EXPECT_EQ(wheel().resulttext->text, "+40");
+    Value("call MainMenu.tradeshow");
+    Value("wait 0.01");
+    EXPECT_FALSE(wheel().resulttext->gameObject().activeSelf());
+}
+
 } // namespace

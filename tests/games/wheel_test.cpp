@@ -34,7 +34,8 @@ TEST(ColourBandTest, AnglesRoundHalfToEvenAndFallInTheirBands) {
 
 class WheelTest : public testing_support::RouletteFixture {
 protected:
-    platform::GameObject& Pointer() { return wheel().Pointerimg->gameObject(); }
+    // The pointer's trigger; its coloured arrow is a child standing over the rim.
+    platform::GameObject& Pointer() { return *wheel().Pointerimg->gameObject().parent(); }
 };
 
 // At every whole angle exactly one tile lies under the pointer, in the colour of that angle's band.

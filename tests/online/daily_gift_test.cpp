@@ -63,6 +63,15 @@ TEST_F(DailyGiftTest, TheWeekShowsDoneDaysTodaysProgressAndUpcomingDays) {
     Value("pref set Language text Russian");
     Value("call DailyGiftController.SetInfos");
     EXPECT_EQ(Text(Cell(2) + ".numberof"), "4 из 10");
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(Text(Cell(i) + ".giftInfo"), "+50") << "every cell shows the reward";
+
+    // The language menu redraws today's caption at once.
+    Value("call LokalizationManager.German");
+    EXPECT_EQ(Text(Cell(2) + ".numberof"), "4 of 10");
+    Value("call LokalizationManager.Russian");
+    EXPECT_EQ(Text(Cell(2) + ".numberof"), "4 из 10");
+    EXPECT_EQ(Statuses(), (std::vector<int>{2, 2, 1, 0, 0, 0, 0}));
 }
 
 TEST_F(DailyGiftTest, ProgressOfAnEarlierDayStartsTodayAtZero) {

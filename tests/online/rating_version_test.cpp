@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(RatingVersionTest, TheStarsLightFromTheLeftAndShowTheRateButton) {
-    const std::string on = "Active", off = "Noactive";
+    const std::string on = "star_on", off = "star_off";
     EXPECT_EQ(Stars(), std::vector<std::string>(5, off));
     WinRedKnifeAndKeepIt();
     ASSERT_TRUE(Active("MainMenu.fivestar"));

@@ -161,14 +161,14 @@ private:
                      "--enable-unsafe-swiftshader",
                      "--window-size=" + std::to_string(screen.width) + "," + std::to_string(screen.height)};
         if (geteuid() == 0) args.push_back("--no-sandbox");
-        Json options = {{"binary", "/usr/bin/chromium"}, {"args", args}};
-        if (screen.touch) {
-            options["mobileEmulation"] = {{"deviceMetrics",
-                                           {{"width", screen.width},
-                                            {"height", screen.height},
-                                            {"pixelRatio", screen.pixelRatio},
-                                            {"touch", true}}}};
-        }
+        // The page's size and pixels exactly, whatever the headless window's frame takes.
+        Json metrics = {{"width", screen.width},
+                        {"height", screen.height},
+                        {"pixelRatio", screen.pixelRatio},
+                        {"touch", screen.touch}};
+        Json options = {{"binary", "/usr/bin/chromium"},
+                        {"args", args},
+                        {"mobileEmulation", {{"deviceMetrics", metrics}}}};
         return {{"capabilities",
                  {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}};
     }
