@@ -20,6 +20,7 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
+#include "platform/engine.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"

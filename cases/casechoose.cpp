@@ -7,6 +7,7 @@
 #include "localisation/LokalizationManager.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "state/settingkeys.h"
 
 platform::Ref<casechoose> casechoose::Casechoose;

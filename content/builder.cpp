@@ -1,6 +1,8 @@
 // Scene construction helpers; wiring mistakes stop the build with a message instead of failing later.
 #include "content/builder.h"
 
+#include "platform/engine.h"
+
 namespace content {
 
 namespace {
@@ -57,6 +59,10 @@ platform::InputField& Builder::Input(GameObject& on, const std::string& placehol
     auto* input = on.AddComponent<platform::InputField>();
     input->placeholder = placeholder;
     return *input;
+}
+
+platform::Scene& Builder::scene() const {
+    return engine_.scene;
 }
 
 platform::Sprite* Builder::Sprite(const std::string& path) const {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace content {
 
@@ -34,7 +34,7 @@ public:
     explicit Builder(platform::Engine& engine) : engine_(engine) {}
 
     platform::Engine& engine() const { return engine_; }
-    platform::Scene& scene() const { return engine_.scene; }
+    platform::Scene& scene() const;
 
     GameObject& Object(const std::string& name, GameObject* parent, const Place& place = Place::Fill());
     // An object outside the tree that is only ever copied.

@@ -12,6 +12,7 @@
 #include "cases/droptable.h"
 #include "content/odds.h"
 #include "content/scene_core.h"
+#include "platform/engine.h"
 #include "state/grades.h"
 
 namespace content {

@@ -4,6 +4,7 @@
 
 #include "content/scene_core.h"
 #include "games/ContractManager.h"
+#include "platform/engine.h"
 
 namespace content {
 

@@ -2,6 +2,7 @@
 #include "content/scene_core.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/SaveWeapon.h"
+#include "platform/engine.h"
 
 namespace content {
 

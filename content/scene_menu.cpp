@@ -12,6 +12,7 @@
 #include "localisation/language.h"
 #include "menu/LoadingCircle.h"
 #include "menu/QuickOpenSwitch.h"
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 
 namespace content {

@@ -4,6 +4,7 @@
 #include "content/scene_core.h"
 #include "online/DailyGiftController.h"
 #include "online/DailyGiftItem.h"
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 
 namespace content {

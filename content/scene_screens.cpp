@@ -5,6 +5,7 @@
 #include "content/scene_core.h"
 #include "content/scene_menu.h"
 #include "inventory/SaveWeapon.h"
+#include "platform/engine.h"
 
 namespace content {
 

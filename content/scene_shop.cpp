@@ -6,6 +6,7 @@
 #include "inventory/Knifeshop.h"
 #include "inventory/ShopManager.h"
 #include "inventory/Shopmenu.h"
+#include "platform/engine.h"
 
 namespace content {
 

@@ -2,6 +2,7 @@
 #include "content/scene_signin.h"
 
 #include "content/scene_core.h"
+#include "platform/engine.h"
 #include "progression/GoogleSignInDemo.h"
 #include "progression/RankManager.h"
 #include "state/DBManager.h"

@@ -12,6 +12,7 @@
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
+#include "platform/engine.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"

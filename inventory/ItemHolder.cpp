@@ -7,6 +7,7 @@
 #include "inventory/shoptext.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "state/grades.h"
 
 using H = ItemHolder;

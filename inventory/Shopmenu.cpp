@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 
 platform::Ref<Shopmenu> Shopmenu::shopmenu;
 

@@ -6,6 +6,7 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
+#include "platform/engine.h"
 #include "server/paths.h"
 #include "state/settingkeys.h"
 

@@ -13,6 +13,7 @@
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 

@@ -5,6 +5,7 @@
 #include "menu/MainMenu.h"
 #include "menu/links.h"
 #include "online/backend.h"
+#include "platform/engine.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"

@@ -8,6 +8,7 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
+#include "platform/engine.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"

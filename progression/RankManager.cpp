@@ -10,6 +10,7 @@
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "platform/json.h"
 #include "progression/GPGSIds.h"
 #include "progression/GoogleSignInDemo.h"

@@ -7,6 +7,7 @@
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
+#include "platform/engine.h"
 #include "progression/RankManager.h"
 #include "server/paths.h"
 #include "state/SaveLoad.h"

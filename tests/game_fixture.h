@@ -6,6 +6,7 @@
 #include "apps/console/backend.h"
 #include "apps/console/console.h"
 #include "content/game.h"
+#include "platform/engine.h"
 #include "platform/json.h"
 
 namespace testing_support {

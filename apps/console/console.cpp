@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "apps/console/path.h"
+#include "platform/engine.h"
 #include "platform/json.h"
 
 namespace console {

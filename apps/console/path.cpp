@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "platform/engine.h"
 #include "platform/json.h"
 
 namespace console {
