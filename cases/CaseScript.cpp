@@ -59,10 +59,6 @@ void CaseScript::Describe(platform::ClassBuilder<CaseScript>& c) {
 
 namespace {
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);

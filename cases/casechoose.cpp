@@ -28,10 +28,6 @@ void casechoose::Describe(platform::ClassBuilder<casechoose>& c) {
 
 namespace {
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 // The preview container of a case view: child 0 of its child 1.
 platform::GameObject* PreviewContainer(const platform::GameObject& view) {
     platform::GameObject* holder = view.GetChild(1);

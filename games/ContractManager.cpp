@@ -39,10 +39,6 @@ namespace {
 constexpr std::size_t contractSize = 10;
 constexpr std::size_t blockerPlace = 8; // under the result panel, over the lists
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 bool IsItemPicture(std::string_view name) {
     for (std::string_view prefix : {"medal_", "sticker_"}) {
         if (!name.starts_with(prefix)) continue;

@@ -69,10 +69,6 @@ constexpr float startSpeed = 243;
 constexpr std::int32_t coinPrize = 1000;
 constexpr std::int32_t wheelVideo = 55;
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void Write(const platform::Ref<platform::Text>& text, const std::string& value) {
     if (text) text->text = value;
 }

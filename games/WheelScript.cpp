@@ -88,10 +88,6 @@ void Write(const W::Label& label, const std::string& text) {
     if (label) label->text = text;
 }
 
-void Show(const W::Object& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void Click() {
     if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
 }

@@ -39,10 +39,6 @@ namespace {
 constexpr std::size_t unsellableParts[] = {3, 4, 6};
 constexpr std::size_t contractSize = 10;
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void Click() {
     if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
 }

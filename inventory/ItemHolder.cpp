@@ -30,10 +30,6 @@ void ItemHolder::Describe(platform::ClassBuilder<ItemHolder>& c) {
 
 namespace {
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 // The shown object of that name nearest the root; the shop's own objects sit high above its many cards.
 platform::GameObject* FindShown(const platform::Scene& scene, std::string_view name) {
     std::deque<platform::GameObject*> queue{&scene.Root()};

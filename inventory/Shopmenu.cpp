@@ -18,10 +18,6 @@ void Shopmenu::Describe(platform::ClassBuilder<Shopmenu>& c) {
 
 namespace {
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void CollectOpenLists(platform::GameObject& at, std::vector<platform::GameObject*>& out) {
     for (const auto& child : at.children()) {
         if (child->name == "Dropdown List") out.push_back(child.get());

@@ -20,10 +20,6 @@ namespace {
 constexpr std::int64_t hour = 3600;
 constexpr std::int64_t spinPause = 3 * hour;
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 const localisation::Message& WaitingText(double elapsed) {
     const double hours = std::floor(elapsed / hour);
     return hours < 1 ? messages::fortuneLess3 : hours == 1 ? messages::fortuneLess2 : messages::fortuneLess1;

@@ -110,10 +110,6 @@ MainMenu::Sprites* MainMenu::CaseSprites(int caseIndex) {
 
 namespace {
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void Write(const platform::Ref<platform::Text>& label, const std::string& text) {
     if (label) label->text = text;
 }

@@ -14,10 +14,6 @@ namespace {
 constexpr const char* gamePackage = "store.game";
 constexpr const char* otherGamePackage = "store.othergame";
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 } // namespace
 
 void MainMenu::DescribeRatingPrompt(platform::ClassBuilder<MainMenu>& c) {

@@ -23,10 +23,6 @@ constexpr std::int32_t wheelVideo = 55;      // the fortune wheel's and the roul
 constexpr float countdownSeconds = 90;
 constexpr float noteVideoSeconds = 10;
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 } // namespace
 
 void MainMenu::DescribeRewardedVideo(platform::ClassBuilder<MainMenu>& c) {

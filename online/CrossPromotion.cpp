@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::int32_t casesForBanner = 50;
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void ShowBlocker(bool shown) {
     if (MainMenu::mainMenu) Show(MainMenu::mainMenu->blockimage, shown);
 }

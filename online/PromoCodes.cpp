@@ -43,10 +43,6 @@ constexpr std::array<PromoSlot, 15> promoSlots{{
     {"GetCode10", "25", 30000},
 }};
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 void Notify(MainMenu& menu, const localisation::Message& notice, const std::string& tail = "") {
     if (menu.notetxt) menu.notetxt->text = localisation::Say(menu.engine(), notice) + tail;
     menu.StartRoutine(menu.NoteApp());

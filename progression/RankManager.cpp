@@ -50,10 +50,6 @@ constexpr std::array<RankRow, 18> rankTable{{
     {"Diamond", 0},
 }};
 
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
 std::string UpperCase(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -54,6 +54,14 @@ protected:
         EXPECT_EQ(reply["ok"], true) << line << " -> " << reply.dump();
         return reply.contains("value") ? reply["value"] : reply;
     }
+    // The clips played since the last look, in order; the log is cleared.
+    std::vector<std::string> Clips() {
+        std::vector<std::string> clips;
+        const platform::Json reply = Value("log");
+        for (const platform::Json& event : reply["events"])
+            if (event["kind"] == "sound") clips.push_back(event["clip"].get<std::string>());
+        return clips;
+    }
 };
 
 } // namespace testing_support
