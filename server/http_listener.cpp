@@ -4,20 +4,14 @@
 // handler, the reply; then the next request, which may already be in the buffer (pipelining), so
 // replies leave in order. Every phase but the handler's has a deadline the loop's sweep enforces:
 //
-//   phase      entered by                          leaves by                              deadline
-//   Handshake  a TLS connection accepted           handshake done -> Idle                 the head's time
-//   Idle       accepted, or a reply written        a byte arrives -> Head                 keep-alive (the
-//   loop) Head       the request's first byte            head parsed -> Body or Handling        the head's
-//   time Body       a head with a body                  body whole -> Handling                 the head's
-//   time plus
-//                                                                                         the body at the
-//                                                                                         least rate
-//   Handling   a whole request                     the handler answers -> Writing         none: storage has
-//   its own Writing    the answer                          written -> Idle, or Lingering           the head's
-//   time plus the
-//                                                                                         reply at the least
-//                                                                                         rate
-//   Lingering  an answer that ends the connection  the client closes or the time is up     two seconds
+//   phase      entered by                      leaves by                      deadline
+//   Handshake  a TLS connection accepted       done -> Idle                   the head's time
+//   Idle       accepted, or a reply written    a byte -> Head                 keep-alive (oldest first)
+//   Head       the request's first byte        parsed -> Body or Handling     the head's time
+//   Body       a head with a body              whole -> Handling              the head's time + least rate
+//   Handling   a whole request                 answered -> Writing            none: storage has its own
+//   Writing    the answer                      written -> Idle or Lingering   the head's time + least rate
+//   Lingering  an answer that ends it          the client closes              two seconds
 //
 // A malformed request is answered at once and the connection closed; its remaining bytes are read and
 // dropped for a moment first, so that closing does not reset the connection under the answer.
