@@ -1,5 +1,6 @@
 // knifecase-server: the backend the game talks to, and its admin command.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -46,7 +47,20 @@ struct Arguments {
     std::vector<std::string> values; // NAME=VALUE
 };
 
-std::optional<ServerConfig> BuildConfig(const Arguments& arguments, std::string* error) {
+// A key given again later wins before any value is applied, so a flag overrides the config file's
+// value without that value being read (a token file named there may not exist here).
+std::vector<Setting> LastOfEachKey(const std::vector<Setting>& settings) {
+    std::vector<Setting> kept;
+    for (auto it = settings.rbegin(); it != settings.rend(); ++it) {
+        const bool later =
+            std::any_of(kept.begin(), kept.end(), [&](const Setting& s) { return s.first == it->first; });
+        if (!later) kept.push_back(*it);
+    }
+    return {kept.rbegin(), kept.rend()};
+}
+
+std::optional<ServerConfig> BuildConfig(const Arguments& arguments, const std::vector<Setting>& overrides,
+                                        std::string* error) {
     std::vector<Setting> settings;
     if (!arguments.configFile.empty()) {
         auto fromFile = ReadConfigFile(arguments.configFile, error);
@@ -65,8 +79,9 @@ std::optional<ServerConfig> BuildConfig(const Arguments& arguments, std::string*
         }
         settings.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     }
+    settings.insert(settings.end(), overrides.begin(), overrides.end());
     ServerConfig config;
-    for (const auto& [key, value] : settings) {
+    for (const auto& [key, value] : LastOfEachKey(settings)) {
         if (!ApplySetting(config, key, value, error)) return std::nullopt;
     }
     return config;
@@ -113,9 +128,9 @@ int Serve(ServerConfig config) {
 
 int Admin(const Arguments& arguments, AdminCommand command, const std::string& tokenFile) {
     std::string error;
-    auto config = BuildConfig(arguments, &error);
-    if (config && !tokenFile.empty() && !ApplySetting(*config, "admin-token-file", tokenFile, &error))
-        config.reset();
+    std::vector<Setting> overrides;
+    if (!tokenFile.empty()) overrides.emplace_back("admin-token-file", tokenFile);
+    auto config = BuildConfig(arguments, overrides, &error);
     if (!config) {
         std::cerr << "knifecase-server admin: " << error << "\n";
         return 2;
@@ -164,7 +179,7 @@ int main(int argc, char** argv) {
     }
     if (*admin) return Admin(arguments, command, tokenFile);
     std::string error;
-    auto config = BuildConfig(arguments, &error);
+    auto config = BuildConfig(arguments, {}, &error);
     if (!config) {
         std::cerr << "knifecase-server: " << error << "\n";
         return 2;

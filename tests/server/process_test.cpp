@@ -125,6 +125,24 @@ TEST_F(Program, ConfigFileAdminCommandAndQuietLog) {
     EXPECT_EQ(log.find("Secret"), std::string::npos);
 }
 
+// A flag wins over the config file before the file's value is used: a token file the config names
+// but this machine lacks does not stop the server or the admin command given another one.
+TEST_F(Program, FlagsWinOverTheConfigFilesTokenFile) {
+    WriteFile(dir_.File("token"), "flag-admin-token-0123456789abcdef\n");
+    const std::string conf = dir_.File("server.conf");
+    WriteFile(conf, "listen = 127.0.0.1:0\nadmin-listen = 127.0.0.1:0\nadmin-token-file = " +
+                        dir_.File("missing-token") + "\ndb = sqlite:" + dir_.File("knifecase.db") + "\n");
+    auto server = StartServer({"--config", conf, "--admin-token-file", dir_.File("token")});
+    ASSERT_TRUE(server);
+    std::string output;
+    EXPECT_EQ(Run({"admin", "--config", conf, "--url", server->AdminUrl(), "--token-file", dir_.File("token"),
+                   "list"},
+                  &output),
+              0)
+        << output;
+    EXPECT_NE(output.find("dailycase"), std::string::npos) << output;
+}
+
 // A self-signed certificate for 127.0.0.1 and its key, as NAME-cert.pem and NAME-key.pem.
 void MakeCertificate(const TempDir& dir, const std::string& name) {
     ASSERT_EQ(
