@@ -13,7 +13,7 @@
 #include "menu/MainMenu.h"
 #include "online/backend.h"
 #include "platform/engine.h"
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"

@@ -7,7 +7,7 @@
 #include "menu/MainMenu.h"
 #include "online/backend.h"
 #include "platform/engine.h"
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;

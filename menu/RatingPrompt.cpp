@@ -3,7 +3,7 @@
 #include "menu/links.h"
 #include "online/backend.h"
 #include "platform/engine.h"
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 

@@ -9,7 +9,7 @@
 #include "online/backend.h"
 #include "platform/engine.h"
 #include "progression/RankManager.h"
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
