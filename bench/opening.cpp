@@ -7,6 +7,7 @@
 #include "cases/CaseScript.h"
 #include "cases/casechoose.h"
 #include "content/game.h"
+#include "platform/engine.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "protocol/paths.h"
 #include "server/form.h"
-#include "server/paths.h"
 #include "tests/server/support.h"
 
 using namespace knifecase::server;

@@ -20,6 +20,7 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
+#include "platform/engine.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
@@ -57,10 +58,6 @@ void CaseScript::Describe(platform::ClassBuilder<CaseScript>& c) {
 }
 
 namespace {
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "cases/WScript.h"
-#include "platform/engine.h"
+#include "platform/audio.h"
+#include "platform/physics2d.h"
+#include "platform/ui.h"
 
 class Scroll;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cases/CaseScript.h"
+#include "platform/engine.h"
 
 platform::Ref<Scroll> Scroll::scroll;
 

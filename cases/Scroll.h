@@ -1,7 +1,7 @@
 // The strip mover: slides the strip container sideways every frame at the roulette's speed.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 class CaseScript;
 

@@ -7,6 +7,7 @@
 #include "localisation/LokalizationManager.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "state/settingkeys.h"
 
 platform::Ref<casechoose> casechoose::Casechoose;
@@ -26,10 +27,6 @@ void casechoose::Describe(platform::ClassBuilder<casechoose>& c) {
 }
 
 namespace {
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 // The preview container of a case view: child 0 of its child 1.
 platform::GameObject* PreviewContainer(const platform::GameObject& view) {

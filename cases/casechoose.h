@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 class casechoose : public platform::Component {
     KNIFECASE_COMPONENT(casechoose)

@@ -1,6 +1,8 @@
 // Scene construction helpers; wiring mistakes stop the build with a message instead of failing later.
 #include "content/builder.h"
 
+#include "platform/engine.h"
+
 namespace content {
 
 namespace {
@@ -59,6 +61,10 @@ platform::InputField& Builder::Input(GameObject& on, const std::string& placehol
     return *input;
 }
 
+platform::Scene& Builder::scene() const {
+    return engine_.scene;
+}
+
 platform::Sprite* Builder::Sprite(const std::string& path) const {
     platform::Sprite* sprite = engine_.resources.Load(path);
     if (!sprite) throw BuildError("no picture " + path + " in " + engine_.resources.AssetsDir());
@@ -66,7 +72,7 @@ platform::Sprite* Builder::Sprite(const std::string& path) const {
 }
 
 void Builder::Wire(std::vector<platform::Binding>& list, platform::Component& target, const std::string& op,
-                   platform::Json args, std::size_t extraArguments) const {
+                   platform::Arguments args, std::size_t extraArguments) const {
     platform::Binding binding{platform::Ref<platform::Component>(&target), op, std::move(args)};
     if (std::string error = platform::CheckBinding(binding, extraArguments); !error.empty())
         throw BuildError(error);
@@ -74,7 +80,7 @@ void Builder::Wire(std::vector<platform::Binding>& list, platform::Component& ta
 }
 
 platform::Button& Builder::ButtonTo(GameObject& on, platform::Component& target, const std::string& op,
-                                    platform::Json args) {
+                                    platform::Arguments args) {
     platform::Button& button = Button(on);
     Wire(button.onClick, target, op, std::move(args));
     return button;

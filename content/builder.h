@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace content {
 
@@ -34,7 +34,7 @@ public:
     explicit Builder(platform::Engine& engine) : engine_(engine) {}
 
     platform::Engine& engine() const { return engine_; }
-    platform::Scene& scene() const { return engine_.scene; }
+    platform::Scene& scene() const;
 
     GameObject& Object(const std::string& name, GameObject* parent, const Place& place = Place::Fill());
     // An object outside the tree that is only ever copied.
@@ -55,10 +55,10 @@ public:
 
     // Adds a call of target's operation to the list, checked against the registry at once.
     void Wire(std::vector<platform::Binding>& list, platform::Component& target, const std::string& op,
-              platform::Json args = platform::Json::array(), std::size_t extraArguments = 0) const;
+              platform::Arguments args = {}, std::size_t extraArguments = 0) const;
     // A button object with a label that calls target's operation.
     platform::Button& ButtonTo(GameObject& on, platform::Component& target, const std::string& op,
-                               platform::Json args = platform::Json::array());
+                               platform::Arguments args = {});
 
 private:
     platform::Engine& engine_;

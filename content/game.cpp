@@ -9,6 +9,7 @@
 #include "content/scene_online.h"
 #include "content/scene_roulette.h"
 #include "content/scene_signin.h"
+#include "platform/engine.h"
 
 namespace content {
 

@@ -12,6 +12,7 @@
 #include "cases/droptable.h"
 #include "content/odds.h"
 #include "content/scene_core.h"
+#include "platform/engine.h"
 #include "state/grades.h"
 
 namespace content {
@@ -51,7 +52,7 @@ void BuildCaseList(CaseParts& p) {
             s.Panel("case" + std::to_string(k), list, Place::At({0, 0}, {148, 152}), look::card);
         platform::Button& button = s.b.Button(tile);
         s.b.Wire(button.onClick, s.audio, "Sound");
-        s.b.Wire(button.onClick, p.chooser, "opencase", platform::Json::array({k}));
+        s.b.Wire(button.onClick, p.chooser, "opencase", {k});
         s.b.Image(s.b.Object("artwork", &tile, Place::Anchored({0.5f, 1}, {0, -6}, {96, 96})), {},
                   "UI/Cases/" + one.artwork)
             .preserveAspect = true;
@@ -127,7 +128,7 @@ void BuildCaseView(CaseParts& p, GameObject& area, int k) {
     platform::Text* caption = nullptr;
     GameObject& open = s.Button("opencase", info, Place::Anchored({0.5f, 0}, {0, 4}, {220, 56}),
                                 {{&s.audio, "Sound"}}, &caption, look::accent);
-    s.b.Wire(ButtonOf(open).onClick, p.chooser, "podtv", platform::Json::array({k}));
+    s.b.Wire(ButtonOf(open).onClick, p.chooser, "podtv", {k});
     s.words.caseopen.emplace_back(caption);
     p.chooser.opencasesbut.emplace_back(&open);
 
@@ -380,8 +381,7 @@ void WireRoulette(CaseParts& p) {
     // The free openings paid by a video: cases 3, 4 and 5.
     const std::array<GameObject*, 3> rewards{m.rewardbut1.get(), m.rewardbut2.get(), m.rewardbut3.get()};
     for (std::size_t i = 0; i < rewards.size(); ++i) {
-        s.b.Wire(ButtonOf(*rewards[i]).onClick, m, "RewardVideo",
-                 platform::Json::array({3 + static_cast<int>(i)}));
+        s.b.Wire(ButtonOf(*rewards[i]).onClick, m, "RewardVideo", {3 + static_cast<int>(i)});
         // Each free opening shows the case it opens at the left of its slot.
         const CaseContent& freeCase = p.content.cases[3 + i];
         GameObject& art =

@@ -5,6 +5,7 @@
 #include "content/scene_core.h"
 #include "games/ContractManager.h"
 #include "localisation/LiveCaption.h"
+#include "platform/engine.h"
 
 namespace content {
 

@@ -4,6 +4,7 @@
 #include "content/contentcheck.h"
 #include "localisation/GradeCaption.h"
 #include "localisation/LiveCaption.h"
+#include "platform/engine.h"
 #include "state/grades.h"
 
 namespace content {

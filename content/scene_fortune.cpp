@@ -9,6 +9,7 @@
 #include "games/FortuneWheel.h"
 #include "games/PointerFortuneSound.h"
 #include "games/fortunesectors.h"
+#include "platform/engine.h"
 
 namespace content {
 

@@ -2,6 +2,7 @@
 #include "content/scene_core.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/SaveWeapon.h"
+#include "platform/engine.h"
 
 namespace content {
 
@@ -15,7 +16,7 @@ void BuildInventoryViews(Builder& b) {
         throw BuildError("the inventory lacks its list, grade menu or search");
     b.Wire(inventory->IF->onValueChanged, *inventory, "SearchWeap");
     FillGradeMenu(*menu);
-    b.Wire(menu->onValueChanged, *inventory, "ChooseView", platform::Json::array(), 1);
+    b.Wire(menu->onValueChanged, *inventory, "ChooseView", {}, 1);
 
     BuildPager<InventoryManager>(s, bar, "InventoryPager");
     b.engine().registry.Add(InventoryManager::StaticClass());

@@ -28,6 +28,10 @@ inline constexpr Color dim{0.65f, 0.67f, 0.72f, 1};
 inline constexpr Color shade{0, 0, 0, 0.6f};
 } // namespace look
 
+// The tab column on the left and the top bar, which the screens and the modal panels keep clear of.
+inline constexpr float tabWidth = 120;
+inline constexpr float topHeight = 80;
+
 // A rectangle inside its parent, given by its distances from the parent's edges.
 Place Inset(float left, float right, float top, float bottom);
 
@@ -54,5 +58,7 @@ struct MenuScene {
 
 // The item screens: cases, inventory with its card template, the knife shop and the contract.
 void BuildItemScreens(MenuScene& scene, GameObject& screen);
+// The modal panels over the whole screen, hidden at first, and the two timed notices.
+void BuildModalPanels(MenuScene& scene, GameObject& root);
 
 } // namespace content

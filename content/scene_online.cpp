@@ -4,6 +4,7 @@
 #include "content/scene_core.h"
 #include "online/DailyGiftController.h"
 #include "online/DailyGiftItem.h"
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 
 namespace content {
@@ -13,7 +14,7 @@ using platform::TextAnchor;
 namespace {
 
 void WireButton(Builder& b, const std::string& path, platform::Component& target, const std::string& op,
-                platform::Json args = platform::Json::array()) {
+                platform::Arguments args = {}) {
     b.Wire(ButtonOf(Made(b, path)).onClick, target, op, std::move(args));
 }
 
@@ -101,7 +102,7 @@ void WireRatingPrompt(MenuScene& s) {
         image.color = {};
         platform::Button& button = s.b.Button(object);
         s.b.Wire(button.onClick, s.audio, "Sound");
-        s.b.Wire(button.onClick, m, "Zvezda", platform::Json::array({star}));
+        s.b.Wire(button.onClick, m, "Zvezda", {star});
     }
     WireButton(s.b, "MainMenu/fivestar/zvocenitbtn", m, "Like");
     WireButton(s.b, "MainMenu/fivestar/pozhebut", m, "PozheOcenka");

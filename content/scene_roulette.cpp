@@ -9,6 +9,7 @@
 #include "games/WheelScript.h"
 #include "games/rouletscriptpointer.h"
 #include "games/roulettebands.h"
+#include "platform/engine.h"
 
 namespace content {
 

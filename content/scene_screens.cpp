@@ -6,6 +6,7 @@
 #include "content/scene_menu.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/LiveCaption.h"
+#include "platform/engine.h"
 
 namespace content {
 

@@ -6,6 +6,7 @@
 #include "inventory/Knifeshop.h"
 #include "inventory/ShopManager.h"
 #include "inventory/Shopmenu.h"
+#include "platform/engine.h"
 
 namespace content {
 
@@ -38,7 +39,7 @@ void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
     GameObject& quantity = s.b.Object("Quantity", &panel, Place::Anchored({0.5f, 0}, {0, 160}, {280, 48}));
     GameObject& minus = s.Button("minus", quantity, Place::Anchored({0, 0.5f}, {0, 0}, {48, 48}), {});
     minus.GetComponentInChildren<platform::Text>()->text = "-";
-    s.b.Wire(ButtonOf(minus).onClick, purchase, "MinusWeap", platform::Json::array({0}));
+    s.b.Wire(ButtonOf(minus).onClick, purchase, "MinusWeap", {0});
     purchase.IF = &s.Input("IF", quantity, Place::At({0, 0}, {80, 48}));
     purchase.IF->text = "1";
     s.b.Wire(purchase.IF->onValueChanged, purchase, "DelNull");
@@ -91,7 +92,7 @@ void BuildKnifeShop(Builder& b, const Content& content) {
     knifeshop.IF = search;
     b.Wire(search->onValueChanged, knifeshop, "SearchWeap");
     FillGradeMenu(*menu);
-    b.Wire(menu->onValueChanged, knifeshop, "ChooseView", platform::Json::array(), 1);
+    b.Wire(menu->onValueChanged, knifeshop, "ChooseView", {}, 1);
     GameObject& warning = s.Panel("warningImage", shop, Place::At({0, 0}, {360, 120}), look::accent);
     s.Label("warningText", warning, Place::Fill(), "!", 48, TextAnchor::MiddleCenter, look::background);
     warning.SetActive(false);

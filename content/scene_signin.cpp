@@ -2,6 +2,7 @@
 #include "content/scene_signin.h"
 
 #include "content/scene_core.h"
+#include "platform/engine.h"
 #include "progression/GoogleSignInDemo.h"
 #include "progression/RankManager.h"
 #include "state/DBManager.h"
@@ -73,7 +74,7 @@ void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
         platform::Text* caption = nullptr;
         GameObject& button = s.Button(m.name, panel, Place::At({0, m.y}, {420, 64}), {{&s.audio, "Sound"}},
                                       &caption, look::accent);
-        s.b.Wire(ButtonOf(button).onClick, ranks, "Aut", platform::Json::array({m.log}));
+        s.b.Wire(ButtonOf(button).onClick, ranks, "Aut", {m.log});
         caption->text = m.caption;
         ranks.*m.field = &button;
     }
@@ -86,7 +87,7 @@ void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
     platform::Text* caption = nullptr;
     GameObject& googleButton = s.Button("googlebut", info, Place::Anchored({0.5f, 1}, {0, -10}, {420, 56}),
                                         {{&s.audio, "Sound"}}, &caption);
-    s.b.Wire(ButtonOf(googleButton).onClick, ranks, "Aut", platform::Json::array({2}));
+    s.b.Wire(ButtonOf(googleButton).onClick, ranks, "Aut", {2});
     caption->text = "Google account";
     google.id = &s.Label("id", info, Place::Anchored({0.5f, 1}, {0, -72}, {900, 26}), "", 20,
                          TextAnchor::MiddleCenter, look::dim);

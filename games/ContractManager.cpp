@@ -11,6 +11,7 @@
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 #include "state/items.h"
 
@@ -37,10 +38,6 @@ namespace {
 
 constexpr std::size_t contractSize = 10;
 constexpr std::size_t blockerPlace = 8; // under the result panel, over the lists
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 bool IsItemPicture(std::string_view name) {
     for (std::string_view prefix : {"medal_", "sticker_"}) {

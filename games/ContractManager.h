@@ -2,7 +2,7 @@
 // list into the contract list, are traded for one knife drawn from that grade's result table.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 class HolderItem;
 struct InvWeapon;

@@ -12,7 +12,8 @@
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
-#include "server/paths.h"
+#include "platform/engine.h"
+#include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -67,10 +68,6 @@ namespace {
 constexpr float startSpeed = 243;
 constexpr std::int32_t coinPrize = 1000;
 constexpr std::int32_t wheelVideo = 55;
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 void Write(const platform::Ref<platform::Text>& text, const std::string& value) {
     if (text) text->text = value;

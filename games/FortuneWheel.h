@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
 
 namespace games {
 

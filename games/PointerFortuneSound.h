@@ -1,7 +1,8 @@
 // The fortune wheel's pointer: clicks as the sectors pass under it.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/physics2d.h"
+#include "platform/scene.h"
 
 class PointerFortuneSound : public platform::Component {
     KNIFECASE_COMPONENT(PointerFortuneSound)

@@ -14,6 +14,7 @@
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -85,10 +86,6 @@ std::string TextOf(const W::Label& label) {
 
 void Write(const W::Label& label, const std::string& text) {
     if (label) label->text = text;
-}
-
-void Show(const W::Object& object, bool shown) {
-    if (object) object->SetActive(shown);
 }
 
 void Click() {

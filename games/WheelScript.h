@@ -6,7 +6,7 @@
 #include <string>
 
 #include "games/roulettebands.h"
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 class WheelScript : public platform::Component {
     KNIFECASE_COMPONENT(WheelScript)

@@ -1,7 +1,8 @@
 // The colour roulette's pointer: clicks as the wheel's segments pass under it.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/physics2d.h"
+#include "platform/scene.h"
 
 class rouletscriptpointer : public platform::Component {
     KNIFECASE_COMPONENT(rouletscriptpointer)

@@ -10,6 +10,7 @@
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
@@ -37,10 +38,6 @@ namespace {
 // The sell panel's elements hidden when the knife sells for nothing: the price, its coin, the button.
 constexpr std::size_t unsellableParts[] = {3, 4, 6};
 constexpr std::size_t contractSize = 10;
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 void Click() {
     if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 class HolderItem : public platform::Component {
     KNIFECASE_COMPONENT(HolderItem)

@@ -14,14 +14,6 @@ void InventoryManager::Describe(platform::ClassBuilder<InventoryManager>& c) {
     c.Op("GoRight", &I::GoRight).Op("GoLeft", &I::GoLeft).Op("ChangePage", &I::ChangePage);
 }
 
-namespace {
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
-
-} // namespace
-
 void InventoryManager::Awake() {
     inventoryManager = this;
 }

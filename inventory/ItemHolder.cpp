@@ -7,6 +7,7 @@
 #include "inventory/shoptext.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "state/grades.h"
 
 using H = ItemHolder;
@@ -28,10 +29,6 @@ void ItemHolder::Describe(platform::ClassBuilder<ItemHolder>& c) {
 }
 
 namespace {
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 // The shown object of that name nearest the root; the shop's own objects sit high above its many cards.
 platform::GameObject* FindShown(const platform::Scene& scene, std::string_view name) {

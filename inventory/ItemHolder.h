@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 class ItemHolder : public platform::Component {
     KNIFECASE_COMPONENT(ItemHolder)

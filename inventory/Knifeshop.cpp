@@ -6,6 +6,7 @@
 #include "inventory/purchase.h"
 #include "localisation/LokalizationManager.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "state/grades.h"
 
 using K = Knifeshop;

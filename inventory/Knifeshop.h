@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "inventory/ItemHolder.h"
-#include "platform/engine.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
 #include "state/items.h"
 
 class Knifeshop : public platform::Component {

@@ -12,6 +12,7 @@
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "inventory/HolderItem.h"
-#include "platform/engine.h"
+#include "platform/ui.h"
 #include "state/grades.h"
 #include "state/items.h"
 

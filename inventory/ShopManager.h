@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 class ShopManager : public platform::Component {
     KNIFECASE_COMPONENT(ShopManager)

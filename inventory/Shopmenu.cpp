@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 
 platform::Ref<Shopmenu> Shopmenu::shopmenu;
 
@@ -16,10 +17,6 @@ void Shopmenu::Describe(platform::ClassBuilder<Shopmenu>& c) {
 }
 
 namespace {
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 void CollectOpenLists(platform::GameObject& at, std::vector<platform::GameObject*>& out) {
     for (const auto& child : at.children()) {

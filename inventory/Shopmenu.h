@@ -1,7 +1,7 @@
 // The shop tab: switches the item area to the knife shop.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 class Shopmenu : public platform::Component {
     KNIFECASE_COMPONENT(Shopmenu)

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 #include "state/grades.h"
 
 namespace inventory {

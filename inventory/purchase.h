@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "inventory/Buybutton.h"
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 namespace inventory {
 

@@ -2,6 +2,7 @@
 #include "localisation/GradeCaption.h"
 
 #include "localisation/gradenames.h"
+#include "platform/engine.h"
 #include "state/grades.h"
 
 void GradeCaption::Describe(platform::ClassBuilder<GradeCaption>& c) {

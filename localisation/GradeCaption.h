@@ -2,7 +2,7 @@
 #pragma once
 
 #include "localisation/language.h"
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 // Writes the grade of the card it sits on (the nearest object above tagged with a grade word) into its own
 // text, in the player's language and the grade's colour; it follows a new tag or language on the next frame.

@@ -6,6 +6,7 @@
 
 #include "localisation/language.h"
 #include "localisation/messages.h"
+#include "platform/engine.h"
 
 namespace localisation {
 namespace {

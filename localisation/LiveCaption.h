@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 class LiveCaption : public platform::Component {
     KNIFECASE_COMPONENT(LiveCaption)

@@ -5,6 +5,7 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
+#include "platform/engine.h"
 #include "state/settingkeys.h"
 
 using localisation::Language;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "localisation/language.h"
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 class LokalizationManager : public platform::Component {
     KNIFECASE_COMPONENT(LokalizationManager)

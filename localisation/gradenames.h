@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 namespace localisation {
 

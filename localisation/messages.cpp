@@ -1,6 +1,7 @@
 // Choosing a message's text by its rule.
 #include "localisation/messages.h"
 
+#include "platform/engine.h"
 #include "state/settingkeys.h"
 
 namespace localisation {

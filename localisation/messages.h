@@ -6,7 +6,7 @@
 #include <string>
 
 #include "localisation/language.h"
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 namespace localisation {
 

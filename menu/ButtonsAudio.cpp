@@ -2,6 +2,7 @@
 // effect cuts off the one still playing there.
 #include "menu/ButtonsAudio.h"
 
+#include "platform/engine.h"
 #include "state/settingkeys.h"
 
 platform::Ref<ButtonsAudio> ButtonsAudio::buttonsAudio;

@@ -1,7 +1,7 @@
 // The sound effects and the run's sound on/off setting.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/audio.h"
 
 class ButtonsAudio : public platform::Component {
     KNIFECASE_COMPONENT(ButtonsAudio)

@@ -6,7 +6,8 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
-#include "server/paths.h"
+#include "platform/engine.h"
+#include "protocol/paths.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -18,10 +19,6 @@ namespace {
 
 constexpr std::int64_t hour = 3600;
 constexpr std::int64_t spinPause = 3 * hour;
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 const localisation::Message& WaitingText(double elapsed) {
     const double hours = std::floor(elapsed / hour);

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "platform/engine.h"
+
 namespace {
 
 float Wrapped(float degrees) {

@@ -1,7 +1,7 @@
 // The two spinners of the waiting indicators.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 // Turns its own object at a steady speed, in degrees per second of frame time.
 class LoadingCircle : public platform::Component {

@@ -13,6 +13,7 @@
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
@@ -108,10 +109,6 @@ MainMenu::Sprites* MainMenu::CaseSprites(int caseIndex) {
 }
 
 namespace {
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 void Write(const platform::Ref<platform::Text>& label, const std::string& text) {
     if (label) label->text = text;

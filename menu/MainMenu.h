@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/datetime.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
 #include "state/promolist.h"
 
 class MainMenu : public platform::Component {

@@ -1,6 +1,7 @@
 // The quick open switch.
 #include "menu/QuickOpenSwitch.h"
 
+#include "platform/engine.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;

@@ -1,7 +1,7 @@
 // The settings' "Quick open" switch: the strip then runs quickly to where the full roll would rest.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 // Keeps "QuickOpen" (1 on) on the device as well, since the settings store is wiped at every start, and
 // puts it back when the scene starts.

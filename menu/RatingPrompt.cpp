@@ -2,7 +2,8 @@
 #include "menu/MainMenu.h"
 #include "menu/links.h"
 #include "online/backend.h"
-#include "server/paths.h"
+#include "platform/engine.h"
+#include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr const char* gamePackage = "store.game";
 constexpr const char* otherGamePackage = "store.othergame";
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "games/FortuneWheel.h"
 #include "games/WheelScript.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -21,10 +22,6 @@ constexpr const char* TempCase = "TempCase"; // the case index of the free openi
 constexpr std::int32_t wheelVideo = 55;      // the fortune wheel's and the roulette cashback's video
 constexpr float countdownSeconds = 90;
 constexpr float noteVideoSeconds = 10;
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 } // namespace
 

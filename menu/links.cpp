@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/engine.h"
+
 namespace menu {
 
 namespace {

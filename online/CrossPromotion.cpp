@@ -5,7 +5,8 @@
 #include "menu/MainMenu.h"
 #include "menu/links.h"
 #include "online/backend.h"
-#include "server/paths.h"
+#include "platform/engine.h"
+#include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
@@ -16,10 +17,6 @@ using S = SaveLoad;
 namespace {
 
 constexpr std::int32_t casesForBanner = 50;
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 void ShowBlocker(bool shown) {
     if (MainMenu::mainMenu) Show(MainMenu::mainMenu->blockimage, shown);

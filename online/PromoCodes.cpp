@@ -8,7 +8,8 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
-#include "server/paths.h"
+#include "platform/engine.h"
+#include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -41,10 +42,6 @@ constexpr std::array<PromoSlot, 15> promoSlots{{
     {"GetCode15", "145", 15000},
     {"GetCode10", "25", 30000},
 }};
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 void Notify(MainMenu& menu, const localisation::Message& notice, const std::string& tail = "") {
     if (menu.notetxt) menu.notetxt->text = localisation::Say(menu.engine(), notice) + tail;

@@ -1,6 +1,7 @@
 // The backend's base address comes from the configuration; a trailing slash there is tolerated.
 #include "online/backend.h"
 
+#include "platform/engine.h"
 #include "state/SaveLoad.h"
 
 namespace online {

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine.h"
+#include "platform/http.h"
+#include "platform/scene.h"
 
 namespace online {
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/json.h"
+
 namespace platform {
 
 // ---- Pictures -------------------------------------------------------------------------------------

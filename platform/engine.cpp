@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/json.h"
+
 namespace platform {
 
 namespace {

@@ -1,6 +1,8 @@
-// The JSON serialiser for plain records: declared field order and names, one line without spaces.
+// The JSON library and the serialiser for plain records: declared field order and names, one line
+// without spaces. Included only where JSON values are built or read.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include <utility>
+
 #include "platform/engine.h"
+#include "platform/json.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 
@@ -168,6 +171,16 @@ const TypeInfo& ClipType() {
     return t;
 }
 
+TypeInfo EnumType(int (*get)(const void*), void (*set)(void*, int)) {
+    return ValueType(
+        "enum", [get](const void* p) { return Json(get(p)); },
+        [set](void* p, const Json& v) -> std::string {
+            if (!v.is_number_integer()) return "expects a whole number";
+            set(p, v.get<int>());
+            return {};
+        });
+}
+
 Json ToJson(const void* value, const TypeInfo& type) {
     switch (type.kind) {
     case Kind::Value:
@@ -243,6 +256,60 @@ std::string ArgumentError(const Json& arg, std::string_view expected) {
     if ((expected == "whole number" && arg.is_number_integer()) || (expected == "number" && arg.is_number()))
         return "argument " + arg.dump() + " is outside the range of a " + std::string(expected);
     return "argument " + arg.dump() + " is not a " + std::string(expected);
+}
+
+Arguments::Arguments() : values_(std::make_shared<const std::vector<Json>>()) {}
+
+Arguments::Arguments(std::initializer_list<std::int32_t> numbers)
+    : values_(std::make_shared<const std::vector<Json>>(numbers.begin(), numbers.end())) {}
+
+Arguments::Arguments(std::vector<Json> values)
+    : values_(std::make_shared<const std::vector<Json>>(std::move(values))) {}
+
+const std::vector<Json>& NoArguments() {
+    static const std::vector<Json> none;
+    return none;
+}
+
+std::size_t ArgumentCount(const std::vector<Json>& args) {
+    return args.size();
+}
+
+const Json& ArgumentAt(const std::vector<Json>& args, std::size_t index) {
+    return args[index];
+}
+
+bool ReadArgument(Component&, const Json& arg, bool& out) {
+    if (!arg.is_boolean()) return false;
+    out = arg.get<bool>();
+    return true;
+}
+
+bool ReadArgument(Component&, const Json& arg, std::int32_t& out) {
+    if (!arg.is_number_integer()) return false;
+    if (arg.is_number_unsigned() ? !std::in_range<std::int32_t>(arg.get<std::uint64_t>())
+                                 : !std::in_range<std::int32_t>(arg.get<std::int64_t>()))
+        return false;
+    out = arg.get<std::int32_t>();
+    return true;
+}
+
+bool ReadArgument(Component&, const Json& arg, float& out) {
+    if (!arg.is_number()) return false;
+    if (!(std::abs(arg.get<double>()) <= std::numeric_limits<float>::max())) return false;
+    out = arg.get<float>();
+    return true;
+}
+
+bool ReadArgument(Component&, const Json& arg, std::string& out) {
+    if (!arg.is_string()) return false;
+    out = arg.get<std::string>();
+    return true;
+}
+
+bool ReadArgument(Component& on, const Json& arg, Sprite*& out) {
+    out = FindArgumentSprite(on, arg);
+    return out != nullptr;
 }
 
 Sprite* FindArgumentSprite(Component& on, const Json& arg) {

@@ -1,13 +1,13 @@
 // The registry of names: every record and component declares its fields and operations once, and the
 // JSON serialiser, the console, the button wiring and template copies all go through that table.
+// Only the JSON library's declarations are seen here; platform/json.h brings its definitions.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <limits>
+#include <initializer_list>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -82,37 +82,33 @@ struct ClassInfo {
 
 template <class T> const TypeInfo& TypeOf();
 
+// The fixed arguments of a call by name. Copies share one list, so whatever holds them compiles
+// without the JSON library's definitions.
+class Arguments {
+public:
+    Arguments();
+    Arguments(std::initializer_list<std::int32_t> numbers);
+    explicit Arguments(std::vector<Json> values);
+    const std::vector<Json>& values() const { return *values_; }
+
+private:
+    std::shared_ptr<const std::vector<Json>> values_;
+};
+
 // Arguments of operations called by name: JSON values, pictures as "sprite:NAME".
 std::string ArgumentError(const Json& arg, std::string_view expected);
 Sprite* FindArgumentSprite(Component& on, const Json& arg);
 
-template <class A> bool ReadArgument(Component& on, const Json& arg, std::decay_t<A>& out) {
-    using T = std::decay_t<A>;
-    if constexpr (std::is_same_v<T, bool>) {
-        if (!arg.is_boolean()) return false;
-        out = arg.get<bool>();
-    } else if constexpr (std::is_integral_v<T>) {
-        // A number the parameter cannot hold is refused, never cut down to its low bits.
-        if (!arg.is_number_integer()) return false;
-        if (arg.is_number_unsigned() ? !std::in_range<T>(arg.get<std::uint64_t>())
-                                     : !std::in_range<T>(arg.get<std::int64_t>()))
-            return false;
-        out = arg.get<T>();
-    } else if constexpr (std::is_floating_point_v<T>) {
-        if (!arg.is_number()) return false;
-        if (!(std::abs(arg.get<double>()) <= std::numeric_limits<T>::max())) return false;
-        out = arg.get<T>();
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!arg.is_string()) return false;
-        out = arg.get<std::string>();
-    } else if constexpr (std::is_same_v<T, Sprite*>) {
-        out = FindArgumentSprite(on, arg);
-        if (!out) return false;
-    } else {
-        static_assert(sizeof(T) == 0, "operation argument of a kind the registry cannot pass");
-    }
-    return true;
-}
+// Each reads one argument of an operation, false when the value is not of that kind; a number the
+// parameter cannot hold is refused, never cut down to its low bits.
+bool ReadArgument(Component& on, const Json& arg, bool& out);
+bool ReadArgument(Component& on, const Json& arg, std::int32_t& out);
+bool ReadArgument(Component& on, const Json& arg, float& out);
+bool ReadArgument(Component& on, const Json& arg, std::string& out);
+bool ReadArgument(Component& on, const Json& arg, Sprite*& out);
+std::size_t ArgumentCount(const std::vector<Json>& args);
+const std::vector<Json>& NoArguments();
+const Json& ArgumentAt(const std::vector<Json>& args, std::size_t index);
 
 void StartRoutineOn(Component& owner, Routine routine);
 
@@ -147,13 +143,13 @@ private:
     template <class R, class... A, std::size_t... I>
     static std::string Invoke(C& self, R (C::*fn)(A...), const std::vector<Json>& args,
                               std::index_sequence<I...>) {
-        if (args.size() != sizeof...(A))
+        if (ArgumentCount(args) != sizeof...(A))
             return "expects " + std::to_string(sizeof...(A)) + " argument(s), got " +
-                   std::to_string(args.size());
+                   std::to_string(ArgumentCount(args));
         std::tuple<std::decay_t<A>...> values;
         std::string error;
-        ((error.empty() && !ReadArgument<A>(self, args[I], std::get<I>(values))
-              ? (error = ArgumentError(args[I], TypeOf<std::decay_t<A>>().name), 0)
+        ((error.empty() && !ReadArgument(self, ArgumentAt(args, I), std::get<I>(values))
+              ? (error = ArgumentError(ArgumentAt(args, I), TypeOf<std::decay_t<A>>().name), 0)
               : 0),
          ...);
         if (!error.empty()) return error;
@@ -190,6 +186,8 @@ const TypeInfo& ColorType();
 const TypeInfo& SpriteType();
 const TypeInfo& SpriteListType();
 const TypeInfo& ClipType();
+// An enumeration stored as its whole number.
+TypeInfo EnumType(int (*get)(const void*), void (*set)(void*, int));
 
 template <class T> const ClassInfo& RecordClass() {
     static const ClassInfo info = [] {
@@ -221,17 +219,9 @@ template <class T> const TypeInfo& TypeOf() {
     } else if constexpr (std::is_same_v<T, AudioClip*>) {
         return ClipType();
     } else if constexpr (std::is_enum_v<T>) {
-        static const TypeInfo info = [] {
-            TypeInfo t;
-            t.name = "enum";
-            t.read = [](const void* p) { return Json(static_cast<int>(*static_cast<const T*>(p))); };
-            t.write = [](void* p, const Json& v) -> std::string {
-                if (!v.is_number_integer()) return "expects a whole number";
-                *static_cast<T*>(p) = static_cast<T>(v.get<int>());
-                return {};
-            };
-            return t;
-        }();
+        static const TypeInfo info =
+            EnumType([](const void* p) { return static_cast<int>(*static_cast<const T*>(p)); },
+                     [](void* p, int v) { *static_cast<T*>(p) = static_cast<T>(v); });
         return info;
     } else if constexpr (IsRef<T>::value) {
         using Target = typename IsRef<T>::Target;

@@ -146,6 +146,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Shows or hides an object the scene wired; one it did not wire is skipped.
+inline void Show(const Ref<GameObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
 class Scene {
 public:
     Scene(Engine& engine, Vec2 screenSize);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/json.h"
 
 namespace platform {
 
@@ -16,7 +17,7 @@ std::string CheckBinding(const Binding& binding, std::size_t extraArguments) {
     if (!binding.target) return "binding to a missing component";
     const OpInfo* op = binding.target->Info().Op(binding.op);
     if (!op) return binding.target->Info().name + " has no operation " + binding.op;
-    const std::size_t fixed = binding.args.size();
+    const std::size_t fixed = binding.args.values().size();
     if (op->arity != fixed && op->arity != fixed + extraArguments)
         return binding.target->Info().name + "." + binding.op + " takes " + std::to_string(op->arity) +
                " argument(s)";
@@ -34,7 +35,7 @@ std::string InvokeAll(const std::vector<Binding>& bindings, const Json* extra) {
         } else if (const OpInfo* op = b.target->Info().Op(b.op); !op) {
             error = b.target->Info().name + " has no operation " + b.op;
         } else {
-            std::vector<Json> args(b.args.begin(), b.args.end());
+            std::vector<Json> args = b.args.values();
             if (extra && op->arity == args.size() + 1) args.push_back(*extra);
             Component& target = *b.target;
             try {
@@ -155,7 +156,7 @@ void Dropdown::Show() {
         item.AddComponent<Image>()->color =
             i == static_cast<std::size_t>(value) ? Color{0.8f, 0.8f, 0.8f, 1} : Color{};
         item.AddComponent<Button>()->onClick.push_back(
-            Binding{Ref<Component>(this), "Select", Json::array({int(i)})});
+            Binding{Ref<Component>(this), "Select", Arguments{static_cast<std::int32_t>(i)}});
         GameObject& label = scene.Create("Item Label", &item);
         label.rect.anchorMin = {0, 0};
         label.rect.anchorMax = {1, 1};

@@ -14,7 +14,7 @@ namespace platform {
 struct Binding {
     Ref<Component> target;
     std::string op;
-    Json args = Json::array();
+    Arguments args;
     static void Describe(ClassBuilder<Binding>& c);
 };
 

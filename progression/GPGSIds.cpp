@@ -1,6 +1,8 @@
 // Reading the games platform's identifiers from the configuration.
 #include "progression/GPGSIds.h"
 
+#include "platform/engine.h"
+
 const std::array<std::pair<const char*, GPGSIds::Member>, 18>& GPGSIds::Names() {
     static const std::array<std::pair<const char*, Member>, 18> names = {{
         {"achievement_bronze_2", &GPGSIds::achievement_bronze_2},

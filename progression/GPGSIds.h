@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 struct GPGSIds {
     std::string achievement_bronze_2, achievement_bronze_3, achievement_bronze_4, achievement_silver_1,

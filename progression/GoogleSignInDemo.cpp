@@ -1,6 +1,7 @@
 // The Google-account sign-in (method 2): the account's e-mail address becomes the account identifier.
 #include "progression/GoogleSignInDemo.h"
 
+#include "platform/engine.h"
 #include "progression/RankManager.h"
 #include "state/settingkeys.h"
 

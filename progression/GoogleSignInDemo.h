@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/clients.h"
+#include "platform/ui.h"
 
 class GoogleSignInDemo : public platform::Component {
     KNIFECASE_COMPONENT(GoogleSignInDemo)

@@ -10,6 +10,7 @@
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "platform/json.h"
 #include "progression/GPGSIds.h"
 #include "progression/GoogleSignInDemo.h"
@@ -48,10 +49,6 @@ constexpr std::array<RankRow, 18> rankTable{{
     {"Platinum 2", 100000},
     {"Diamond", 0},
 }};
-
-void Show(const platform::Ref<platform::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
 
 std::string UpperCase(std::string text) {
     for (char& c : text)

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/clients.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
 
 class RankManager : public platform::Component {
     KNIFECASE_COMPONENT(RankManager)

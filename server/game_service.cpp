@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "server/save_record.h"
 
 namespace knifecase::server {

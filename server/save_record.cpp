@@ -8,31 +8,13 @@
 #include <simdjson.h>
 #include <span>
 
+#include "protocol/save_record.h"
+
 namespace knifecase::server {
 namespace {
 
-enum class Kind { Integer, Flag, Text, KnifeList, PromoList };
-
-struct FieldRule {
-    std::string_view name;
-    Kind kind;
-};
-
-constexpr FieldRule knifeFields[] = {
-    {"knifeID", Kind::Integer}, {"SpriteName", Kind::Text}, {"knifePrice", Kind::Integer},
-    {"bought", Kind::Flag},     {"stattrack", Kind::Flag},  {"type", Kind::Text},
-    {"weapName", Kind::Text},
-};
-
-constexpr FieldRule promoFields[] = {{"boolean", Kind::Integer}, {"name", Kind::Text}};
-
-constexpr FieldRule recordFields[] = {
-    {"shopList", Kind::KnifeList}, {"promo", Kind::PromoList},  {"rank", Kind::Integer},
-    {"exp", Kind::Integer},        {"money", Kind::Integer},    {"weaps", Kind::Integer},
-    {"cases", Kind::Integer},      {"dailyrew", Kind::Integer}, {"today", Kind::Integer},
-    {"roulette", Kind::Integer},   {"like", Kind::Integer},     {"lastrekl", Kind::Integer},
-    {"name", Kind::Text},          {"name2", Kind::Text},       {"fortunetimedata", Kind::Text},
-};
+using protocol::Field;
+using protocol::Kind;
 
 // Deeper nesting than any record has is refused by the parser.
 constexpr size_t maxDepth = 32;
@@ -51,7 +33,7 @@ struct Where {
     }
 };
 
-bool CheckObject(simdjson::dom::object object, std::span<const FieldRule> rules, const Where& where,
+bool CheckObject(simdjson::dom::object object, std::span<const Field> rules, const Where& where,
                  std::string* error);
 
 bool Fail(const Where& where, const char* what, std::string* error) {
@@ -59,7 +41,7 @@ bool Fail(const Where& where, const char* what, std::string* error) {
     return false;
 }
 
-bool CheckList(simdjson::dom::element value, std::span<const FieldRule> elementRules, const Where& where,
+bool CheckList(simdjson::dom::element value, std::span<const Field> elementRules, const Where& where,
                std::string* error) {
     simdjson::dom::array list;
     if (value.get_array().get(list) != simdjson::SUCCESS) return Fail(where, " is not a list", error);
@@ -74,8 +56,8 @@ bool CheckList(simdjson::dom::element value, std::span<const FieldRule> elementR
     return true;
 }
 
-bool CheckField(simdjson::dom::element value, Kind kind, const Where& where, std::string* error) {
-    switch (kind) {
+bool CheckField(simdjson::dom::element value, const Field& rule, const Where& where, std::string* error) {
+    switch (rule.kind) {
     case Kind::Integer: {
         std::int64_t number = 0;
         bool fits = value.is_int64() && value.get_int64().get(number) == simdjson::SUCCESS &&
@@ -87,21 +69,19 @@ bool CheckField(simdjson::dom::element value, Kind kind, const Where& where, std
         return value.is_bool() || Fail(where, " is not true or false", error);
     case Kind::Text:
         return value.is_string() || Fail(where, " is not a text", error);
-    case Kind::KnifeList:
-        return CheckList(value, knifeFields, where, error);
-    case Kind::PromoList:
-        return CheckList(value, promoFields, where, error);
+    case Kind::List:
+        return CheckList(value, rule.elements, where, error);
     }
     return false;
 }
 
 // Every field the rules declare is checked, each time it appears.
-bool CheckObject(simdjson::dom::object object, std::span<const FieldRule> rules, const Where& where,
+bool CheckObject(simdjson::dom::object object, std::span<const Field> rules, const Where& where,
                  std::string* error) {
     for (auto field : object) {
         for (const auto& rule : rules) {
             if (field.key != rule.name) continue;
-            if (!CheckField(field.value, rule.kind, Where{&where, rule.name}, error)) return false;
+            if (!CheckField(field.value, rule, Where{&where, rule.name}, error)) return false;
         }
     }
     return true;
@@ -131,7 +111,7 @@ bool IsSaveRecord(std::string_view text, std::string* error) {
         *error = "not a JSON object";
         return false;
     }
-    return CheckObject(object, recordFields, Where{}, error);
+    return CheckObject(object, protocol::saveRecordFields, Where{}, error);
 }
 
 } // namespace knifecase::server

@@ -7,8 +7,9 @@
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
+#include "platform/engine.h"
 #include "progression/RankManager.h"
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 

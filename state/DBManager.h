@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
 
 class DBManager : public platform::Component {
     KNIFECASE_COMPONENT(DBManager)

@@ -9,6 +9,7 @@
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
+#include "platform/engine.h"
 #include "platform/json.h"
 #include "progression/RankManager.h"
 #include "state/DBManager.h"

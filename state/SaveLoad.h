@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
 #include "state/SaveData.h"
 
 class SaveLoad : public platform::Component {

@@ -6,6 +6,8 @@
 #include "apps/console/backend.h"
 #include "apps/console/console.h"
 #include "content/game.h"
+#include "platform/engine.h"
+#include "platform/json.h"
 
 namespace testing_support {
 
@@ -51,6 +53,14 @@ protected:
         platform::Json reply = Run(line);
         EXPECT_EQ(reply["ok"], true) << line << " -> " << reply.dump();
         return reply.contains("value") ? reply["value"] : reply;
+    }
+    // The clips played since the last look, in order; the log is cleared.
+    std::vector<std::string> Clips() {
+        std::vector<std::string> clips;
+        const platform::Json reply = Value("log");
+        for (const platform::Json& event : reply["events"])
+            if (event["kind"] == "sound") clips.push_back(event["clip"].get<std::string>());
+        return clips;
     }
 };
 

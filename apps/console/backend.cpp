@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/engine.h"
+
 namespace console {
 
 namespace fs = std::filesystem;

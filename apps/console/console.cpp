@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "apps/console/path.h"
+#include "platform/engine.h"
+#include "platform/json.h"
 
 namespace console {
 

@@ -3,6 +3,9 @@
 
 #include <charconv>
 
+#include "platform/engine.h"
+#include "platform/json.h"
+
 namespace console {
 
 using platform::Component;

@@ -8,6 +8,7 @@
 
 #include "apps/game/config.h"
 #include "content/game.h"
+#include "platform/engine.h"
 
 namespace launch {
 

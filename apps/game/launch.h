@@ -6,7 +6,7 @@
 
 #include "apps/console/backend.h"
 #include "apps/game/locale.h"
-#include "platform/engine.h"
+#include "platform/scene.h"
 
 namespace launch {
 

@@ -34,15 +34,6 @@ protected:
     // Runs the roll until the drop panel shows.
     void RollToStop() { Value("until CaseScript.dropPan.@active == true 20"); }
 
-    // The clips played since the last call, in order.
-    std::vector<std::string> Clips() {
-        std::vector<std::string> clips;
-        const platform::Json reply = Value("log");
-        for (const platform::Json& event : reply["events"])
-            if (event["kind"] == "sound") clips.push_back(event["clip"].get<std::string>());
-        return clips;
-    }
-
     // The card under the marker when the strip stopped.
     platform::GameObject& StoppedCard() { return *roulette().hit2.object(); }
     // A card's position on the strip, from the number its name ends in.

@@ -147,7 +147,7 @@ TEST_F(FocusTest, AGamepadsDpadAAndBDoWhatArrowsEnterAndEscapeDo) {
 TEST_F(FocusTest, EnterTypesIntoAFieldAndTabLeavesIt) {
     platform::GameObject& object = Panel("Name", Place::At({0, 100}, {400, 60}), {1, 1, 1, 1});
     platform::InputField& field = build.Input(object, "Your name");
-    build.Wire(field.onEndEdit, *recorder, "Ended", platform::Json::array(), 1);
+    build.Wire(field.onEndEdit, *recorder, "Ended", {}, 1);
     ButtonAt("Go", Place::At({0, -100}, {200, 80}), kBlue);
     Open();
     Key(SDLK_TAB);

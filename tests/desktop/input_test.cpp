@@ -113,8 +113,8 @@ TEST_F(InputTest, TypingEditsTheFocusedFieldAtItsCaret) {
     platform::GameObject& object = Panel("Name", Place::At({0, 0}, {400, 60}), {1, 1, 1, 1});
     platform::InputField& field = build.Input(object, "Your name");
     field.characterLimit = 5;
-    build.Wire(field.onValueChanged, *recorder, "Changed", platform::Json::array(), 1);
-    build.Wire(field.onEndEdit, *recorder, "Ended", platform::Json::array(), 1);
+    build.Wire(field.onValueChanged, *recorder, "Changed", {}, 1);
+    build.Wire(field.onEndEdit, *recorder, "Ended", {}, 1);
     ButtonAt("Elsewhere", Place::At({0, -200}, {200, 60}), kBlue);
     Open();
     const Ink placeholder = InkOf(Grab(), WindowRect(object), {255, 255, 255});

@@ -255,7 +255,7 @@ platform::GameObject& WindowTest::Panel(const std::string& name, const content::
 platform::Button& WindowTest::ButtonAt(const std::string& name, const content::Place& place,
                                        platform::Color color, platform::GameObject* parent) {
     platform::Button& button = build.Button(Panel(name, place, color, parent));
-    build.Wire(button.onClick, *recorder, "Hit", platform::Json::array({name}));
+    build.Wire(button.onClick, *recorder, "Hit", platform::Arguments(std::vector<platform::Json>{name}));
     return button;
 }
 

@@ -11,6 +11,7 @@
 #include "content/builder.h"
 #include "platform/desktop/window.h"
 #include "platform/engine.h"
+#include "platform/json.h"
 
 namespace desktop_test {
 

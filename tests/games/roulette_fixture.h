@@ -38,15 +38,6 @@ protected:
         wheel().roulette->localRotation = rotation;
         Value("wait 0.01");
     }
-
-    // The clips played since the last look, in order.
-    std::vector<std::string> Clips() {
-        std::vector<std::string> clips;
-        const platform::Json reply = Value("log");
-        for (const platform::Json& event : reply["events"])
-            if (event["kind"] == "sound") clips.push_back(event["clip"].get<std::string>());
-        return clips;
-    }
 };
 
 } // namespace testing_support

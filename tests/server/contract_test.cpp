@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "tests/server/backend_fixture.h"
 
 namespace knifecase::server::support {

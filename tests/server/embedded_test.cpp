@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "protocol/paths.h"
 #include "server/embedded.h"
-#include "server/paths.h"
 #include "tests/server/support.h"
 
 namespace knifecase::server::support {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "server/server.h"
 #include "tests/server/support.h"
 

@@ -5,7 +5,7 @@
 #include <httplib.h>
 #include <thread>
 
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "server/server.h"
 #include "tests/server/support.h"
 

@@ -8,7 +8,7 @@
 #include <signal.h>
 #include <thread>
 
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "tests/server/backend_fixture.h"
 
 namespace knifecase::server::support {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "server/paths.h"
+#include "protocol/paths.h"
 #include "server/server.h"
 #include "server/web_files.h"
 #include "tests/server/support.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/reflect.h"
+#include "platform/json.h"
 
 extern char** environ;
 

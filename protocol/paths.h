@@ -1,4 +1,4 @@
-// The paths of the backend's endpoints, shared by the server and the game's client.
+// The paths of the backend's endpoints: the protocol between the game's client and the server.
 #pragma once
 
 namespace knifecase::paths {

@@ -1,0 +1,46 @@
+// The save record's shape, shared by the game that writes it and the server that checks it: the fields
+// in the order the game writes them, each with its kind; a list holds objects of the fields it names.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace knifecase::protocol {
+
+enum class Kind { Integer, Flag, Text, List };
+
+struct Field {
+    std::string_view name;
+    Kind kind;
+    std::span<const Field> elements = {};
+};
+
+// One knife the player owns.
+inline constexpr Field knifeFields[] = {
+    {"knifeID", Kind::Integer}, {"SpriteName", Kind::Text}, {"knifePrice", Kind::Integer},
+    {"bought", Kind::Flag},     {"stattrack", Kind::Flag},  {"type", Kind::Text},
+    {"weapName", Kind::Text},
+};
+
+// One promo code the player has used.
+inline constexpr Field promoFields[] = {{"boolean", Kind::Integer}, {"name", Kind::Text}};
+
+inline constexpr Field saveRecordFields[] = {
+    {"shopList", Kind::List, knifeFields},
+    {"promo", Kind::List, promoFields},
+    {"rank", Kind::Integer},
+    {"exp", Kind::Integer},
+    {"money", Kind::Integer},
+    {"weaps", Kind::Integer},
+    {"cases", Kind::Integer},
+    {"dailyrew", Kind::Integer},
+    {"today", Kind::Integer},
+    {"roulette", Kind::Integer},
+    {"like", Kind::Integer},
+    {"lastrekl", Kind::Integer},
+    {"name", Kind::Text},
+    {"name2", Kind::Text},
+    {"fortunetimedata", Kind::Text},
+};
+
+} // namespace knifecase::protocol
