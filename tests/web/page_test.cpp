@@ -179,11 +179,12 @@ TEST_F(PageTest, AFingerDragsTheShopsCardsAndAWanderingTapStillTaps) {
     Reply("tap MainMenu/dailypan/CloseDaily");
     Reply("call MainMenu.caseandshop");
     Reply("call MainMenu.Shop");
+    // A page of cards fits its view in whole rows; one grade shows all its cards, far taller than the view.
+    Reply("call Knifeshop.ViewPurple");
     Reply("wait 0.1");
     const auto at = browser_->Centre("MainMenu/Screen/Shop/Scroll View");
     ASSERT_TRUE(at);
     const double before = Reply("get MainMenu.Content.@position")["value"][1];
-    // The page's cards sit 50 scene units taller than their view: 12 CSS pixels stay inside that.
     ASSERT_EQ(browser_->Drag(at->first, at->second, at->first, at->second - 12, 1), "");
     Reply("wait 0.1");
     const double moved = Reply("get MainMenu.Content.@position")["value"][1].get<double>() - before;
