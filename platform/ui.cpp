@@ -203,6 +203,26 @@ void ScrollRect::ScrollBy(Vec2 delta) {
     if (vertical) at.y = std::clamp(at.y + delta.y, 0.0f, std::max(0.0f, contentSize.y - viewSize.y));
 }
 
+void ScrollRect::Update() {
+    if (!content) return;
+    const GameObject* first = nullptr;
+    for (const auto& child : content->children())
+        if (child->activeSelf()) {
+            first = child.get();
+            break;
+        }
+    // A new first item means a new page, filter or search; a card taken out further down keeps the
+    // place, only held within the shorter list.
+    const bool restart = seen_ && first != firstShown_;
+    seen_ = true;
+    firstShown_ = first;
+    if (restart) {
+        content->rect.anchoredPosition = {0, 0};
+    } else {
+        ScrollBy({0, 0});
+    }
+}
+
 void Button::Describe(ClassBuilder<Button>& c) {
     c.Field("onClick", &Button::onClick).Field("interactable", &Button::interactable);
     c.Op("Click", &Button::Click);

@@ -104,6 +104,12 @@ public:
     bool vertical = true;
     // Moves the content by a drag or wheel distance, kept within the content's extent.
     void ScrollBy(Vec2 delta);
+    // A list whose first shown item changes (a new page, filter or search) starts again at its top.
+    void Update() override;
+
+private:
+    const GameObject* firstShown_ = nullptr;
+    bool seen_ = false;
 };
 
 class Button : public Component {

@@ -118,6 +118,31 @@ TEST_F(InventoryViewsTest, WithFortyKnivesAllGradesShowTheFirstPageAndAGradeShow
     EXPECT_FALSE(menu->IsOpen());
 }
 
+// A list scrolled down starts again at its top when another view fills it, and a shorter list never
+// leaves its cards above the view.
+TEST_F(InventoryViewsTest, AnotherViewStartsAtTheTopOfTheList) {
+    Own(40);
+    Value("call MainMenu.invent");
+    Value("call SaveWeapon.ViewPurple");
+    Value("wait 0.05");
+    auto* scroll = inventory().gameObject().parent()->GetComponent<platform::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    platform::Vec2& at = inventory().gameObject().rect.anchoredPosition;
+    scroll->ScrollBy({0, 200});
+    ASSERT_GT(at.y, 100) << "twenty cards overflow the view";
+    Value("wait 0.05");
+    EXPECT_GT(at.y, 100) << "the same view keeps its place";
+    Value("call SaveWeapon.ViewAll");
+    Value("wait 0.05");
+    EXPECT_EQ(at.y, 0);
+    Value("call SaveWeapon.ViewPurple");
+    Value("wait 0.05");
+    scroll->ScrollBy({0, 200});
+    Value("call SaveWeapon.ViewBlue");
+    Value("wait 0.05");
+    EXPECT_EQ(at.y, 0);
+}
+
 TEST_F(InventoryViewsTest, TheSearchFindsPartsOfNamesInAnyCaseAcrossGrades) {
     Own(40);
     Value("call SaveWeapon.ViewRed");
