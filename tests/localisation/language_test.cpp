@@ -144,7 +144,9 @@ TEST_F(LanguageTest, CardsNameTheirGradeInEveryLanguage) {
         Value("wait 0.02");
         EXPECT_FALSE(shown().empty()) << info.name;
         names.insert(shown());
-        if (auto it = known.find(info.name); it != known.end()) EXPECT_EQ(shown(), it->second);
+        if (auto it = known.find(info.name); it != known.end()) {
+            EXPECT_EQ(shown(), it->second);
+        }
     }
     EXPECT_GE(names.size(), 9u) << "most languages have a word of their own";
 }
