@@ -14,6 +14,7 @@
 #include "cases/Scroll.h"
 #include "cases/casechoose.h"
 #include "cases/droptable.h"
+#include "game/services.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
@@ -21,7 +22,6 @@
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
 #include "platform/engine.h"
-#include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/grades.h"
@@ -117,7 +117,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
     platform::Prefs& prefs = engine().prefs;
     if (const auto price = cases::CasePrice(caseint)) {
         state::AddCoins(prefs, -std::int64_t{*price});
-        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+        game::SaveNow();
     }
     prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
     // A negative daily state means today's gift is settled; it counts no more cases.
@@ -368,13 +368,13 @@ void CaseScript::CreditDrop(const std::string& grade) {
         if (upSmoke) upSmoke->sprite = Named(smokes, found->smokeUp);
         if (downSmoke) downSmoke->sprite = Named(smokes, found->smokeDown);
     }
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
+    game::CheckRank();
 }
 
 // ---- Keep, sell and close -----------------------------------------------------------------------------
 
 void CaseScript::SaveKnife() {
-    if (Menu()) Menu()->StartRoutine(Menu()->RewardedVideoBut());
+    game::RecheckRewardedVideos();
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
@@ -387,18 +387,14 @@ void CaseScript::SaveKnife() {
 
 void CaseScript::Sellknife() {
     platform::Engine& game = engine();
-    if (Menu()) Menu()->StartRoutine(Menu()->RewardedVideoBut());
+    game::RecheckRewardedVideos();
     state::AddCoins(game.prefs, sellcost);
     Show(blockimage, false);
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     ShowRatingPrompt();
-    if (Menu()) {
-        if (Menu()->notetxt)
-            Menu()->notetxt->text = nametemp + localisation::Say(game, localisation::messages::soldFor) +
-                                    std::to_string(sellcost);
-        Menu()->StartRoutine(Menu()->NoteApp());
-    }
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::Notice(nametemp + localisation::Say(game, localisation::messages::soldFor) +
+                 std::to_string(sellcost));
+    game::SaveNow();
     CLoseAll();
 }
 

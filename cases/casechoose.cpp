@@ -3,9 +3,9 @@
 
 #include "cases/CaseScript.h"
 #include "cases/droptable.h"
+#include "game/services.h"
 #include "inventory/Knifeshop.h"
 #include "localisation/LokalizationManager.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
 #include "state/settingkeys.h"
@@ -140,7 +140,7 @@ void casechoose::cancel() {
 void casechoose::NoMoney() {
     if (LokalizationManager::lokalizationManager) LokalizationManager::lokalizationManager->cshoose();
     if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->NoteApp());
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+    game::PlayErrorSound();
 }
 
 void casechoose::ShowOpenButtons(bool shown) {

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "game/services.h"
 #include "games/fortunesectors.h"
 #include "games/roulettebands.h"
 #include "inventory/Knifeshop.h"
@@ -14,7 +15,6 @@
 #include "online/backend.h"
 #include "platform/engine.h"
 #include "protocol/paths.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
 
@@ -172,7 +172,7 @@ void FortuneWheel::PayPrize(FortunePrize prize) {
     if (prize == FortunePrize::Coins) {
         state::AddCoins(engine().prefs, coinPrize);
         Write(whatwin, localisation::Say(engine(), messages::fortuneWon));
-        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+        game::SaveNow();
         return;
     }
     const Picture& image = *KnifeImage(prize);
@@ -231,7 +231,7 @@ platform::Routine FortuneWheel::CheckFortune() {
         co_return;
     }
     engine().prefs.SetString(keys::FortuneTime, reply.body);
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
 }
 
 // ---- The won prize on screen ----

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 
+#include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
@@ -89,20 +90,17 @@ void Write(const W::Label& label, const std::string& text) {
 }
 
 void Click() {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
+    game::PlayClick();
 }
 
 void Save() {
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
 }
 
 // Bad input in the bet field is refused with a notice, as the game's other failures are.
 void Refuse(platform::Engine& engine, const localisation::Message& message) {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
-    MainMenu* menu = MainMenu::mainMenu.get();
-    if (!menu) return;
-    if (menu->notetxt) menu->notetxt->text = localisation::Say(engine, message);
-    menu->StartRoutine(menu->NoteApp());
+    game::PlayErrorSound();
+    game::Notice(localisation::Say(engine, message));
 }
 
 } // namespace

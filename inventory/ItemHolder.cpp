@@ -3,9 +3,9 @@
 
 #include <deque>
 
+#include "game/services.h"
 #include "inventory/purchase.h"
 #include "inventory/shoptext.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
 #include "state/grades.h"
@@ -73,7 +73,7 @@ void ItemHolder::Start() {
 }
 
 void ItemHolder::ViewBuy() {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
+    game::PlayClick();
     ShowBlockers(mainmenu, true);
     Translate();
     if (blockImage && shop) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "game/services.h"
 #include "games/ContractManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/Knifeshop.h"
@@ -13,7 +14,6 @@
 #include "inventory/purchase.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
-#include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
@@ -134,8 +134,8 @@ void SaveWeapon::SavingWeap(std::int32_t i, std::int32_t b, bool stattrack) {
                               price.value_or(0), stattrack);
     }
     if (const state::Grade* grade = state::FindGrade(card.type)) AddExperience(b * grade->buyExp);
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::CheckRank();
+    game::SaveNow();
     // The new cards go with all the others: the rebuild shows the knives at the end of the list.
     invitems.clear();
     itemHolderList.clear();
@@ -154,7 +154,7 @@ void SaveWeapon::SavingWeap2(platform::Sprite* sprite, bool stat) {
                 invitems.emplace_back(knife.SpriteName, static_cast<std::int32_t>(invitems.size()),
                                       knife.type, knife.weapName, knife.knifePrice, stat);
     }
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
     Rebuild();
 }
 
@@ -191,8 +191,8 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
         if (contract && contract->upsmoke) contract->upsmoke->sprite = Named(smokes, grade->smokeUp);
     }
     if (grade) AddExperience(grade->contractExp);
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::CheckRank();
+    game::SaveNow();
     SortFunc2();
 }
 

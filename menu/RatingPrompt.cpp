@@ -1,10 +1,10 @@
 // The main menu's rating prompt, version check and outward links.
+#include "game/services.h"
 #include "menu/MainMenu.h"
 #include "menu/links.h"
 #include "online/backend.h"
 #include "platform/engine.h"
 #include "protocol/paths.h"
-#include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
 using M = MainMenu;
@@ -44,7 +44,7 @@ void MainMenu::Like() {
         Show(fivestar, false);
         Show(blockimage, false);
     }
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
 }
 
 void MainMenu::PozheOcenka() {

@@ -5,11 +5,11 @@
 
 #include "cases/CaseScript.h"
 #include "cases/casechoose.h"
+#include "game/services.h"
 #include "games/FortuneWheel.h"
 #include "games/WheelScript.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
 
@@ -140,7 +140,7 @@ void MainMenu::onRewardedVideoFinished(double, const std::string&) {
         readyvid = false;
     } else if (cashback) {
         state::AddCoins(prefs, roulette->rewardcash);
-        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+        game::SaveNow();
         RestartCountdown();
         prefs.SetInt(keys::precache, 0);
         ShowRewardButtons(false);

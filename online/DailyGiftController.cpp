@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftItem.h"
@@ -132,7 +133,7 @@ void DailyGiftController::PayReward() {
         menu.StartRoutine(menu.NoteAppLvl());
     }
     CanUserGetGift = true;
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
 }
 
 // ---- The cells ----------------------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/services.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
 #include "platform/json.h"
@@ -183,7 +183,7 @@ void RankManager::AchivBut() {
     platform::Engine& game = engine();
     game.gamesPlatform.ShowAchievements();
     if (game.device.reachable && game.gamesPlatform.Authenticated()) return;
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+    game::PlayErrorSound();
     if (!MainMenu::mainMenu) return;
     MainMenu& menu = *MainMenu::mainMenu;
     if (menu.notetxt) menu.notetxt->text = localisation::Say(game, localisation::messages::noPlayServices);

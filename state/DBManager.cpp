@@ -2,9 +2,9 @@
 // Every request builds its form from the settings store at the moment it is sent.
 #include "state/DBManager.h"
 
+#include "game/services.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
 #include "platform/engine.h"
@@ -59,7 +59,7 @@ void DBManager::Reconnect() {
     platform::Engine& game = engine();
     if (!game.device.reachable) {
         ShowProgress(false);
-        if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+        game::PlayErrorSound();
         if (MainMenu::mainMenu) {
             MainMenu& menu = *MainMenu::mainMenu;
             if (menu.notetxt)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/services.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
@@ -83,7 +84,7 @@ void SaveLoad::Loading() {
     // A loaded inventory is never loaded twice; callers that want a reload empty the lists first.
     const bool loaded = SaveWeapon::saveWeapon && !SaveWeapon::saveWeapon->itemHolderList.empty();
     if (!loaded) Unpack(parsed.record, parsed.hasName2);
-    if (MainMenu::mainMenu) MainMenu::mainMenu->UpdateProfile();
+    game::RefreshProfile();
 }
 
 void SaveLoad::LoadNewPlayer() {
@@ -120,7 +121,7 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
     StartDayRequest();
 
     ShowRankPicture(record.rank);
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
+    game::CheckRank();
 
     RebuildInventory(record);
 
