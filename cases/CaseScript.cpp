@@ -448,6 +448,9 @@ void CaseScript::CLoseAll() {
     Show(cross, false);
     Show(dropcase, false);
     likegot = false;
+    quick_ = false;
+    winShown_ = -1;
+    Show(winglow, false);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------------

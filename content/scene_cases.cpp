@@ -98,7 +98,7 @@ void BuildOdds(CaseParts& p, GameObject& view, int k) {
         const std::string word(state::Grades()[g].word);
         GameObject& chip = s.b.Object("chance_" + word, &row, Place::At({0, 0}, {170, 30}));
         chip.tag = word;
-        GradeCaptionOn(s, chip, Place::Anchored({0, 0.5f}, {0, 0}, {100, 28}), 20);
+        GradeCaptionOn(s, chip, Place::Anchored({0, 0.5f}, {0, 0}, {100, 28}), 20, false);
         s.Label("chance", chip, Place::Anchored({1, 0.5f}, {0, 0}, {66, 28}), ChanceText(chances[g]), 20,
                 TextAnchor::MiddleRight);
     }
@@ -233,11 +233,17 @@ void BuildOpenAgain(MenuScene& s, GameObject& drop, CaseScript& roulette) {
 
 // The won card's moment: a pulsing frame laid over it on the strip.
 void BuildWinGlow(MenuScene& s, GameObject& strip, CaseScript& roulette) {
-    GameObject& glow = s.Panel("winglow", strip, Place::At({0, 0}, cardSize), {1, 0.85f, 0.35f, 0.18f});
+    constexpr Color gold{1, 0.85f, 0.35f, 1};
+    GameObject& glow =
+        s.Panel("winglow", strip, Place::At({0, 0}, cardSize + Vec2{12, 12}), {1, 0.9f, 0.5f, 0.12f});
     glow.GetComponent<platform::Image>()->raycastTarget = false;
-    auto* edge = glow.AddComponent<platform::Outline>();
-    edge->effectColor = {1, 0.85f, 0.35f, 1};
-    edge->effectDistance = {5, -5};
+    constexpr float edge = 6;
+    const Place edges[] = {{{0, 1}, {1, 1}, {0, 0}, {0, edge}, {0.5f, 1}},
+                           {{0, 0}, {1, 0}, {0, 0}, {0, edge}, {0.5f, 0}},
+                           {{0, 0}, {0, 1}, {0, 0}, {edge, 0}, {0, 0.5f}},
+                           {{1, 0}, {1, 1}, {0, 0}, {edge, 0}, {1, 0.5f}}};
+    for (const Place& place : edges)
+        s.Panel("edge", glow, place, gold).GetComponent<platform::Image>()->raycastTarget = false;
     glow.SetActive(false);
     roulette.winglow = &glow;
 }
@@ -310,10 +316,10 @@ void BuildDropPanel(CaseParts& p) {
     roulette.dropPan = &drop;
     roulette.weapNametxt = &s.Label("weapNametxt", drop, Place::Anchored({0.5f, 1}, {0, -20}, {580, 44}), "",
                                     28, TextAnchor::MiddleCenter);
-    roulette.dropgrade = &s.Label("dropgrade", drop, Place::Anchored({0.5f, 1}, {0, -62}, {580, 30}), "", 22,
+    roulette.dropgrade = &s.Label("dropgrade", drop, Place::Anchored({0.5f, 1}, {0, -68}, {580, 30}), "", 22,
                                   TextAnchor::MiddleCenter);
     roulette.dropgrade->bold = true;
-    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -96}, {360, 220}),
+    const Showcase showcase = BuildShowcase(s, drop, Place::Anchored({0.5f, 1}, {0, -102}, {360, 220}),
                                             {"downSmoke", "finalDrop", "upSmoke"});
     roulette.downSmoke = showcase.down;
     roulette.finalDrop = showcase.knife;
@@ -374,8 +380,16 @@ void WireRoulette(CaseParts& p) {
     s.b.Wire(close.onClick, m, "caseandshop");
     // The free openings paid by a video: cases 3, 4 and 5.
     const std::array<GameObject*, 3> rewards{m.rewardbut1.get(), m.rewardbut2.get(), m.rewardbut3.get()};
-    for (std::size_t i = 0; i < rewards.size(); ++i)
+    for (std::size_t i = 0; i < rewards.size(); ++i) {
         s.b.Wire(ButtonOf(*rewards[i]).onClick, m, "RewardVideo", {3 + static_cast<int>(i)});
+        // Each free opening shows the case it opens at the left of its slot.
+        const CaseContent& freeCase = p.content.cases[3 + i];
+        GameObject& art =
+            s.b.Object("freecase", rewards[i]->parent(),
+                       Place::Anchored({0, 0.5f}, {20 + 370.0f * static_cast<float>(i), 0}, {68, 68}));
+        s.b.Image(art, {1, 1, 1, 1}, "UI/Cases/" + freeCase.artwork).preserveAspect = true;
+        art.SetSiblingIndex(0);
+    }
 }
 
 } // namespace

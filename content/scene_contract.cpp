@@ -4,6 +4,7 @@
 
 #include "content/scene_core.h"
 #include "games/ContractManager.h"
+#include "localisation/LiveCaption.h"
 #include "platform/engine.h"
 
 namespace content {
@@ -64,6 +65,8 @@ void ResultPictures(MenuScene& s, GameObject& result, ContractManager& contract)
 void ChosenCounter(MenuScene& s, GameObject& panel, ContractManager& contract) {
     contract.counttxt = &s.Label("counttxt", panel, Place::Anchored({1, 0}, {-20, 484}, {540, 36}), "0 / 10",
                                  24, TextAnchor::MiddleRight, look::accent);
+    // Beside the list it counts, under the result's blocker.
+    contract.counttxt->gameObject().SetSiblingIndex(contract.contractlist->GetSiblingIndex() + 1);
 }
 
 } // namespace
@@ -77,6 +80,9 @@ void BuildContractScreen(Builder& b) {
     GameObject& area = Made(b, std::string(panelPath) + "/weap-list");
     contract.weapcontent = &area;
     contract.weaplist = &CandidateList(b, area);
+    platform::Text& hint = LiveLabel(s, "emptyhint", area, Inset(30, 30, 0, 0), "emptyContract", 22,
+                                     TextAnchor::MiddleCenter, look::dim);
+    hint.gameObject().GetComponent<LiveCaption>()->emptyOf = contract.weaplist.get();
     contract.contractlist = &Made(b, std::string(panelPath) + "/contract-list");
     CardCells(*contract.contractlist);
     contract.inventorypan = &Made(b, "MainMenu/Screen/inventorypan");

@@ -71,7 +71,8 @@ CardFace BuildCardFace(MenuScene& s, GameObject& card) {
     return face;
 }
 
-platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size) {
+platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size,
+                               bool overPicture) {
     platform::Text& caption =
         s.Label("gradecaption", card, place, "", size, platform::TextAnchor::MiddleRight);
     caption.bold = true;
@@ -80,7 +81,7 @@ platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& plac
     auto* edge = caption.gameObject().AddComponent<platform::Outline>();
     edge->effectColor = {0, 0, 0, 0.85f};
     edge->effectDistance = {1, -1};
-    caption.gameObject().AddComponent<GradeCaption>();
+    caption.gameObject().AddComponent<GradeCaption>()->inGradeColour = !overPicture;
     return caption;
 }
 

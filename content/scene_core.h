@@ -59,7 +59,9 @@ template <class Card> void BuildCardFace(MenuScene& s, GameObject& object, Card&
 }
 // The small caption that names the grade of the card it is put in (the nearest object above it tagged
 // with a grade word).
-platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size);
+// Over a picture it is white; on a panel it takes the grade's colour.
+platform::Text& GradeCaptionOn(MenuScene& s, GameObject& card, const Place& place, std::int32_t size,
+                               bool overPicture = true);
 
 // A label whose text, chosen by key, follows the player's language (LiveCaption).
 platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& parent, const Place& place,

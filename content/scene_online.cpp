@@ -26,7 +26,7 @@ void BuildDayCell(MenuScene& s, GameObject& cell) {
     item.day = Made(s.b, "MainMenu/dailypan/" + cell.name + "/dayweek").GetComponent<platform::Text>();
     GameObject& coin = s.b.Object("coin", &cell, Place::Anchored({0.5f, 0.5f}, {0, 70}, {56, 56}));
     s.b.Image(coin, {}, "UI/coin");
-    item.giftInfo = &s.Label("giftInfo", cell, Place::Anchored({0.5f, 0.5f}, {0, 20}, {124, 36}), "+", 22,
+    item.giftInfo = &s.Label("giftInfo", cell, Place::Anchored({0.5f, 0.5f}, {0, 10}, {124, 36}), "+", 22,
                              TextAnchor::MiddleCenter, look::accent);
     item.numberof = &s.Label("numberof", cell, Place::Anchored({0.5f, 0}, {0, 100}, {124, 30}), "", 18,
                              TextAnchor::MiddleCenter);
@@ -40,7 +40,8 @@ void BuildDayCell(MenuScene& s, GameObject& cell) {
     item.CurrentDay =
         &s.Panel("CurrentDay", cell, Place::Anchored({0.5f, 1}, {0, 0}, {128, 6}), look::accent);
     item.GiftedPanel = &s.Panel("GiftedPanel", cell, Place::Fill(), look::shade);
-    GameObject& gifted = s.b.Object("GiftedImage", &cell, Place::At({0, 0}, {72, 72}));
+    // Over the day's small coin once the day is done, clear of the reward caption.
+    GameObject& gifted = s.b.Object("GiftedImage", &cell, Place::At({0, 66}, {72, 72}));
     s.b.Image(gifted, {}, "UI/coin");
     item.GiftedImage = &gifted;
     for (const platform::Ref<GameObject>& mark : {item.CurrentDay, item.GiftedPanel, item.GiftedImage})

@@ -209,8 +209,8 @@ void BuildResultColumn(RouletteParts& p) {
     w.resulttext = &s.Label("resulttext", column, Place::Anchored({1, 1}, {0, -160}, {columnWidth, 44}), "",
                             30, TextAnchor::MiddleCenter, games::drawColour);
 
-    s.Label("historytitle", column, Place::Anchored({1, 1}, {0, -230}, {columnWidth, 30}), "History", 20,
-            TextAnchor::MiddleLeft, look::dim);
+    LiveLabel(s, "historytitle", column, Place::Anchored({1, 1}, {0, -230}, {columnWidth, 30}), "history", 20,
+              TextAnchor::MiddleLeft, look::dim);
     GameObject& history =
         s.b.Object("rollhistory", &column, Place::Anchored({1, 1}, {0, -270}, {columnWidth, 50}));
     auto* row = history.AddComponent<platform::LayoutGroup>();

@@ -5,6 +5,7 @@
 #include "content/scene_core.h"
 #include "content/scene_menu.h"
 #include "inventory/SaveWeapon.h"
+#include "localisation/LiveCaption.h"
 #include "platform/engine.h"
 
 namespace content {
@@ -100,11 +101,13 @@ void BuildCases(MenuScene& s, GameObject& screen) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         const float x = 20 + 370.0f * static_cast<float>(i);
-        m.*buttons[i] = &s.Button("rewardbut" + n, rewards, Place::Anchored({0, 0.5f}, {x, 18}, {340, 50}),
-                                  {{&s.audio, "Sound"}}, &caption, look::accent);
+        // Left of each slot the case it opens (added with the cases), then its button over its countdown.
+        m.*buttons[i] =
+            &s.Button("rewardbut" + n, rewards, Place::Anchored({0, 0.5f}, {x + 76, 18}, {264, 50}),
+                      {{&s.audio, "Sound"}}, &caption, look::accent);
         w.free.emplace_back(caption);
-        m.*timers[i] = &s.Label("timeto" + n, rewards, Place::Anchored({0, 0.5f}, {x, -30}, {340, 34}), "",
-                                16, TextAnchor::MiddleCenter, look::dim);
+        m.*timers[i] = &s.Label("timeto" + n, rewards, Place::Anchored({0, 0.5f}, {x + 76, -30}, {264, 34}),
+                                "", 16, TextAnchor::MiddleCenter, look::dim);
     }
     m.noteVideo = &s.Panel("noteVideo", panel, Place::Anchored({0.5f, 0}, {0, 120}, {700, 50}), look::card);
     w.notevid.emplace_back(
@@ -203,6 +206,14 @@ GameObject& BuildCardTemplate(MenuScene& s) {
     return card;
 }
 
+// A hint of what to do, shown while the list has no card.
+void EmptyHint(MenuScene& s, GameObject& parent, const Place& place, const std::string& key,
+               GameObject& list) {
+    platform::Text& hint =
+        LiveLabel(s, "emptyhint", parent, place, key, 24, TextAnchor::MiddleCenter, look::dim);
+    hint.gameObject().GetComponent<LiveCaption>()->emptyOf = &list;
+}
+
 SaveWeapon& BuildInventory(MenuScene& s, GameObject& screen) {
     GameObject& panel = s.Panel("inventorypan", screen, Place::Fill(), look::background);
     s.menu.inventorypanel = &panel;
@@ -210,6 +221,7 @@ SaveWeapon& BuildInventory(MenuScene& s, GameObject& screen) {
         BuildFilterRow(s, panel, &LokalizationManager::showonly1, &LokalizationManager::dropdlabel1,
                        &LokalizationManager::showall1, &LokalizationManager::search1, "1");
     GameObject& grid = CardGrid(s, panel, "Content2");
+    EmptyHint(s, panel, Place::At({0, 0}, {800, 80}), "emptyInventory", grid);
     SaveWeapon& inventory = *grid.AddComponent<SaveWeapon>();
     inventory.itemHolderPrefab = &BuildCardTemplate(s);
     inventory.IF = row.search;

@@ -256,7 +256,7 @@ void FortuneWheel::ShowPrize(int angle) {
     const games::FortuneSector& sector = games::SectorAt(angle);
     if (platform::GameObject* glow = SectorGlow(roulette, sector.name)) glow->SetActive(true);
     if (sector.kind == games::SectorKind::Coins) {
-        Write(prizetxt, "+1 000");
+        Write(prizetxt, "\u200E+1 000"); // the mark keeps the plus sign first in right-to-left languages
         if (prizeim) prizeim->sprite = engine().resources.Load("UI/coin");
     } else {
         const Picture& image = *KnifeImage(games::FortuneBand(angle));

@@ -5,7 +5,9 @@
 #include "platform/engine.h"
 #include "state/grades.h"
 
-void GradeCaption::Describe(platform::ClassBuilder<GradeCaption>&) {}
+void GradeCaption::Describe(platform::ClassBuilder<GradeCaption>& c) {
+    c.Field("inGradeColour", &GradeCaption::inGradeColour);
+}
 
 namespace {
 
@@ -32,5 +34,5 @@ void GradeCaption::Update() {
     word_ = card->tag;
     language_ = language;
     text->text = localisation::GradeNameOf(engine(), word_);
-    text->color = localisation::GradeInk(word_);
+    text->color = inGradeColour ? localisation::GradeInk(word_) : platform::Color{1, 1, 1, 1};
 }

@@ -9,6 +9,8 @@
 class GradeCaption : public platform::Component {
     KNIFECASE_COMPONENT(GradeCaption)
 public:
+    bool inGradeColour = true; // false: white, for a caption over the grade's own picture
+
     void Update() override;
 
 private:

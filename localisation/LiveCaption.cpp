@@ -22,6 +22,10 @@ const std::map<std::string, Message>& LiveTexts() {
          {Rule::Player,
           {"Average return", "Средний возврат", "平均回报", "평균 수익", "平均リターン", "Retorno medio",
            "Retorno médio", "Retour moyen", "Durchschnittlicher Ertrag", "متوسط العائد", "Ortalama getiri"}}},
+        {"history",
+         {Rule::Player,
+          {"History", "История", "历史", "기록", "履歴", "Historial", "Histórico", "Historique", "Verlauf",
+           "السجل", "Geçmiş"}}},
         {"openAgain",
          {Rule::Player,
           {"Open again", "Открыть ещё", "再开一次", "다시 열기", "もう一度開ける", "Abrir otra vez",
@@ -69,13 +73,18 @@ std::string LiveText(const platform::Engine& engine, const std::string& key) {
 } // namespace localisation
 
 void LiveCaption::Describe(platform::ClassBuilder<LiveCaption>& c) {
-    c.Field("key", &LiveCaption::key);
+    c.Field("key", &LiveCaption::key).Field("emptyOf", &LiveCaption::emptyOf);
 }
 
 void LiveCaption::Update() {
     const int language = static_cast<int>(localisation::PlayerLanguage(engine().prefs, engine().device));
-    if (language == language_) return;
+    bool shown = true;
+    if (emptyOf)
+        for (const auto& child : emptyOf->children())
+            if (child->activeSelf()) shown = false;
+    if (language == language_ && shown == shown_) return;
     language_ = language;
+    shown_ = shown;
     if (auto* text = gameObject().GetComponent<platform::Text>())
-        text->text = localisation::LiveText(engine(), key);
+        text->text = shown ? localisation::LiveText(engine(), key) : std::string();
 }

@@ -10,11 +10,14 @@ class LiveCaption : public platform::Component {
     KNIFECASE_COMPONENT(LiveCaption)
 public:
     std::string key; // "averageReturn", "openAgain", ...
+    // When set, the caption shows only while this list has no shown child: the hint of an empty list.
+    platform::Ref<platform::GameObject> emptyOf;
 
     void Update() override;
 
 private:
     int language_ = -1;
+    bool shown_ = false;
 };
 
 namespace localisation {

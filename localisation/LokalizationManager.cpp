@@ -131,7 +131,11 @@ void LokalizationManager::Apply(Language language) {
         if (*label) (*label)->text = info.showAll;
     engine().prefs.SetString(state::keys::Language, info.name);
     if (dropcur) dropcur->text = info.menuCaption;
-    if (languageMenu) languageMenu->Hide();
+    if (languageMenu) {
+        languageMenu->Hide();
+        // The open list marks and shows the language in use, whichever way it was chosen.
+        languageMenu->value = static_cast<std::int32_t>(language);
+    }
     if (DailyGiftController::dailyGiftController) DailyGiftController::dailyGiftController->RedrawProgress();
 }
 

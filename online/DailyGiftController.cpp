@@ -156,8 +156,9 @@ void DailyGiftController::SetInfos() {
         if (!items[i]) continue;
         DailyGiftItem& cell = *items[i];
         cell.id = static_cast<std::int32_t>(first + static_cast<std::int64_t>(i));
-        // Every cell shows what the task pays.
-        if (cell.giftInfo) cell.giftInfo->text = "+" + std::to_string(MoneyCount);
+        // Every cell shows what the task pays; the mark keeps the plus sign before the number in
+        // right-to-left languages too.
+        if (cell.giftInfo) cell.giftInfo->text = "\u200E+" + std::to_string(MoneyCount);
         if (cell.id == *today && olday != *today && prefs.GetInt(keys::Dailyrew) < 0) {
             // Today's reward is marked paid on a record of an earlier day.
             Log("nekek");

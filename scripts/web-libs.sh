@@ -9,6 +9,10 @@ cache="${KNIFECASE_WEB_LIBS:-${XDG_CACHE_HOME:-$HOME/.cache}/knifecase/web-libs}
 # The recipe is this script: a changed script builds a fresh prefix beside the old one.
 recipe="$(sha256sum "$here/web-libs.sh" | cut -c1-16)"
 prefix="$cache/$recipe"
+# Two builds starting at once (./play and ./test) build the cache once.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0

@@ -59,7 +59,12 @@ int main(int argc, char** argv) {
                    "Local date-time at start, \"YYYY-MM-DD HH:MM:SS\" (with --automate)");
     app.add_option("--device-language", flags.deviceLanguage, "The device's system language");
     app.add_option("--device-id", flags.deviceId, "The device's unique identifier");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        web::ShowStartFailure(e.what());
+        return app.exit(e);
+    }
 
     // They live as long as the page: the browser calls into them after main has returned.
     static std::unique_ptr<platform::Engine> engine;
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
     }
     if (!error.empty()) {
         std::fprintf(stderr, "knifecase: %s\n", error.c_str());
+        web::ShowStartFailure(error);
         return 1;
     }
     return 0;

@@ -23,6 +23,7 @@ constexpr double kCommandMilliseconds = 30;
 // The page's script (index.html) answers these.
 EM_JS(void, ReplyToPage, (int id, const char* reply), { Module.knifecaseReply(id, UTF8ToString(reply)); });
 EM_JS(void, TellPageReady, (), { Module.knifecaseReady(); });
+EM_JS(void, TellPageFailed, (const char* error), { Module.knifecaseFailed(UTF8ToString(error)); });
 EM_JS(void, ShowKeyboard, (const char* text, double x, double y, double width, double height),
       { Module.knifecaseShowKeyboard(UTF8ToString(text), x, y, width, height); });
 EM_JS(void, HideKeyboard, (), { Module.knifecaseHideKeyboard(); });
@@ -270,6 +271,10 @@ std::string RunWeb(platform::Engine& engine, WebOptions options) {
     thePage = page.release();
     emscripten_set_main_loop_arg(FrameOfPage, nullptr, 0, 0);
     return {};
+}
+
+void ShowStartFailure(const std::string& error) {
+    TellPageFailed(error.c_str());
 }
 
 std::string BrowserLanguage() {

@@ -23,6 +23,9 @@ struct WebOptions {
 // the game goes on for as long as the page is open. Returns an error text when it cannot start.
 std::string RunWeb(platform::Engine& engine, WebOptions options);
 
+// Tells the page that the game could not start, and why: the page shows it and knifecase.ready fails.
+void ShowStartFailure(const std::string& error);
+
 // The browser's language, as "ru-RU".
 std::string BrowserLanguage();
 // The address the page came from, as "http://host:port": the game's backend.

@@ -240,7 +240,7 @@ TEST_F(FortuneTest, TheStopNamesThePrizeAndLightsItsSector) {
     EXPECT_EQ(lit(), std::vector<std::string>{"superredglow"});
 
     LandFrom(games::FortuneSpeedRange(601, 3).low); // from 0 again: the lower coin sector
-    EXPECT_EQ(wheel().prizetxt->text, "+1 000");
+    EXPECT_EQ(wheel().prizetxt->text, "\u200E+1 000");
     EXPECT_EQ(wheel().prizeim->sprite->name, "coin");
     EXPECT_EQ(lit(), std::vector<std::string>{"yellow2glow"});
 

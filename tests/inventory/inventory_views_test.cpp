@@ -74,6 +74,23 @@ protected:
 
 // ---- Views ----
 
+// An empty inventory says how to fill it, in the player's language; the hint goes with the first card.
+TEST_F(InventoryViewsTest, AnEmptyInventoryShowsAHintUntilItHoldsAKnife) {
+    Value("call MainMenu.invent");
+    Value("wait 0.05");
+    platform::GameObject* object = engine.scene.Find("MainMenu/Screen/inventorypan/emptyhint");
+    ASSERT_NE(object, nullptr);
+    const auto hint = [&] { return object->GetComponent<platform::Text>()->text; };
+    EXPECT_EQ(hint(), "No knives yet: open a case or buy one in the shop");
+    Value("call LokalizationManager.Turkish");
+    Value("wait 0.05");
+    EXPECT_EQ(hint(), "Henüz bıçak yok: bir kasa açın ya da mağazadan satın alın");
+    Own(1);
+    Value("call SaveWeapon.ViewAll");
+    Value("wait 0.05");
+    EXPECT_EQ(hint(), "");
+}
+
 TEST_F(InventoryViewsTest, WithFortyKnivesAllGradesShowTheFirstPageAndAGradeShowsAllOfIt) {
     Own(40);
     Value("call SaveWeapon.ViewAll");

@@ -113,6 +113,16 @@ TEST_F(LanguageTest, EveryLanguageOfTheOpenMenuCanBeBroughtIntoTheWindow) {
         reached += within(items.GetChild(i)->WorldQuad(), list.WorldQuad()) ? 1 : 0;
     }
     EXPECT_EQ(reached, 11u);
+
+    // Opened in Arabic, the list shows Arabic, marked, without any scrolling.
+    Value("call LokalizationManager.Arabic");
+    Value("call LokalizationManager.languageMenu.Show");
+    platform::GameObject& again = *menuObject.Find("Dropdown List");
+    platform::GameObject& arabic = *again.GetComponent<platform::ScrollRect>()->content->GetChild(9);
+    EXPECT_EQ(arabic.name,
+              "Item 9: " + std::string(localisation::Info(localisation::Language::Arabic).refillMenu));
+    EXPECT_TRUE(within(arabic.WorldQuad(), again.WorldQuad()));
+    EXPECT_NE(arabic.GetComponent<platform::Image>()->color.a, 0);
 }
 
 // A shop card names its grade in each language, and follows a change of language on the next frame.

@@ -64,7 +64,7 @@ TEST_F(DailyGiftTest, TheWeekShowsDoneDaysTodaysProgressAndUpcomingDays) {
     Value("call DailyGiftController.SetInfos");
     EXPECT_EQ(Text(Cell(2) + ".numberof"), "4 из 10");
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(Text(Cell(i) + ".giftInfo"), "+50") << "every cell shows the reward";
+        EXPECT_EQ(Text(Cell(i) + ".giftInfo"), "\u200E+50") << "every cell shows the reward";
 
     // The language menu redraws today's caption at once.
     Value("call LokalizationManager.German");

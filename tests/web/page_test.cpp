@@ -6,6 +6,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -28,6 +29,10 @@ const std::vector<std::string> kOpening = {
     "call CaseScript.SaveKnife",
     "wait 2",
     "list SaveWeapon.invitems",
+    // The rank bar's percentage goes through the browser's own number formatting.
+    "pref set Exp int 457",
+    "wait 0.1",
+    "get RankManager.process.@text",
 };
 
 // A portrait phone: the landscape game sits in a band with bars above and below.
@@ -105,8 +110,11 @@ TEST_F(PageTest, ATapSignsInAndTheKeptKnifeIsTheNativeConsolesAndOnTheBackend) {
         page.push_back(browser_->Command(line));
     EXPECT_EQ(Reply("pref get googleid")["value"], "PAGE-PLAYER");
 
-    const Json kept = Json::parse(page.back(), nullptr, false);
-    ASSERT_TRUE(kept.is_object() && kept["value"].size() == 1) << page.back();
+    EXPECT_EQ(page.back(), R"({"ok":true,"value":"45.7%"})");
+    const auto listed =
+        std::find(kOpening.begin(), kOpening.end(), "list SaveWeapon.invitems") - kOpening.begin();
+    const Json kept = Json::parse(page[listed], nullptr, false);
+    ASSERT_TRUE(kept.is_object() && kept["value"].size() == 1) << page[listed];
     const std::string knife = kept["value"][0]["SpriteName"];
     EXPECT_NE(Fetch(url_, "PAGE-PLAYER").find("\"SpriteName\":\"" + knife + "\""), std::string::npos)
         << "the backend's record lacks " << knife << ": " << Fetch(url_, "PAGE-PLAYER");
@@ -173,28 +181,49 @@ TEST_F(PageTest, ATextFieldTakesThePhonesKeyboard) {
 
 // On a phone's small pixels a drag starts after the window's distance in CSS pixels: then the cards
 // follow the finger, and a finger that wanders a little on a card still taps it.
-TEST_F(PageTest, AFingerDragsTheShopsCardsAndAWanderingTapStillTaps) {
+TEST_F(PageTest, AFingerDragsTheContractsCandidatesAndAWanderingTapStillTaps) {
     SignInByTap("?automate=1&device-id=scrolling-player");
     Reply("wait 3");
     Reply("tap MainMenu/dailypan/CloseDaily");
-    Reply("call MainMenu.caseandshop");
-    Reply("call MainMenu.Shop");
+    // Forty knives of one grade: rows of candidates enough to scroll.
+    Json knives = Json::array();
+    for (int i = 0; i < 40; ++i)
+        knives.push_back({{"knifeID", i},
+                          {"SpriteName", "heron_flamingo_fade"},
+                          {"knifePrice", 355},
+                          {"bought", false},
+                          {"stattrack", false},
+                          {"type", "pink"},
+                          {"weapName", "Heron"}});
+    Reply("pref set SaveData text " + Json{{"shopList", knives}}.dump());
+    Reply("call SaveWeapon.Destroychild");
+    Reply("call MainMenu.invent");
+    Reply("call MainMenu.Contract");
+    Reply("call ContractManager.viewAllAgain");
     Reply("wait 0.1");
-    const auto at = browser_->Centre("MainMenu/Screen/Shop/Scroll View");
+    const auto at = browser_->Centre("MainMenu/Screen/contrpan/weapcontent/Scroll View");
     ASSERT_TRUE(at);
-    const double before = Reply("get MainMenu.Content.@position")["value"][1];
-    // The page's cards sit 50 scene units taller than their view: 12 CSS pixels stay inside that.
-    ASSERT_EQ(browser_->Drag(at->first, at->second, at->first, at->second - 12, 1), "");
+    const double before = Reply("get ContractManager.weaplist.@position")["value"][1];
+    ASSERT_EQ(browser_->Drag(at->first, at->second, at->first, at->second - 60, 3), "");
     Reply("wait 0.1");
-    const double moved = Reply("get MainMenu.Content.@position")["value"][1].get<double>() - before;
-    const double finger = 12.0 * 1280 / kPhone.width;
+    const double moved = Reply("get ContractManager.weaplist.@position")["value"][1].get<double>() - before;
+    const double finger = 60.0 * 1280 / kPhone.width;
     EXPECT_NEAR(moved, finger, finger * 0.1);
 
-    Reply("log");
+    // The tapped candidate moves into the contract.
     ASSERT_EQ(browser_->Drag(at->first, at->second, at->first + 4, at->second + 3, 2), "");
     Reply("wait 0.1");
-    EXPECT_NE(Reply("log")["events"].dump().find("\"kind\":\"sound\""), std::string::npos)
+    EXPECT_EQ(Reply("get ContractManager.contractlist.@children")["value"], 1)
         << "the card under the finger did not take the tap";
+}
+
+// A query parameter the game cannot take stops it with the reason on the page, and the console's
+// promise fails instead of waiting for ever.
+TEST_F(PageTest, ABadQueryParameterSaysWhyTheGameDidNotStart) {
+    EXPECT_NE(browser_->Open(url_ + "/?automate=1&clock=yesterday").find("clock wants"), std::string::npos);
+    EXPECT_NE(
+        browser_->Script("done(document.getElementById('status').textContent);").dump().find("clock wants"),
+        std::string::npos);
 }
 
 // Outside the console's clock the device's identifier stays in the browser: the same account again.
