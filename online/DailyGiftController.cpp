@@ -6,7 +6,6 @@
 
 #include "game/services.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
 #include "online/DailyGiftItem.h"
 #include "online/backend.h"
 #include "platform/engine.h"
@@ -125,13 +124,8 @@ void DailyGiftController::PayReward() {
     platform::Engine& game = engine();
     game.prefs.SetInt(keys::Dailyrew, -1);
     state::AddCoins(game.prefs, MoneyCount);
-    if (MainMenu::mainMenu) {
-        MainMenu& menu = *MainMenu::mainMenu;
-        if (menu.notetxt2)
-            menu.notetxt2->text =
-                localisation::Say(game, localisation::messages::dailyDone) + std::to_string(MoneyCount) + "!";
-        menu.StartRoutine(menu.NoteAppLvl());
-    }
+    game::LevelNotice(localisation::Say(game, localisation::messages::dailyDone) +
+                      std::to_string(MoneyCount) + "!");
     CanUserGetGift = true;
     game::SaveNow();
 }

@@ -165,11 +165,8 @@ void RankManager::UpdateName() {
 void RankManager::NoteRank() {
     UpdateName();
     if (!MainMenu::mainMenu) return;
-    MainMenu& menu = *MainMenu::mainMenu;
     const std::string name = rank ? rank->text : RankName(engine().prefs.GetInt(keys::Rank));
-    if (menu.notetxt2)
-        menu.notetxt2->text = localisation::Say(engine(), localisation::messages::rankUp) + name + "!";
-    menu.StartRoutine(menu.NoteAppLvl());
+    game::LevelNotice(localisation::Say(engine(), localisation::messages::rankUp) + name + "!");
 }
 
 void RankManager::GetTheAchiv(std::string id) {
@@ -184,10 +181,7 @@ void RankManager::AchivBut() {
     game.gamesPlatform.ShowAchievements();
     if (game.device.reachable && game.gamesPlatform.Authenticated()) return;
     game::PlayErrorSound();
-    if (!MainMenu::mainMenu) return;
-    MainMenu& menu = *MainMenu::mainMenu;
-    if (menu.notetxt) menu.notetxt->text = localisation::Say(game, localisation::messages::noPlayServices);
-    menu.StartRoutine(menu.NoteApp());
+    game::Notice(localisation::Say(game, localisation::messages::noPlayServices));
 }
 
 std::string RankManager::PercentText(float fill) {

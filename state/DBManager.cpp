@@ -60,12 +60,7 @@ void DBManager::Reconnect() {
     if (!game.device.reachable) {
         ShowProgress(false);
         game::PlayErrorSound();
-        if (MainMenu::mainMenu) {
-            MainMenu& menu = *MainMenu::mainMenu;
-            if (menu.notetxt)
-                menu.notetxt->text = localisation::Say(game, localisation::messages::noConnection);
-            menu.StartRoutine(menu.NoteApp());
-        }
+        game::Notice(localisation::Say(game, localisation::messages::noConnection));
         return;
     }
     if (game.gamesPlatform.Authenticated()) {
