@@ -114,7 +114,7 @@ void CaseScript::Start() {
 // The coins were checked by the confirmation; the charge happens here, when the roll starts.
 void CaseScript::caseBttn(std::int32_t caseint) {
     ShowOpenButtons(false);
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     if (const auto price = cases::CasePrice(caseint)) {
         state::AddCoins(prefs, -std::int64_t{*price});
         game::SaveNow();
@@ -130,7 +130,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
 
 void CaseScript::caseBttnRew(std::int32_t caseint) {
     ShowOpenButtons(false);
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
     StartRoll(caseint);
     if (Menu()) Menu()->TempTime();
@@ -147,7 +147,7 @@ void CaseScript::StartRoll(std::int32_t caseint) {
     simulateCase();
     winShown_ = -1;
     Show(winglow, false);
-    quick_ = engine().prefs.GetInt(keys::QuickOpen) == 1 && sp;
+    quick_ = prefs().GetInt(keys::QuickOpen) == 1 && sp;
     if (quick_) {
         quickFrom_ = sp->position();
         quickTo_ = RestingPosition();
@@ -237,7 +237,7 @@ void CaseScript::AddCard(std::int32_t n, std::int32_t a) {
     if (platform::Image* image = CardPicture(prefab)) image->sprite = picture;
     if (platform::Text* name = CardName(prefab)) FindText(picture, *name);
 
-    platform::GameObject& card = engine().scene.Instantiate(prefab, sp.get());
+    platform::GameObject& card = scene().Instantiate(prefab, sp.get());
     card.SetPosition({0, 0, 0});
     card.localRotation = 0;
     card.localScale = {1, 1, 1};
@@ -261,7 +261,7 @@ void CaseScript::FixedUpdate() {
     if (!opencase) return;
     Show(cross, false);
     Show(leftpanblock, true);
-    const platform::Vec2 screen = engine().scene.ScreenSize();
+    const platform::Vec2 screen = scene().ScreenSize();
     const platform::Vec2 marker{std::floor(screen.x / 2), std::floor(screen.y / 2)};
     if (quick_) {
         // The quick strip is moved frame by frame towards its resting place; the cards still tick.
@@ -332,7 +332,7 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
         dropgrade->color = localisation::GradeInk(card.tag);
     }
     if (Knifeshop::knifeshop) {
-        const platform::Prefs& prefs = engine().prefs;
+        const platform::Prefs& prefs = this->prefs();
         for (const Knifes& knife : Knifeshop::knifeshop->knifelist) {
             if (knife.SpriteName != pictureName) continue;
             if (knife.type == "pink" || knife.type == "red")
@@ -363,7 +363,7 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
 
 void CaseScript::CreditDrop(const std::string& grade) {
     if (const state::Grade* found = state::FindGrade(grade)) {
-        platform::Prefs& prefs = engine().prefs;
+        platform::Prefs& prefs = this->prefs();
         prefs.SetInt(keys::Exp, prefs.GetInt(keys::Exp) + found->dropExp);
         if (upSmoke) upSmoke->sprite = Named(smokes, found->smokeUp);
         if (downSmoke) downSmoke->sprite = Named(smokes, found->smokeDown);
@@ -460,7 +460,7 @@ void CaseScript::ReturnStrip() {
 }
 
 void CaseScript::PlayClip(std::size_t which) {
-    if (engine().prefs.GetInt(keys::Sound) == 0 || !as || which >= ac.size() || !ac[which]) return;
+    if (prefs().GetInt(keys::Sound) == 0 || !as || which >= ac.size() || !ac[which]) return;
     as->PlayOneShot(ac[which]);
 }
 

@@ -170,7 +170,7 @@ void FortuneWheel::Stop() {
 
 void FortuneWheel::PayPrize(FortunePrize prize) {
     if (prize == FortunePrize::Coins) {
-        state::AddCoins(engine().prefs, coinPrize);
+        state::AddCoins(prefs(), coinPrize);
         Write(whatwin, localisation::Say(engine(), messages::fortuneWon));
         game::SaveNow();
         return;
@@ -230,7 +230,7 @@ platform::Routine FortuneWheel::CheckFortune() {
         Log("FortuneWheel.CheckFortune: the server time \"" + reply.body + "\" is no date-time");
         co_return;
     }
-    engine().prefs.SetString(keys::FortuneTime, reply.body);
+    prefs().SetString(keys::FortuneTime, reply.body);
     game::SaveNow();
 }
 

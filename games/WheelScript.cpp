@@ -148,7 +148,7 @@ void WheelScript::Start() {
     wheelScript = this;
     Show(rewardbut, false);
     isGreen = isOrange = isBlack = false;
-    SetBalance(engine().prefs.GetInt(keys::Coins));
+    SetBalance(prefs().GetInt(keys::Coins));
 }
 
 void WheelScript::Update() {
@@ -311,12 +311,12 @@ void WheelScript::InputCorrect() {
 // back to "Coins" while bets stayed placed, and the balance alone would let those stakes ride for free.
 void WheelScript::Spin() {
     if (isSpin) return; // the stakes on the table are already paid
-    const std::int64_t left = std::int64_t{engine().prefs.GetInt(keys::Coins)} - HeldStakes();
+    const std::int64_t left = std::int64_t{prefs().GetInt(keys::Coins)} - HeldStakes();
     if (left < 0) {
         Refuse(engine(), localisation::messages::notEnoughCoins);
         return;
     }
-    SetBalance(state::AddCoins(engine().prefs, -HeldStakes()));
+    SetBalance(state::AddCoins(prefs(), -HeldStakes()));
     speed = static_cast<float>(engine().random.Range(250, 600));
     isSpin = true;
     Save();
@@ -367,10 +367,10 @@ void WheelScript::goparent(const std::string& historyTemplate) {
 // The newest entry goes last; the row keeps the last five.
 void WheelScript::AddHistory(const platform::GameObject& entryTemplate) {
     if (!rollhistory) return;
-    platform::GameObject& entry = engine().scene.Instantiate(entryTemplate, rollhistory.get());
+    platform::GameObject& entry = scene().Instantiate(entryTemplate, rollhistory.get());
     entry.SetPosition(rollhistory->position());
     entry.localScale = {1, 1, 1};
-    if (rollhistory->childCount() > historyLength) engine().scene.Destroy(*rollhistory->GetChild(0));
+    if (rollhistory->childCount() > historyLength) scene().Destroy(*rollhistory->GetChild(0));
 }
 
 void WheelScript::Settle(RouletteColour result) {
@@ -380,7 +380,7 @@ void WheelScript::Settle(RouletteColour result) {
     const float gross = static_cast<float>(totalplus);
     const float payout = gross - gross * payoutShare;
     const std::int32_t paid = RoundHalfEven(payout);
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     state::AddCoins(prefs, paid);
     const std::int32_t total = Clamp32(std::int64_t{prefs.GetInt(keys::Roulette)} + paid);
     prefs.SetInt(keys::Roulette, total);
@@ -421,7 +421,7 @@ void WheelScript::OfferCashback() {
 
 void WheelScript::ResetBets() {
     totalplus = totalminus = 0;
-    SetBalance(engine().prefs.GetInt(keys::Coins));
+    SetBalance(prefs().GetInt(keys::Coins));
     isSpin = false;
     Show(spinbut, true);
     for (const BetSlot& slot : betSlots) {

@@ -10,7 +10,6 @@
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
-#include "platform/engine.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -112,7 +111,7 @@ void Buybutton::Buy(std::size_t position, const ItemHolder& card, std::int32_t q
         return;
     }
     const std::int64_t price = std::int64_t{*unitPrice} * quantity;
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     const std::int32_t coins = prefs.GetInt(state::keys::Coins);
     if (coins < price) {
         game::Notice(localisation::Say(engine(), localisation::messages::notEnoughCoins));

@@ -141,7 +141,7 @@ void HolderItem::CancelBuy() {
         for (const auto& child : shop->children())
             if (child->name == "Sell") panels.push_back(child.get());
         for (platform::GameObject* panel : panels) {
-            if (temp) engine().scene.Destroy(*temp);
+            if (temp) scene().Destroy(*temp);
             panel->SetActive(false);
             panel->SetParent(&gameObject(), true);
         }

@@ -13,7 +13,7 @@
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
@@ -90,12 +90,12 @@ void SaveWeapon::SortFunc2() {
 void SaveWeapon::Destroychild() {
     RemoveCards();
     if (SaveLoad::saveload) SaveLoad::saveload->Loading();
-    engine().prefs.SetInt(state::keys::WeapCount, static_cast<std::int32_t>(invitems.size()));
+    prefs().SetInt(state::keys::WeapCount, static_cast<std::int32_t>(invitems.size()));
 }
 
 HolderItem& SaveWeapon::MakeCard() {
     platform::GameObject& container = Content ? *Content : gameObject();
-    platform::GameObject& card = engine().scene.Instantiate(*itemHolderPrefab, &container);
+    platform::GameObject& card = scene().Instantiate(*itemHolderPrefab, &container);
     auto* holder = card.GetComponent<HolderItem>();
     if (!holder) throw std::logic_error("the inventory card template has no HolderItem");
     return *holder;
@@ -107,7 +107,7 @@ void SaveWeapon::RemoveCards() {
     for (const auto& child : container.children())
         if (child->GetComponent<HolderItem>()) cards.push_back(child.get());
     for (platform::GameObject* card : cards)
-        engine().scene.Destroy(*card);
+        scene().Destroy(*card);
 }
 
 // ---- Acquisitions -------------------------------------------------------------------------------------
@@ -204,7 +204,7 @@ void SaveWeapon::Rebuild() {
 }
 
 void SaveWeapon::AddExperience(std::int32_t amount) {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     prefs.SetInt(state::keys::Exp, prefs.GetInt(state::keys::Exp) + amount);
 }
 

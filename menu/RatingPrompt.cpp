@@ -4,6 +4,7 @@
 #include "menu/links.h"
 #include "online/backend.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/settingkeys.h"
 
@@ -39,7 +40,7 @@ void MainMenu::Zvezda(std::int32_t countzv) {
 
 void MainMenu::Like() {
     menu::OpenLink(*this, menu::StorePage(engine(), gamePackage));
-    engine().prefs.SetInt(state::keys::Like, 1);
+    prefs().SetInt(state::keys::Like, 1);
     if (fivestar && fivestar->activeSelf()) {
         Show(fivestar, false);
         Show(blockimage, false);

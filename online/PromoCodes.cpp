@@ -114,7 +114,7 @@ void MainMenu::CheckPromo(std::int32_t money, std::string fromserver) {
         Finish(*this, messages::promoUsed);
     }
     if (used) return;
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     const std::int32_t coins = state::AddCoins(prefs, money);
     if (moneytxt) moneytxt->text = std::to_string(coins);
     promo.push_back(promolist{1, fromserver});
