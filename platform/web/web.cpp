@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/desktop/window.h"
+#include "platform/json.h"
 
 namespace web {
 
