@@ -14,6 +14,7 @@
 #include "cases/Scroll.h"
 #include "cases/casechoose.h"
 #include "cases/droptable.h"
+#include "game/services.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
@@ -21,7 +22,6 @@
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
 #include "platform/engine.h"
-#include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/grades.h"
@@ -114,10 +114,10 @@ void CaseScript::Start() {
 // The coins were checked by the confirmation; the charge happens here, when the roll starts.
 void CaseScript::caseBttn(std::int32_t caseint) {
     ShowOpenButtons(false);
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     if (const auto price = cases::CasePrice(caseint)) {
         state::AddCoins(prefs, -std::int64_t{*price});
-        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+        game::SaveNow();
     }
     prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
     // A negative daily state means today's gift is settled; it counts no more cases.
@@ -130,7 +130,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
 
 void CaseScript::caseBttnRew(std::int32_t caseint) {
     ShowOpenButtons(false);
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
     StartRoll(caseint);
     if (Menu()) Menu()->TempTime();
@@ -147,7 +147,7 @@ void CaseScript::StartRoll(std::int32_t caseint) {
     simulateCase();
     winShown_ = -1;
     Show(winglow, false);
-    quick_ = engine().prefs.GetInt(keys::QuickOpen) == 1 && sp;
+    quick_ = prefs().GetInt(keys::QuickOpen) == 1 && sp;
     if (quick_) {
         quickFrom_ = sp->position();
         quickTo_ = RestingPosition();
@@ -237,7 +237,7 @@ void CaseScript::AddCard(std::int32_t n, std::int32_t a) {
     if (platform::Image* image = CardPicture(prefab)) image->sprite = picture;
     if (platform::Text* name = CardName(prefab)) FindText(picture, *name);
 
-    platform::GameObject& card = engine().scene.Instantiate(prefab, sp.get());
+    platform::GameObject& card = scene().Instantiate(prefab, sp.get());
     card.SetPosition({0, 0, 0});
     card.localRotation = 0;
     card.localScale = {1, 1, 1};
@@ -261,7 +261,7 @@ void CaseScript::FixedUpdate() {
     if (!opencase) return;
     Show(cross, false);
     Show(leftpanblock, true);
-    const platform::Vec2 screen = engine().scene.ScreenSize();
+    const platform::Vec2 screen = scene().ScreenSize();
     const platform::Vec2 marker{std::floor(screen.x / 2), std::floor(screen.y / 2)};
     if (quick_) {
         // The quick strip is moved frame by frame towards its resting place; the cards still tick.
@@ -332,7 +332,7 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
         dropgrade->color = localisation::GradeInk(card.tag);
     }
     if (Knifeshop::knifeshop) {
-        const platform::Prefs& prefs = engine().prefs;
+        const platform::Prefs& prefs = this->prefs();
         for (const Knifes& knife : Knifeshop::knifeshop->knifelist) {
             if (knife.SpriteName != pictureName) continue;
             if (knife.type == "pink" || knife.type == "red")
@@ -363,18 +363,18 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
 
 void CaseScript::CreditDrop(const std::string& grade) {
     if (const state::Grade* found = state::FindGrade(grade)) {
-        platform::Prefs& prefs = engine().prefs;
+        platform::Prefs& prefs = this->prefs();
         prefs.SetInt(keys::Exp, prefs.GetInt(keys::Exp) + found->dropExp);
         if (upSmoke) upSmoke->sprite = Named(smokes, found->smokeUp);
         if (downSmoke) downSmoke->sprite = Named(smokes, found->smokeDown);
     }
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
+    game::CheckRank();
 }
 
 // ---- Keep, sell and close -----------------------------------------------------------------------------
 
 void CaseScript::SaveKnife() {
-    if (Menu()) Menu()->StartRoutine(Menu()->RewardedVideoBut());
+    game::RecheckRewardedVideos();
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
@@ -387,18 +387,14 @@ void CaseScript::SaveKnife() {
 
 void CaseScript::Sellknife() {
     platform::Engine& game = engine();
-    if (Menu()) Menu()->StartRoutine(Menu()->RewardedVideoBut());
+    game::RecheckRewardedVideos();
     state::AddCoins(game.prefs, sellcost);
     Show(blockimage, false);
     if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
     ShowRatingPrompt();
-    if (Menu()) {
-        if (Menu()->notetxt)
-            Menu()->notetxt->text = nametemp + localisation::Say(game, localisation::messages::soldFor) +
-                                    std::to_string(sellcost);
-        Menu()->StartRoutine(Menu()->NoteApp());
-    }
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::Notice(nametemp + localisation::Say(game, localisation::messages::soldFor) +
+                 std::to_string(sellcost));
+    game::SaveNow();
     CLoseAll();
 }
 
@@ -464,7 +460,7 @@ void CaseScript::ReturnStrip() {
 }
 
 void CaseScript::PlayClip(std::size_t which) {
-    if (engine().prefs.GetInt(keys::Sound) == 0 || !as || which >= ac.size() || !ac[which]) return;
+    if (prefs().GetInt(keys::Sound) == 0 || !as || which >= ac.size() || !ac[which]) return;
     as->PlayOneShot(ac[which]);
 }
 

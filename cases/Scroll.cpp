@@ -33,5 +33,5 @@ void Scroll::Destroychild() {
     for (const auto& child : gameObject().children())
         cards.push_back(child.get());
     for (platform::GameObject* card : cards)
-        engine().scene.Destroy(*card);
+        scene().Destroy(*card);
 }

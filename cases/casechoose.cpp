@@ -3,11 +3,10 @@
 
 #include "cases/CaseScript.h"
 #include "cases/droptable.h"
+#include "game/services.h"
 #include "inventory/Knifeshop.h"
 #include "localisation/LokalizationManager.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
 #include "state/settingkeys.h"
 
 platform::Ref<casechoose> casechoose::Casechoose;
@@ -64,7 +63,7 @@ void casechoose::opencase(std::int32_t k) {
 void casechoose::BuildPreview(platform::GameObject& container) {
     if (!PrefabIm) return;
     for (platform::Sprite* picture : tempsp) {
-        platform::GameObject& tile = engine().scene.Instantiate(*PrefabIm, &container);
+        platform::GameObject& tile = scene().Instantiate(*PrefabIm, &container);
         tile.SetPosition(container.position());
         tile.localRotation = 0;
         tile.localScale = {1, 1, 1};
@@ -103,7 +102,7 @@ void casechoose::podtv(std::int32_t i) {
     ShowOpenButtons(false);
     const auto price = cases::CasePrice(i);
     if (!price) return;
-    if (engine().prefs.GetInt(state::keys::Coins) < *price) {
+    if (prefs().GetInt(state::keys::Coins) < *price) {
         NoMoney();
         return;
     }
@@ -140,7 +139,7 @@ void casechoose::cancel() {
 void casechoose::NoMoney() {
     if (LokalizationManager::lokalizationManager) LokalizationManager::lokalizationManager->cshoose();
     if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->NoteApp());
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+    game::PlayErrorSound();
 }
 
 void casechoose::ShowOpenButtons(bool shown) {

@@ -65,6 +65,14 @@ platform::Scene& Builder::scene() const {
     return engine_.scene;
 }
 
+platform::Registry& Builder::registry() const {
+    return engine_.registry;
+}
+
+platform::Resources& Builder::resources() const {
+    return engine_.resources;
+}
+
 platform::Sprite* Builder::Sprite(const std::string& path) const {
     platform::Sprite* sprite = engine_.resources.Load(path);
     if (!sprite) throw BuildError("no picture " + path + " in " + engine_.resources.AssetsDir());

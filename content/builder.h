@@ -35,6 +35,9 @@ public:
 
     platform::Engine& engine() const { return engine_; }
     platform::Scene& scene() const;
+    // The names the console and the wiring know, and the pictures and sounds by resource path.
+    platform::Registry& registry() const;
+    platform::Resources& resources() const;
 
     GameObject& Object(const std::string& name, GameObject* parent, const Place& place = Place::Fill());
     // An object outside the tree that is only ever copied.

@@ -12,7 +12,6 @@
 #include "cases/droptable.h"
 #include "content/odds.h"
 #include "content/scene_core.h"
-#include "platform/engine.h"
 #include "state/grades.h"
 
 namespace content {
@@ -355,8 +354,7 @@ void WireRoulette(CaseParts& p) {
     MainMenu& m = s.menu;
     CaseScript& roulette = p.roulette;
     m.opencasepan->AddComponent<platform::AudioSource>();
-    roulette.ac = {s.b.engine().resources.LoadClip("Sounds/tick"),
-                   s.b.engine().resources.LoadClip("Sounds/drop")};
+    roulette.ac = {s.b.resources().LoadClip("Sounds/tick"), s.b.resources().LoadClip("Sounds/drop")};
     if (!roulette.ac[0] || !roulette.ac[1]) throw BuildError("no Sounds/tick or Sounds/drop for the strip");
     roulette.dropcase = m.opencasepan;
     roulette.shop = m.shop;
@@ -419,7 +417,7 @@ void BuildCaseScreens(Builder& b, const Content& content) {
     WireRoulette(parts);
     for (const platform::ClassInfo* info :
          {&casechoose::StaticClass(), &CaseScript::StaticClass(), &Scroll::StaticClass()})
-        b.engine().registry.Add(*info);
+        b.registry().Add(*info);
 }
 
 } // namespace content

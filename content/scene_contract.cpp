@@ -5,7 +5,6 @@
 #include "content/scene_core.h"
 #include "games/ContractManager.h"
 #include "localisation/LiveCaption.h"
-#include "platform/engine.h"
 
 namespace content {
 
@@ -75,7 +74,7 @@ void BuildContractScreen(Builder& b) {
     MenuScene s = MainScreen(b);
     GameObject& panel = Made(b, panelPath);
     ContractManager& contract = *panel.AddComponent<ContractManager>();
-    b.engine().registry.Add(ContractManager::StaticClass());
+    b.registry().Add(ContractManager::StaticClass());
 
     GameObject& area = Made(b, std::string(panelPath) + "/weap-list");
     contract.weapcontent = &area;

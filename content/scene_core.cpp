@@ -4,13 +4,12 @@
 #include "content/contentcheck.h"
 #include "localisation/GradeCaption.h"
 #include "localisation/LiveCaption.h"
-#include "platform/engine.h"
 #include "state/grades.h"
 
 namespace content {
 
 Content LoadCoreContent(Builder& b) {
-    Loaded loaded = LoadAndCheck(b.engine().resources.AssetsDir());
+    Loaded loaded = LoadAndCheck(b.resources().AssetsDir());
     if (!loaded.errors.empty()) throw BuildError("content: " + loaded.errors.front());
     return std::move(loaded.content);
 }

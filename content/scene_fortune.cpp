@@ -9,7 +9,6 @@
 #include "games/FortuneWheel.h"
 #include "games/PointerFortuneSound.h"
 #include "games/fortunesectors.h"
-#include "platform/engine.h"
 
 namespace content {
 
@@ -153,8 +152,8 @@ void BuildFortune(Builder& b, const Content& content) {
     s.Button("fortuneopen", *m.profilepanel, Place::Anchored({1, 1}, {-30, -312}, {620, 46}),
              {{&s.audio, "Sound"}, {&m, "Fortune"}}, &caption, look::accent);
     caption->text = "WHEEL OF FORTUNE";
-    b.engine().registry.Add(FortuneWheel::StaticClass());
-    b.engine().registry.Add(PointerFortuneSound::StaticClass());
+    b.registry().Add(FortuneWheel::StaticClass());
+    b.registry().Add(PointerFortuneSound::StaticClass());
 }
 
 } // namespace content

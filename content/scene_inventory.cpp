@@ -2,7 +2,6 @@
 #include "content/scene_core.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/SaveWeapon.h"
-#include "platform/engine.h"
 
 namespace content {
 
@@ -19,7 +18,7 @@ void BuildInventoryViews(Builder& b) {
     b.Wire(menu->onValueChanged, *inventory, "ChooseView", {}, 1);
 
     BuildPager<InventoryManager>(s, bar, "InventoryPager");
-    b.engine().registry.Add(InventoryManager::StaticClass());
+    b.registry().Add(InventoryManager::StaticClass());
 }
 
 } // namespace content

@@ -12,7 +12,6 @@
 #include "localisation/language.h"
 #include "menu/LoadingCircle.h"
 #include "menu/QuickOpenSwitch.h"
-#include "platform/engine.h"
 #include "state/SaveLoad.h"
 
 namespace content {
@@ -64,8 +63,8 @@ namespace {
 // ---- Controllers and sounds ----
 
 platform::AudioClip* Clip(Builder& b, const std::string& name) {
-    platform::AudioClip* clip = b.engine().resources.LoadClip("Sounds/" + name);
-    if (!clip) throw BuildError("no sound Sounds/" + name + " in " + b.engine().resources.AssetsDir());
+    platform::AudioClip* clip = b.resources().LoadClip("Sounds/" + name);
+    if (!clip) throw BuildError("no sound Sounds/" + name + " in " + b.resources().AssetsDir());
     return clip;
 }
 
@@ -100,7 +99,7 @@ void WireSounds(MenuScene& s, GameObject& root) {
 
 // The knife pictures each case can drop, from the authored case lists.
 void FillCaseLists(Builder& b, MainMenu& menu) {
-    const Loaded loaded = LoadContent(std::filesystem::path(b.engine().resources.AssetsDir()) / "data");
+    const Loaded loaded = LoadContent(std::filesystem::path(b.resources().AssetsDir()) / "data");
     if (!loaded.errors.empty()) throw BuildError("content: " + loaded.errors.front());
     for (std::size_t i = 0; i < loaded.content.cases.size(); ++i) {
         MainMenu::Sprites* list = menu.CaseSprites(static_cast<int>(i));
@@ -442,15 +441,15 @@ void BuildMainMenu(Builder& b) {
     menu.blockimage = &blocker;
     BuildModalPanels(s, root);
 
-    b.engine().registry.Add(MainMenu::StaticClass());
-    b.engine().registry.Add(GradeCaption::StaticClass());
-    b.engine().registry.Add(LiveCaption::StaticClass());
-    b.engine().registry.Add(QuickOpenSwitch::StaticClass());
-    b.engine().registry.Add(SaveLoad::StaticClass());
-    b.engine().registry.Add(ButtonsAudio::StaticClass());
-    b.engine().registry.Add(LokalizationManager::StaticClass());
-    b.engine().registry.Add(LoadingCircle::StaticClass());
-    b.engine().registry.Add(loading::StaticClass());
+    b.registry().Add(MainMenu::StaticClass());
+    b.registry().Add(GradeCaption::StaticClass());
+    b.registry().Add(LiveCaption::StaticClass());
+    b.registry().Add(QuickOpenSwitch::StaticClass());
+    b.registry().Add(SaveLoad::StaticClass());
+    b.registry().Add(ButtonsAudio::StaticClass());
+    b.registry().Add(LokalizationManager::StaticClass());
+    b.registry().Add(LoadingCircle::StaticClass());
+    b.registry().Add(loading::StaticClass());
 }
 
 } // namespace content

@@ -4,7 +4,6 @@
 #include "content/scene_core.h"
 #include "online/DailyGiftController.h"
 #include "online/DailyGiftItem.h"
-#include "platform/engine.h"
 #include "state/SaveLoad.h"
 
 namespace content {
@@ -130,8 +129,8 @@ void BuildOnline(Builder& b) {
     WirePromoCodes(s);
     WireRatingPrompt(s);
     BuildBanner(s);
-    b.engine().registry.Add(DailyGiftController::StaticClass());
-    b.engine().registry.Add(DailyGiftItem::StaticClass());
+    b.registry().Add(DailyGiftController::StaticClass());
+    b.registry().Add(DailyGiftItem::StaticClass());
 }
 
 } // namespace content

@@ -9,7 +9,6 @@
 #include "games/WheelScript.h"
 #include "games/rouletscriptpointer.h"
 #include "games/roulettebands.h"
-#include "platform/engine.h"
 
 namespace content {
 
@@ -243,8 +242,8 @@ void BuildRoulette(Builder& b) {
     b.Image(block, {0, 0, 0, 0});
     block.SetActive(false);
     wheel.contentblock = &block;
-    b.engine().registry.Add(WheelScript::StaticClass());
-    b.engine().registry.Add(rouletscriptpointer::StaticClass());
+    b.registry().Add(WheelScript::StaticClass());
+    b.registry().Add(rouletscriptpointer::StaticClass());
 }
 
 } // namespace content

@@ -6,7 +6,6 @@
 #include "content/scene_menu.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/LiveCaption.h"
-#include "platform/engine.h"
 
 namespace content {
 
@@ -269,8 +268,8 @@ void BuildItemScreens(MenuScene& s, GameObject& screen) {
     BuildCases(s, screen);
     SaveWeapon& inventory = BuildInventory(s, screen);
     BuildContract(s, screen, inventory);
-    s.b.engine().registry.Add(SaveWeapon::StaticClass());
-    s.b.engine().registry.Add(HolderItem::StaticClass());
+    s.b.registry().Add(SaveWeapon::StaticClass());
+    s.b.registry().Add(HolderItem::StaticClass());
 }
 
 } // namespace content

@@ -6,7 +6,6 @@
 #include "inventory/Knifeshop.h"
 #include "inventory/ShopManager.h"
 #include "inventory/Shopmenu.h"
-#include "platform/engine.h"
 
 namespace content {
 
@@ -111,7 +110,7 @@ void BuildKnifeShop(Builder& b, const Content& content) {
     for (const platform::ClassInfo* info :
          {&Knifeshop::StaticClass(), &ItemHolder::StaticClass(), &ShopManager::StaticClass(),
           &Shopmenu::StaticClass(), &Buybutton::StaticClass()})
-        b.engine().registry.Add(*info);
+        b.registry().Add(*info);
 }
 
 } // namespace content

@@ -120,9 +120,9 @@ void BuildSignIn(Builder& b) {
     BuildMethods(s, ranks, google);
     WireErrorPanel(s, sync);
 
-    b.engine().registry.Add(RankManager::StaticClass());
-    b.engine().registry.Add(DBManager::StaticClass());
-    b.engine().registry.Add(GoogleSignInDemo::StaticClass());
+    b.registry().Add(RankManager::StaticClass());
+    b.registry().Add(DBManager::StaticClass());
+    b.registry().Add(GoogleSignInDemo::StaticClass());
 }
 
 } // namespace content

@@ -4,15 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "game/services.h"
 #include "games/contracttables.h"
 #include "inventory/HolderItem.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
-#include "state/SaveLoad.h"
 #include "state/items.h"
 
 platform::Ref<ContractManager> ContractManager::contractManager;
@@ -125,12 +124,8 @@ bool ContractManager::Acceptable(std::string& grade, bool& statTrack, int& resul
         }
     }
     if (!games::ContractResults(statTrack).contains(grade)) {
-        if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
-        if (MainMenu* menu = MainMenu::mainMenu.get()) {
-            if (menu->notetxt)
-                menu->notetxt->text = localisation::Say(engine(), localisation::messages::contractNoResult);
-            menu->StartRoutine(menu->NoteApp());
-        }
+        game::PlayErrorSound();
+        game::Notice(localisation::Say(engine(), localisation::messages::contractNoResult));
         return false;
     }
     return true;
@@ -169,7 +164,7 @@ void ContractManager::GoObmen() {
         blockimage->SetSiblingIndex(blockerPlace);
         blockimage->SetActive(true);
     }
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
 }
 
 // The result's name, grade and price beside its picture; the StatTrack mark is the inventory's own label.
@@ -240,5 +235,5 @@ void ContractManager::BackParent() {
 }
 
 void ContractManager::Advert() {
-    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->RewardedVideoBut());
+    game::RecheckRewardedVideos();
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "game/services.h"
 #include "games/fortunesectors.h"
 #include "games/roulettebands.h"
 #include "inventory/Knifeshop.h"
@@ -14,7 +15,6 @@
 #include "online/backend.h"
 #include "platform/engine.h"
 #include "protocol/paths.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
 
@@ -170,9 +170,9 @@ void FortuneWheel::Stop() {
 
 void FortuneWheel::PayPrize(FortunePrize prize) {
     if (prize == FortunePrize::Coins) {
-        state::AddCoins(engine().prefs, coinPrize);
+        state::AddCoins(prefs(), coinPrize);
         Write(whatwin, localisation::Say(engine(), messages::fortuneWon));
-        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+        game::SaveNow();
         return;
     }
     const Picture& image = *KnifeImage(prize);
@@ -230,8 +230,8 @@ platform::Routine FortuneWheel::CheckFortune() {
         Log("FortuneWheel.CheckFortune: the server time \"" + reply.body + "\" is no date-time");
         co_return;
     }
-    engine().prefs.SetString(keys::FortuneTime, reply.body);
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    prefs().SetString(keys::FortuneTime, reply.body);
+    game::SaveNow();
 }
 
 // ---- The won prize on screen ----

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 
+#include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
@@ -89,20 +90,17 @@ void Write(const W::Label& label, const std::string& text) {
 }
 
 void Click() {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
+    game::PlayClick();
 }
 
 void Save() {
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
 }
 
 // Bad input in the bet field is refused with a notice, as the game's other failures are.
 void Refuse(platform::Engine& engine, const localisation::Message& message) {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
-    MainMenu* menu = MainMenu::mainMenu.get();
-    if (!menu) return;
-    if (menu->notetxt) menu->notetxt->text = localisation::Say(engine, message);
-    menu->StartRoutine(menu->NoteApp());
+    game::PlayErrorSound();
+    game::Notice(localisation::Say(engine, message));
 }
 
 } // namespace
@@ -150,7 +148,7 @@ void WheelScript::Start() {
     wheelScript = this;
     Show(rewardbut, false);
     isGreen = isOrange = isBlack = false;
-    SetBalance(engine().prefs.GetInt(keys::Coins));
+    SetBalance(prefs().GetInt(keys::Coins));
 }
 
 void WheelScript::Update() {
@@ -313,12 +311,12 @@ void WheelScript::InputCorrect() {
 // back to "Coins" while bets stayed placed, and the balance alone would let those stakes ride for free.
 void WheelScript::Spin() {
     if (isSpin) return; // the stakes on the table are already paid
-    const std::int64_t left = std::int64_t{engine().prefs.GetInt(keys::Coins)} - HeldStakes();
+    const std::int64_t left = std::int64_t{prefs().GetInt(keys::Coins)} - HeldStakes();
     if (left < 0) {
         Refuse(engine(), localisation::messages::notEnoughCoins);
         return;
     }
-    SetBalance(state::AddCoins(engine().prefs, -HeldStakes()));
+    SetBalance(state::AddCoins(prefs(), -HeldStakes()));
     speed = static_cast<float>(engine().random.Range(250, 600));
     isSpin = true;
     Save();
@@ -369,10 +367,10 @@ void WheelScript::goparent(const std::string& historyTemplate) {
 // The newest entry goes last; the row keeps the last five.
 void WheelScript::AddHistory(const platform::GameObject& entryTemplate) {
     if (!rollhistory) return;
-    platform::GameObject& entry = engine().scene.Instantiate(entryTemplate, rollhistory.get());
+    platform::GameObject& entry = scene().Instantiate(entryTemplate, rollhistory.get());
     entry.SetPosition(rollhistory->position());
     entry.localScale = {1, 1, 1};
-    if (rollhistory->childCount() > historyLength) engine().scene.Destroy(*rollhistory->GetChild(0));
+    if (rollhistory->childCount() > historyLength) scene().Destroy(*rollhistory->GetChild(0));
 }
 
 void WheelScript::Settle(RouletteColour result) {
@@ -382,7 +380,7 @@ void WheelScript::Settle(RouletteColour result) {
     const float gross = static_cast<float>(totalplus);
     const float payout = gross - gross * payoutShare;
     const std::int32_t paid = RoundHalfEven(payout);
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     state::AddCoins(prefs, paid);
     const std::int32_t total = Clamp32(std::int64_t{prefs.GetInt(keys::Roulette)} + paid);
     prefs.SetInt(keys::Roulette, total);
@@ -423,7 +421,7 @@ void WheelScript::OfferCashback() {
 
 void WheelScript::ResetBets() {
     totalplus = totalminus = 0;
-    SetBalance(engine().prefs.GetInt(keys::Coins));
+    SetBalance(prefs().GetInt(keys::Coins));
     isSpin = false;
     Show(spinbut, true);
     for (const BetSlot& slot : betSlots) {

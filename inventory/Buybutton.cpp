@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <string>
 
+#include "game/services.h"
 #include "inventory/ItemHolder.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
-#include "menu/MainMenu.h"
-#include "platform/engine.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -27,17 +26,6 @@ void Buybutton::Describe(platform::ClassBuilder<Buybutton>& c) {
 }
 
 namespace {
-
-void Click() {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
-}
-
-void Notice(const std::string& text) {
-    MainMenu* menu = MainMenu::mainMenu.get();
-    if (!menu) return;
-    if (menu->notetxt) menu->notetxt->text = text;
-    menu->StartRoutine(menu->NoteApp());
-}
 
 // The card's unit price: its purchase control's, else its price label's.
 std::optional<std::int32_t> UnitPriceOf(const ItemHolder& card) {
@@ -73,12 +61,12 @@ void Buybutton::PlusWeap() {
     } else if (const auto quantity = Quantity(); quantity && *quantity < maxQuantity) {
         SetQuantity(std::max(*quantity + 1, 1));
     }
-    Click();
+    game::PlayClick();
 }
 
 void Buybutton::MinusWeap(std::int32_t k) {
     if (const auto quantity = Quantity(); quantity && *quantity > 1) SetQuantity(*quantity - 1);
-    if (k == 0) Click();
+    if (k == 0) game::PlayClick();
 }
 
 // The field takes digits only: anything else typed is dropped before the limits apply. The total is
@@ -123,17 +111,17 @@ void Buybutton::Buy(std::size_t position, const ItemHolder& card, std::int32_t q
         return;
     }
     const std::int64_t price = std::int64_t{*unitPrice} * quantity;
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     const std::int32_t coins = prefs.GetInt(state::keys::Coins);
     if (coins < price) {
-        Notice(localisation::Say(engine(), localisation::messages::notEnoughCoins));
-        if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+        game::Notice(localisation::Say(engine(), localisation::messages::notEnoughCoins));
+        game::PlayErrorSound();
         return;
     }
     state::AddCoins(prefs, -price);
     if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->BuyS();
-    Notice(card.weapName + " (" + std::to_string(quantity) +
-           localisation::Say(engine(), localisation::messages::boughtFor) + std::to_string(price));
+    game::Notice(card.weapName + " (" + std::to_string(quantity) +
+                 localisation::Say(engine(), localisation::messages::boughtFor) + std::to_string(price));
     const bool stattrack = card.itemStat && !card.itemStat->text.empty();
     if (SaveWeapon::saveWeapon)
         SaveWeapon::saveWeapon->SavingWeap(static_cast<std::int32_t>(position), quantity, stattrack);

@@ -4,15 +4,13 @@
 
 #include <charconv>
 
+#include "game/services.h"
 #include "games/ContractManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
-#include "progression/RankManager.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
@@ -40,7 +38,7 @@ constexpr std::size_t unsellableParts[] = {3, 4, 6};
 constexpr std::size_t contractSize = 10;
 
 void Click() {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
+    game::PlayClick();
 }
 
 void ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool shown) {
@@ -143,7 +141,7 @@ void HolderItem::CancelBuy() {
         for (const auto& child : shop->children())
             if (child->name == "Sell") panels.push_back(child.get());
         for (platform::GameObject* panel : panels) {
-            if (temp) engine().scene.Destroy(*temp);
+            if (temp) scene().Destroy(*temp);
             panel->SetActive(false);
             panel->SetParent(&gameObject(), true);
         }
@@ -171,8 +169,8 @@ void HolderItem::SellWeap() {
     if (temp) game.scene.Destroy(*temp);
     if (sellbutton) game.scene.Destroy(*sellbutton);
     game.scene.Destroy(gameObject());
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::PlayErrorSound();
+    game::SaveNow();
     if (!inventory) return;
     inventory->invitems.clear();
     inventory->itemHolderList.clear();
@@ -188,12 +186,8 @@ void HolderItem::PaySale(std::size_t record, std::int32_t paid) {
     if (const state::Grade* grade = state::FindGrade(knife.type))
         game.prefs.SetInt(keys::Exp, game.prefs.GetInt(keys::Exp) + grade->sellExp);
     state::AddCoins(game.prefs, paid);
-    if (MainMenu* menu = MainMenu::mainMenu.get()) {
-        if (menu->notetxt)
-            menu->notetxt->text = knife.weapName + localisation::Say(game, localisation::messages::soldFor) +
-                                  std::to_string(paid);
-        menu->StartRoutine(menu->NoteApp());
-    }
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
+    game::Notice(knife.weapName + localisation::Say(game, localisation::messages::soldFor) +
+                 std::to_string(paid));
+    game::CheckRank();
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(record));
 }

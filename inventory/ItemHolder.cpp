@@ -3,11 +3,10 @@
 
 #include <deque>
 
+#include "game/services.h"
 #include "inventory/purchase.h"
 #include "inventory/shoptext.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
 #include "state/grades.h"
 
 using H = ItemHolder;
@@ -63,7 +62,7 @@ void ItemHolder::Awake() {
 }
 
 void ItemHolder::Start() {
-    const platform::Scene& scene = engine().scene;
+    const platform::Scene& scene = this->scene();
     example = FindShown(scene, "Example");
     mainmenu = FindShown(scene, "MainMenu");
     shop = FindShown(scene, "Shop");
@@ -73,11 +72,11 @@ void ItemHolder::Start() {
 }
 
 void ItemHolder::ViewBuy() {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Sound();
+    game::PlayClick();
     ShowBlockers(mainmenu, true);
     Translate();
     if (blockImage && shop) {
-        platform::GameObject& blocker = engine().scene.Instantiate(*blockImage, shop.get());
+        platform::GameObject& blocker = scene().Instantiate(*blockImage, shop.get());
         // Named as the main menu's clean-up looks for it.
         blocker.name = blockImage->name + "(Clone)";
         temp = &blocker;
@@ -106,7 +105,7 @@ void ItemHolder::CancelBuy() {
     for (const auto& child : shop->children())
         if (child->name == "Buy") panels.push_back(child.get());
     for (platform::GameObject* panel : panels) {
-        if (temp) engine().scene.Destroy(*temp);
+        if (temp) scene().Destroy(*temp);
         panel->SetActive(false);
         panel->SetParent(&gameObject(), true);
     }

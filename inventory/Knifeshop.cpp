@@ -6,7 +6,6 @@
 #include "inventory/purchase.h"
 #include "localisation/LokalizationManager.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
 #include "state/grades.h"
 
 using K = Knifeshop;
@@ -55,11 +54,11 @@ void Knifeshop::FillList() {
     if (inventorypan) inventorypan->SetActive(false);
     if (!itemHolderPrefab || !Content) return;
     for (const Knifes& knife : knifelist) {
-        platform::GameObject& object = engine().scene.Instantiate(*itemHolderPrefab, Content.get());
+        platform::GameObject& object = scene().Instantiate(*itemHolderPrefab, Content.get());
         auto* card = object.GetComponent<ItemHolder>();
         if (!card) {
             Log("FillList: the shop card template has no ItemHolder");
-            engine().scene.Destroy(object);
+            scene().Destroy(object);
             return;
         }
         FillCard(*card, knife);

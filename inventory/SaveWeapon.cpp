@@ -6,14 +6,14 @@
 #include <optional>
 #include <stdexcept>
 
+#include "game/services.h"
 #include "games/ContractManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
-#include "progression/RankManager.h"
+#include "platform/prefs.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
@@ -90,12 +90,12 @@ void SaveWeapon::SortFunc2() {
 void SaveWeapon::Destroychild() {
     RemoveCards();
     if (SaveLoad::saveload) SaveLoad::saveload->Loading();
-    engine().prefs.SetInt(state::keys::WeapCount, static_cast<std::int32_t>(invitems.size()));
+    prefs().SetInt(state::keys::WeapCount, static_cast<std::int32_t>(invitems.size()));
 }
 
 HolderItem& SaveWeapon::MakeCard() {
     platform::GameObject& container = Content ? *Content : gameObject();
-    platform::GameObject& card = engine().scene.Instantiate(*itemHolderPrefab, &container);
+    platform::GameObject& card = scene().Instantiate(*itemHolderPrefab, &container);
     auto* holder = card.GetComponent<HolderItem>();
     if (!holder) throw std::logic_error("the inventory card template has no HolderItem");
     return *holder;
@@ -107,7 +107,7 @@ void SaveWeapon::RemoveCards() {
     for (const auto& child : container.children())
         if (child->GetComponent<HolderItem>()) cards.push_back(child.get());
     for (platform::GameObject* card : cards)
-        engine().scene.Destroy(*card);
+        scene().Destroy(*card);
 }
 
 // ---- Acquisitions -------------------------------------------------------------------------------------
@@ -134,8 +134,8 @@ void SaveWeapon::SavingWeap(std::int32_t i, std::int32_t b, bool stattrack) {
                               price.value_or(0), stattrack);
     }
     if (const state::Grade* grade = state::FindGrade(card.type)) AddExperience(b * grade->buyExp);
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::CheckRank();
+    game::SaveNow();
     // The new cards go with all the others: the rebuild shows the knives at the end of the list.
     invitems.clear();
     itemHolderList.clear();
@@ -154,7 +154,7 @@ void SaveWeapon::SavingWeap2(platform::Sprite* sprite, bool stat) {
                 invitems.emplace_back(knife.SpriteName, static_cast<std::int32_t>(invitems.size()),
                                       knife.type, knife.weapName, knife.knifePrice, stat);
     }
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
     Rebuild();
 }
 
@@ -191,8 +191,8 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
         if (contract && contract->upsmoke) contract->upsmoke->sprite = Named(smokes, grade->smokeUp);
     }
     if (grade) AddExperience(grade->contractExp);
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::CheckRank();
+    game::SaveNow();
     SortFunc2();
 }
 
@@ -204,7 +204,7 @@ void SaveWeapon::Rebuild() {
 }
 
 void SaveWeapon::AddExperience(std::int32_t amount) {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     prefs.SetInt(state::keys::Exp, prefs.GetInt(state::keys::Exp) + amount);
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
 
 platform::Ref<Shopmenu> Shopmenu::shopmenu;
 
@@ -41,9 +40,9 @@ void Shopmenu::content1show() {
     }
     if (pm) pm->content = cont1;
     std::vector<platform::GameObject*> openLists;
-    CollectOpenLists(engine().scene.Root(), openLists);
+    CollectOpenLists(scene().Root(), openLists);
     for (platform::GameObject* list : openLists)
-        engine().scene.Destroy(*list);
+        scene().Destroy(*list);
     Show(inventorypan, false);
     Show(content1, true);
 }

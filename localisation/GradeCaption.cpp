@@ -29,7 +29,7 @@ void GradeCaption::Update() {
         word_.clear();
         return;
     }
-    const int language = static_cast<int>(localisation::PlayerLanguage(engine().prefs, engine().device));
+    const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), engine().device));
     if (card->tag == word_ && language == language_) return;
     word_ = card->tag;
     language_ = language;

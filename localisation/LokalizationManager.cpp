@@ -56,7 +56,7 @@ void LokalizationManager::Describe(platform::ClassBuilder<LokalizationManager>& 
 
 void LokalizationManager::Start() {
     lokalizationManager = this;
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     if (prefs.HasKey(state::keys::Language)) {
         // A stored value outside the eleven names runs no routine at all.
         if (auto stored = localisation::FindLanguage(prefs.GetString(state::keys::Language))) Apply(*stored);
@@ -68,7 +68,7 @@ void LokalizationManager::Start() {
 void LokalizationManager::Update() {
     auto empty = [](const Label& label) { return label && label->text.empty(); };
     if (!empty(dropcur) && !empty(dropdlabel1) && !empty(dropdlabel2)) return;
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     const bool storedElsewhere = prefs.HasKey(state::keys::Language) &&
                                  !localisation::FindLanguage(prefs.GetString(state::keys::Language));
     if (storedElsewhere) return;
@@ -129,7 +129,7 @@ void LokalizationManager::Apply(Language language) {
     WriteCaptions(language);
     for (Label* label : {&dropdlabel1, &dropdlabel2, &showall1, &showall2})
         if (*label) (*label)->text = info.showAll;
-    engine().prefs.SetString(state::keys::Language, info.name);
+    prefs().SetString(state::keys::Language, info.name);
     if (dropcur) dropcur->text = info.menuCaption;
     if (languageMenu) {
         languageMenu->Hide();

@@ -2,7 +2,7 @@
 // effect cuts off the one still playing there.
 #include "menu/ButtonsAudio.h"
 
-#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "state/settingkeys.h"
 
 platform::Ref<ButtonsAudio> ButtonsAudio::buttonsAudio;
@@ -25,7 +25,7 @@ void ButtonsAudio::Describe(platform::ClassBuilder<ButtonsAudio>& c) {
 }
 
 void ButtonsAudio::Start() {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     if (!prefs.HasKey(state::keys::Sound)) prefs.SetInt(state::keys::Sound, 1);
     const std::int32_t sound = prefs.GetInt(state::keys::Sound);
     if (sound == 0 || sound == 1) ShowIndicators(sound == 1);
@@ -33,7 +33,7 @@ void ButtonsAudio::Start() {
 }
 
 void ButtonsAudio::Play(Source& source, platform::AudioClip* clip, bool gated) {
-    if (gated && engine().prefs.GetInt(state::keys::Sound) == 0) return;
+    if (gated && prefs().GetInt(state::keys::Sound) == 0) return;
     if (!source) return;
     source->clip = clip;
     source->Play();
@@ -79,17 +79,17 @@ void ButtonsAudio::Roulette2() {
 }
 
 void ButtonsAudio::BuyS() {
-    if (engine().prefs.GetInt(state::keys::Sound) == 0 || !as5) return;
+    if (prefs().GetInt(state::keys::Sound) == 0 || !as5) return;
     as5->volume = 0.4f;
     Play(as5, BuySom);
 }
 
 void ButtonsAudio::SoundDisable() {
-    engine().prefs.SetInt(state::keys::Sound, 0);
+    prefs().SetInt(state::keys::Sound, 0);
     ShowIndicators(false);
 }
 
 void ButtonsAudio::SoundOn() {
-    engine().prefs.SetInt(state::keys::Sound, 1);
+    prefs().SetInt(state::keys::Sound, 1);
     ShowIndicators(true);
 }

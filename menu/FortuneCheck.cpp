@@ -41,7 +41,7 @@ void MainMenu::FortuneOff() {
 }
 
 platform::Routine MainMenu::CheckFortune() {
-    const std::string last = engine().prefs.GetString(keys::FortuneTime);
+    const std::string last = prefs().GetString(keys::FortuneTime);
     if (last.empty()) {
         OfferFortune();
         co_return;

@@ -167,7 +167,7 @@ void MainMenu::Awake() {
 }
 
 void MainMenu::Start() {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     ResetPlayerId();
     prefs.SetInt(keys::GoToTimer, 0);
     NameCheck();
@@ -413,7 +413,7 @@ void MainMenu::ResetPlayerId() {
 // The roulette keeps its working balance and texts on its own controller; tab changes put them back.
 bool MainMenu::ResetRouletteBalance() {
     if (!WheelScript::wheelScript) return false;
-    WheelScript::wheelScript->SetBalance(engine().prefs.GetInt(keys::Coins));
+    WheelScript::wheelScript->SetBalance(prefs().GetInt(keys::Coins));
     return true;
 }
 
@@ -487,7 +487,7 @@ void MainMenu::LeaderBut() {
 // ---- Profile --------------------------------------------------------------------------------------------
 
 void MainMenu::Copy() {
-    const std::string id = engine().prefs.GetString(keys::googleid);
+    const std::string id = prefs().GetString(keys::googleid);
     for (const Input& input : {myidinput, myidinput2, myidinput3, myidinput4})
         Write(input, id);
     for (const Object& button : {myidbut, myidbut2, myidbut3, myidbut4})
@@ -497,7 +497,7 @@ void MainMenu::Copy() {
 }
 
 void MainMenu::NameCheck() {
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     const bool hasChosen = prefs.HasKey(keys::AnotherName), hasSignIn = prefs.HasKey(keys::username);
     if (!hasChosen && !hasSignIn) {
         Write(IF, "Player");
@@ -519,14 +519,14 @@ void MainMenu::NameCheck() {
 
 void MainMenu::ChangeName() {
     const std::string name = IF ? IF->text : std::string();
-    engine().prefs.SetString(keys::AnotherName, name);
+    prefs().SetString(keys::AnotherName, name);
     Write(IF, name);
     Write(playername, name);
     Write(playername2, name);
 }
 
 void MainMenu::UpdateProfile() {
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     NameCheck();
     const std::int32_t roulette = prefs.GetInt(keys::Roulette);
     Write(roulettetxt, roulette >= 0 ? std::to_string(roulette) : "0");

@@ -2,6 +2,7 @@
 #include "menu/QuickOpenSwitch.h"
 
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -24,19 +25,19 @@ void QuickOpenSwitch::Describe(platform::ClassBuilder<QuickOpenSwitch>& c) {
 
 void QuickOpenSwitch::Start() {
     quickOpenSwitch = this;
-    engine().prefs.SetInt(keys::QuickOpen, engine().local.GetInt(keys::QuickOpen).value_or(0) == 1 ? 1 : 0);
+    prefs().SetInt(keys::QuickOpen, engine().local.GetInt(keys::QuickOpen).value_or(0) == 1 ? 1 : 0);
     Draw();
 }
 
 void QuickOpenSwitch::Switch() {
-    const std::int32_t on = engine().prefs.GetInt(keys::QuickOpen) == 1 ? 0 : 1;
-    engine().prefs.SetInt(keys::QuickOpen, on);
+    const std::int32_t on = prefs().GetInt(keys::QuickOpen) == 1 ? 0 : 1;
+    prefs().SetInt(keys::QuickOpen, on);
     if (!engine().local.SetInt(keys::QuickOpen, on)) Log("QuickOpen: the device did not keep the switch");
     Draw();
 }
 
 void QuickOpenSwitch::Draw() {
-    const bool on = engine().prefs.GetInt(keys::QuickOpen) == 1;
+    const bool on = prefs().GetInt(keys::QuickOpen) == 1;
     if (track) track->color = on ? lit : unlit;
     if (knob) knob->rect.anchoredPosition.x = on ? knobTravel : -knobTravel;
 }

@@ -1,10 +1,11 @@
 // The main menu's rating prompt, version check and outward links.
+#include "game/services.h"
 #include "menu/MainMenu.h"
 #include "menu/links.h"
 #include "online/backend.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "protocol/paths.h"
-#include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
 using M = MainMenu;
@@ -39,12 +40,12 @@ void MainMenu::Zvezda(std::int32_t countzv) {
 
 void MainMenu::Like() {
     menu::OpenLink(*this, menu::StorePage(engine(), gamePackage));
-    engine().prefs.SetInt(state::keys::Like, 1);
+    prefs().SetInt(state::keys::Like, 1);
     if (fivestar && fivestar->activeSelf()) {
         Show(fivestar, false);
         Show(blockimage, false);
     }
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
 }
 
 void MainMenu::PozheOcenka() {

@@ -5,11 +5,11 @@
 
 #include "cases/CaseScript.h"
 #include "cases/casechoose.h"
+#include "game/services.h"
 #include "games/FortuneWheel.h"
 #include "games/WheelScript.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
 
@@ -91,14 +91,14 @@ void MainMenu::RewardVideo(std::int32_t i) {
 }
 
 void MainMenu::TempTime() {
-    engine().prefs.SetString(keys::LastRewardAd, engine().Now().ToText());
+    prefs().SetString(keys::LastRewardAd, engine().Now().ToText());
     RestartCountdown();
     ShowRewardButtons(false);
 }
 
 platform::Routine MainMenu::RewardedVideoBut() {
     co_await Seconds(0.1f);
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     const auto last = platform::ParseDateTime(prefs.GetString(keys::LastRewardAd));
     if (!last) {
         Log("RewardedVideoBut: no date-time of the last countdown restart");
@@ -121,7 +121,7 @@ platform::Routine MainMenu::NoteVideo() {
 }
 
 void MainMenu::onRewardedVideoLoaded(bool) {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     if (prefs.GetInt(keys::precache) == 1) return;
     StartRoutine(NoteVideo());
     prefs.SetInt(keys::precache, 1);
@@ -130,7 +130,7 @@ void MainMenu::onRewardedVideoLoaded(bool) {
 // The reward follows what is on screen: a pending cashback first decides only when the cases panel is
 // hidden; the fortune wheel pays only when neither applies.
 void MainMenu::onRewardedVideoFinished(double, const std::string&) {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     WheelScript* roulette = WheelScript::wheelScript.get();
     const bool cashback = roulette && roulette->rewvid;
     if (!cashback && casepan && casepan->activeSelf()) {
@@ -140,7 +140,7 @@ void MainMenu::onRewardedVideoFinished(double, const std::string&) {
         readyvid = false;
     } else if (cashback) {
         state::AddCoins(prefs, roulette->rewardcash);
-        if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+        game::SaveNow();
         RestartCountdown();
         prefs.SetInt(keys::precache, 0);
         ShowRewardButtons(false);
@@ -161,7 +161,7 @@ void MainMenu::onRewardedVideoFinished(double, const std::string&) {
 // An abandoned video pays nothing; the finish callback pays a watched one.
 void MainMenu::onRewardedVideoClosed(bool finished) {
     if (finished) return;
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     RestartCountdown();
     prefs.SetInt(keys::cache2, 0);
     prefs.SetInt(keys::precache, 0);

@@ -6,6 +6,7 @@
 #include "menu/links.h"
 #include "online/backend.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
@@ -37,7 +38,7 @@ platform::Routine SaveLoad::Reklgamecheck() {
         Log("Reklgamecheck: " + reply.error);
         co_return;
     }
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     if (prefs.GetInt(keys::CaseCount) < casesForBanner) co_return;
     const std::optional<std::int32_t> number = online::WholeNumberReply(reply);
     if (!number) {
@@ -60,7 +61,7 @@ platform::Routine SaveLoad::Reklurl() {
         Log("Reklurl: " + reply.error);
         co_return;
     }
-    engine().prefs.SetString(keys::Reklbutton, reply.body);
+    prefs().SetString(keys::Reklbutton, reply.body);
 }
 
 // The banner shows when its picture arrives, whether or not the link has.
@@ -82,11 +83,11 @@ platform::Routine SaveLoad::Reklcor(std::int32_t reklbool) {
     ShowBlocker(true);
     Show(playnow, true);
     Show(rekl, true);
-    engine().prefs.SetInt(keys::Lastrekl, reklbool);
+    prefs().SetInt(keys::Lastrekl, reklbool);
 }
 
 void SaveLoad::DownloadGameRekl() {
-    menu::OpenLink(*this, engine().prefs.GetString(keys::Reklbutton));
+    menu::OpenLink(*this, prefs().GetString(keys::Reklbutton));
     HideRekl();
 }
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "game/services.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
 #include "online/DailyGiftItem.h"
 #include "online/backend.h"
 #include "platform/engine.h"
@@ -107,7 +107,7 @@ platform::Routine DailyGiftController::GetCase() {
 }
 
 void DailyGiftController::DropEarlierProgress(std::int32_t today) {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     const std::int32_t count = prefs.GetInt(keys::Dailyrew);
     if (prefs.GetInt(keys::olday) != today && count != -1 && count != 0) prefs.SetInt(keys::Dailyrew, 0);
 }
@@ -116,7 +116,7 @@ void DailyGiftController::DropEarlierProgress(std::int32_t today) {
 
 void DailyGiftController::CheckRew() {
     // Until the case count has arrived the task has no size, and no number of cases completes it.
-    if (CaseCount > 0 && engine().prefs.GetInt(keys::Dailyrew) >= CaseCount) PayReward();
+    if (CaseCount > 0 && prefs().GetInt(keys::Dailyrew) >= CaseCount) PayReward();
     SetInfos();
 }
 
@@ -124,15 +124,10 @@ void DailyGiftController::PayReward() {
     platform::Engine& game = engine();
     game.prefs.SetInt(keys::Dailyrew, -1);
     state::AddCoins(game.prefs, MoneyCount);
-    if (MainMenu::mainMenu) {
-        MainMenu& menu = *MainMenu::mainMenu;
-        if (menu.notetxt2)
-            menu.notetxt2->text =
-                localisation::Say(game, localisation::messages::dailyDone) + std::to_string(MoneyCount) + "!";
-        menu.StartRoutine(menu.NoteAppLvl());
-    }
+    game::LevelNotice(localisation::Say(game, localisation::messages::dailyDone) +
+                      std::to_string(MoneyCount) + "!");
     CanUserGetGift = true;
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
 }
 
 // ---- The cells ----------------------------------------------------------------------------------------
@@ -148,7 +143,7 @@ void DailyGiftController::SetInfos() {
         Log("SetInfos: today's day number has not arrived");
         return;
     }
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     const std::int32_t olday = prefs.GetInt(keys::olday);
     const std::int64_t first = online::FirstDayOfWeek(*today);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -178,7 +173,7 @@ void DailyGiftController::SetInfos() {
 
 // Every day before today is drawn done, whether or not its task was completed.
 std::int32_t DailyGiftController::StatusOf(std::int32_t day, std::int32_t today, std::int32_t olday) {
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     if (day < today) return 2;
     if (olday == day && prefs.GetInt(keys::Dailyrew) >= CaseCount) return 2;
     if (prefs.GetInt(keys::Dailyrew) == -1 && olday == day) return 2;
@@ -187,7 +182,7 @@ std::int32_t DailyGiftController::StatusOf(std::int32_t day, std::int32_t today,
 
 void DailyGiftController::RedrawProgress() {
     TranslateIZ();
-    const std::int32_t count = engine().prefs.GetInt(keys::Dailyrew);
+    const std::int32_t count = prefs().GetInt(keys::Dailyrew);
     for (const auto& cell : items)
         if (cell && cell->CurrentDay && cell->CurrentDay->activeSelf() && cell->numberof && count >= 0)
             cell->numberof->text = std::to_string(count) + IZ + std::to_string(CaseCount);

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
 #include "platform/engine.h"
 #include "protocol/paths.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
 
@@ -114,11 +114,11 @@ void MainMenu::CheckPromo(std::int32_t money, std::string fromserver) {
         Finish(*this, messages::promoUsed);
     }
     if (used) return;
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     const std::int32_t coins = state::AddCoins(prefs, money);
     if (moneytxt) moneytxt->text = std::to_string(coins);
     promo.push_back(promolist{1, fromserver});
     // The reward is saved before the player is told.
-    if (SaveLoad::saveload) SaveLoad::saveload->Saving();
+    game::SaveNow();
     Finish(*this, messages::promoPaid, std::to_string(money));
 }

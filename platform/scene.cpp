@@ -17,6 +17,14 @@ Engine& Component::engine() const {
     return owner_->scene().engine();
 }
 
+Scene& Component::scene() const {
+    return engine().scene;
+}
+
+Prefs& Component::prefs() const {
+    return engine().prefs;
+}
+
 void Component::StartRoutine(Routine routine) {
     engine().routines.Start(*this, std::move(routine));
 }

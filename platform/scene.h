@@ -14,6 +14,7 @@
 namespace platform {
 
 class Engine;
+class Prefs;
 class GameObject;
 class Scene;
 class BoxCollider2D;
@@ -38,6 +39,9 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
     Engine& engine() const;
+    // The two services nearly every controller uses, reachable without the engine's header.
+    Scene& scene() const;
+    Prefs& prefs() const;
     // Starts a routine at once; it runs until its first wait and belongs to this component.
     void StartRoutine(Routine routine);
     // Starts an operation that returns a routine, by its registered name; a name that starts nothing

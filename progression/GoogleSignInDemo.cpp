@@ -2,6 +2,7 @@
 #include "progression/GoogleSignInDemo.h"
 
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "progression/RankManager.h"
 #include "state/settingkeys.h"
 
@@ -79,7 +80,7 @@ void GoogleSignInDemo::OnAuthenticationFinished(const platform::GoogleAccount& t
         ShowSignInButtons();
         return;
     }
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     AddToInformation(task.name);
     if (id) id->text = task.name;
     prefs.SetString(keys::username, task.name);

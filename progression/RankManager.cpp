@@ -7,8 +7,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/services.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "platform/engine.h"
 #include "platform/json.h"
@@ -134,7 +134,7 @@ void RankManager::Authentification() {
 // ---- Ranks --------------------------------------------------------------------------------------------
 
 void RankManager::Levels() {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     if (prefs.GetInt(keys::Rank) == 0) prefs.SetInt(keys::Rank, 1);
     const std::int32_t current = prefs.GetInt(keys::Rank);
     const std::int32_t exp = prefs.GetInt(keys::Exp);
@@ -158,18 +158,15 @@ void RankManager::Levels() {
 }
 
 void RankManager::UpdateName() {
-    const std::string name = RankName(engine().prefs.GetInt(keys::Rank));
+    const std::string name = RankName(prefs().GetInt(keys::Rank));
     if (!name.empty() && rank) rank->text = name;
 }
 
 void RankManager::NoteRank() {
     UpdateName();
     if (!MainMenu::mainMenu) return;
-    MainMenu& menu = *MainMenu::mainMenu;
-    const std::string name = rank ? rank->text : RankName(engine().prefs.GetInt(keys::Rank));
-    if (menu.notetxt2)
-        menu.notetxt2->text = localisation::Say(engine(), localisation::messages::rankUp) + name + "!";
-    menu.StartRoutine(menu.NoteAppLvl());
+    const std::string name = rank ? rank->text : RankName(prefs().GetInt(keys::Rank));
+    game::LevelNotice(localisation::Say(engine(), localisation::messages::rankUp) + name + "!");
 }
 
 void RankManager::GetTheAchiv(std::string id) {
@@ -183,11 +180,8 @@ void RankManager::AchivBut() {
     platform::Engine& game = engine();
     game.gamesPlatform.ShowAchievements();
     if (game.device.reachable && game.gamesPlatform.Authenticated()) return;
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
-    if (!MainMenu::mainMenu) return;
-    MainMenu& menu = *MainMenu::mainMenu;
-    if (menu.notetxt) menu.notetxt->text = localisation::Say(game, localisation::messages::noPlayServices);
-    menu.StartRoutine(menu.NoteApp());
+    game::PlayErrorSound();
+    game::Notice(localisation::Say(game, localisation::messages::noPlayServices));
 }
 
 std::string RankManager::PercentText(float fill) {
@@ -200,10 +194,10 @@ std::string RankManager::PercentText(float fill) {
 }
 
 void RankManager::Update() {
-    const std::int32_t current = engine().prefs.GetInt(keys::Rank);
+    const std::int32_t current = prefs().GetInt(keys::Rank);
     float fill = 0;
     if (current != 0) {
-        const auto exp = static_cast<float>(engine().prefs.GetInt(keys::Exp));
+        const auto exp = static_cast<float>(prefs().GetInt(keys::Exp));
         fill = current == 17 ? exp * 0.00001f : (0.001f / static_cast<float>(current)) * exp;
     }
     fill = std::clamp(fill, 0.0f, 1.0f);
@@ -239,7 +233,7 @@ void RankManager::HandOverToSync(std::int32_t method) {
         Show(sync.progressbar, false);
         Show(sync.errorpan, false);
     }
-    engine().prefs.SetInt(keys::whatlog, method);
+    prefs().SetInt(keys::whatlog, method);
 }
 
 // A failed retry from the error panel (the sign-in panel is gone by then) opens that panel again.
@@ -354,7 +348,7 @@ void RankManager::NameCallBack(const platform::GraphResult& result) {
     const platform::Json answer = platform::Json::parse(result.text, nullptr, false);
     const bool named =
         answer.is_object() && answer.contains("first_name") && answer["first_name"].is_string();
-    engine().prefs.SetString(keys::username, named ? answer["first_name"].get<std::string>() : "");
+    prefs().SetString(keys::username, named ? answer["first_name"].get<std::string>() : "");
 }
 
 void RankManager::ImageCallBack(const platform::GraphResult& result) {

@@ -2,12 +2,13 @@
 // Every request builds its form from the settings store at the moment it is sent.
 #include "state/DBManager.h"
 
+#include "game/services.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 #include "progression/RankManager.h"
 #include "protocol/paths.h"
 #include "state/SaveLoad.h"
@@ -41,14 +42,14 @@ void DBManager::ShowProgress(bool shown) {
 // ---- Operations ---------------------------------------------------------------------------------------
 
 void DBManager::Aut() {
-    if (engine().prefs.GetString(keys::googleid).empty()) return;
+    if (prefs().GetString(keys::googleid).empty()) return;
     StartRoutine(RegisterUser());
     StartRoutine(GetUser());
 }
 
 void DBManager::BUTTONFOR() {
     // Without an account there is nowhere to upload; the record waits under "SaveData".
-    if (engine().prefs.GetString(keys::googleid).empty()) {
+    if (prefs().GetString(keys::googleid).empty()) {
         Log("BUTTONFOR: not signed in, the save stays local");
         return;
     }
@@ -59,13 +60,8 @@ void DBManager::Reconnect() {
     platform::Engine& game = engine();
     if (!game.device.reachable) {
         ShowProgress(false);
-        if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
-        if (MainMenu::mainMenu) {
-            MainMenu& menu = *MainMenu::mainMenu;
-            if (menu.notetxt)
-                menu.notetxt->text = localisation::Say(game, localisation::messages::noConnection);
-            menu.StartRoutine(menu.NoteApp());
-        }
+        game::PlayErrorSound();
+        game::Notice(localisation::Say(game, localisation::messages::noConnection));
         return;
     }
     if (game.gamesPlatform.Authenticated()) {
@@ -94,7 +90,7 @@ void DBManager::SignInAgain() {
         inventory.itemHolderList.clear();
         inventory.Destroychild();
     }
-    if (RankManager::rankManager) RankManager::rankManager->Aut(engine().prefs.GetInt(keys::whatlog));
+    if (RankManager::rankManager) RankManager::rankManager->Aut(prefs().GetInt(keys::whatlog));
     ShowProgress(true);
 }
 
@@ -114,7 +110,7 @@ platform::Routine DBManager::RegisterUser() {
 }
 
 platform::Routine DBManager::GetUser() {
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     Form form{{"Id", prefs.GetString(keys::googleid)}, {"SaveFile", prefs.GetString(keys::SaveData)}};
     const platform::HttpReply reply =
         co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::GetUser), std::move(form));
@@ -131,7 +127,7 @@ platform::Routine DBManager::GetUser() {
             co_return;
         }
     }
-    engine().prefs.SetString(keys::SaveData, reply.body);
+    this->prefs().SetString(keys::SaveData, reply.body);
     if (SaveLoad::saveload) SaveLoad::saveload->Loading();
     if (RankManager::rankManager && RankManager::rankManager->autpan)
         RankManager::rankManager->autpan->SetActive(false);
@@ -151,7 +147,7 @@ platform::Routine DBManager::SetCoin() {
 
 // A refused upload opens the error panel; the reconnect signs in again only once the record is held.
 platform::Routine DBManager::Upload(std::string what, bool thenSignIn) {
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     Form form{{"Id", prefs.GetString(keys::googleid)},
               {"SaveFile", prefs.GetString(keys::SaveData)},
               {"LastSeen", prefs.GetString(keys::LastSeen)},
@@ -176,7 +172,7 @@ platform::Routine DBManager::RegisterEmail() {
 // reply only goes to the log.
 platform::Routine DBManager::Register(std::string what, const char* path, const char* field,
                                       const char* key) {
-    const platform::Prefs& prefs = engine().prefs;
+    const platform::Prefs& prefs = this->prefs();
     Form form;
     if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
         form = {{"Id", id}, {field, prefs.GetString(key)}};

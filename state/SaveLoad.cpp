@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/services.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
 #include "platform/engine.h"
 #include "platform/json.h"
+#include "platform/prefs.h"
 #include "progression/RankManager.h"
 #include "state/DBManager.h"
 #include "state/grades.h"
@@ -33,7 +35,7 @@ void SaveLoad::Awake() {
 // ---- Saving -----------------------------------------------------------------------------------------
 
 SaveData SaveLoad::Pack() {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     SaveData record;
     if (SaveWeapon::saveWeapon) {
         for (const InvWeapon& knife : SaveWeapon::saveWeapon->invitems)
@@ -63,14 +65,14 @@ SaveData SaveLoad::Pack() {
 
 void SaveLoad::Saving() {
     const SaveData record = Pack();
-    engine().prefs.SetString(keys::SaveData, platform::ToJsonText(record));
+    prefs().SetString(keys::SaveData, platform::ToJsonText(record));
     if (DBManager::dBManager) DBManager::dBManager->BUTTONFOR();
 }
 
 // ---- Loading ----------------------------------------------------------------------------------------
 
 void SaveLoad::Loading() {
-    const std::string text = engine().prefs.GetString(keys::SaveData);
+    const std::string text = prefs().GetString(keys::SaveData);
     if (text.empty()) {
         LoadNewPlayer();
         return;
@@ -83,19 +85,19 @@ void SaveLoad::Loading() {
     // A loaded inventory is never loaded twice; callers that want a reload empty the lists first.
     const bool loaded = SaveWeapon::saveWeapon && !SaveWeapon::saveWeapon->itemHolderList.empty();
     if (!loaded) Unpack(parsed.record, parsed.hasName2);
-    if (MainMenu::mainMenu) MainMenu::mainMenu->UpdateProfile();
+    game::RefreshProfile();
 }
 
 void SaveLoad::LoadNewPlayer() {
     HideSignIn();
-    engine().prefs.SetInt(keys::Dailyrew, 0);
+    prefs().SetInt(keys::Dailyrew, 0);
     StartDayRequest();
     if (MainMenu::mainMenu) MainMenu::mainMenu->NameCheck();
-    engine().prefs.SetInt(keys::GoToTimer, 1);
+    prefs().SetInt(keys::GoToTimer, 1);
 }
 
 void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
-    platform::Prefs& prefs = engine().prefs;
+    platform::Prefs& prefs = this->prefs();
     if (MainMenu::mainMenu) MainMenu::mainMenu->promo = record.promo;
     prefs.SetInt(keys::Rank, record.rank);
     prefs.SetInt(keys::Exp, record.exp);
@@ -120,7 +122,7 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
     StartDayRequest();
 
     ShowRankPicture(record.rank);
-    if (RankManager::rankManager) RankManager::rankManager->Levels();
+    game::CheckRank();
 
     RebuildInventory(record);
 
@@ -183,7 +185,7 @@ void SaveLoad::RebuildInventory(const SaveData& record) {
             inventory.invitems.emplace_back(saved.SpriteName, saved.knifeID, saved.type, saved.weapName,
                                             saved.knifePrice, saved.stattrack);
             FillCard(card, saved, picture, gradePicture);
-            engine().prefs.SetInt(keys::WeapCount, static_cast<std::int32_t>(record.shopList.size()));
+            prefs().SetInt(keys::WeapCount, static_cast<std::int32_t>(record.shopList.size()));
         }
     }
 }
@@ -203,8 +205,8 @@ void SaveLoad::HideSignIn() {
 void SaveLoad::Delete() {
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(state::PrivateDataFolder()) / "shop.wok", ignored);
-    engine().prefs.SetInt(keys::Rank, 0);
-    engine().prefs.SetInt(keys::Exp, 0);
+    prefs().SetInt(keys::Rank, 0);
+    prefs().SetInt(keys::Exp, 0);
 }
 
 // ---- Helpers ----------------------------------------------------------------------------------------
