@@ -89,14 +89,6 @@ void Write(const W::Label& label, const std::string& text) {
     if (label) label->text = text;
 }
 
-void Click() {
-    game::PlayClick();
-}
-
-void Save() {
-    game::SaveNow();
-}
-
 // Bad input in the bet field is refused with a notice, as the game's other failures are.
 void Refuse(platform::Engine& engine, const localisation::Message& message) {
     game::PlayErrorSound();
@@ -240,7 +232,7 @@ bool WheelScript::Acceptable(const BetEntry& entry) {
 // ---- Amount editors --------------------------------------------------------------------------------------
 
 void WheelScript::Plus() {
-    Click();
+    game::PlayClick();
     const BetEntry entry = Entered();
     if (balance < minimumBalance || entry.Other()) return;
     if (entry.EmptyOrZero()) {
@@ -252,7 +244,7 @@ void WheelScript::Plus() {
 
 void WheelScript::Minus() {
     if (balance <= minimumBalance) return;
-    Click();
+    game::PlayClick();
     const BetEntry entry = Entered();
     if (entry.Other()) return;
     if (entry.EmptyOrZero()) {
@@ -319,7 +311,7 @@ void WheelScript::Spin() {
     SetBalance(state::AddCoins(prefs(), -HeldStakes()));
     speed = static_cast<float>(engine().random.Range(250, 600));
     isSpin = true;
-    Save();
+    game::SaveNow();
     Show(leftblock, true);
     Show(contentblock, true);
     Show(spinbut, false);
@@ -386,7 +378,7 @@ void WheelScript::Settle(RouletteColour result) {
     prefs.SetInt(keys::Roulette, total);
     if (MainMenu::mainMenu && MainMenu::mainMenu->roulettetxt)
         MainMenu::mainMenu->roulettetxt->text = total >= 0 ? std::to_string(total) : "0";
-    Save();
+    game::SaveNow();
     ShowResult(payout, paid);
 }
 

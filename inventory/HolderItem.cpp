@@ -37,10 +37,6 @@ namespace {
 constexpr std::size_t unsellableParts[] = {3, 4, 6};
 constexpr std::size_t contractSize = 10;
 
-void Click() {
-    game::PlayClick();
-}
-
 void ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool shown) {
     if (!mainmenu) return;
     for (const char* name : {"leftblock", "upblock"})
@@ -78,7 +74,7 @@ std::optional<std::int32_t> HolderItem::SalePrice() const {
 }
 
 void HolderItem::ViewBuy() {
-    Click();
+    game::PlayClick();
     const std::optional<std::int32_t> sale = SalePrice();
     if (!sale) Log("ViewBuy: the price label \"" + (itemPrice ? itemPrice->text : "") + "\" is no number");
     if (cost) cost->text = std::to_string(sale.value_or(0));
@@ -146,7 +142,7 @@ void HolderItem::CancelBuy() {
             panel->SetParent(&gameObject(), true);
         }
     }
-    Click();
+    game::PlayClick();
 }
 
 void HolderItem::SellWeap() {
