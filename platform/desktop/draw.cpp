@@ -473,9 +473,15 @@ void SceneRenderer::Submit(Geometry g, SDL_Texture* texture, bool opaque) {
     q.bounds = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
     // Of the shapes, only a single upright rectangle fills its whole bounds.
     const std::vector<SDL_Vertex>& v = q.geometry.vertices;
-    q.opaque = opaque && v.size() == 4 && v[0].position.y == v[1].position.y &&
-               v[1].position.x == v[2].position.x && v[2].position.y == v[3].position.y &&
-               v[3].position.x == v[0].position.x;
+    const bool upright = v.size() == 4 && v[0].position.y == v[1].position.y &&
+                         v[1].position.x == v[2].position.x && v[2].position.y == v[3].position.y &&
+                         v[3].position.x == v[0].position.x;
+    q.opaque = opaque && upright;
+    q.solid = upright && !texture && std::all_of(v.begin(), v.end(), [&](const SDL_Vertex& vertex) {
+                  const SDL_Color& a = vertex.color;
+                  const SDL_Color& b = v.front().color;
+                  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+              });
     queue_.push_back(std::move(q));
 }
 
@@ -487,7 +493,10 @@ void SceneRenderer::Flush() {
         hidden[i] = std::any_of(covers.begin(), covers.end(), [&](const SDL_FRect& c) {
             return b.x >= c.x && b.y >= c.y && b.x + b.w <= c.x + c.w && b.y + b.h <= c.y + c.h;
         });
-        if (queue_[i].opaque && !hidden[i]) covers.push_back(b);
+        if (hidden[i]) continue;
+        // Cut or not, an opaque drawing still hides its whole bounds: the cut part lies under its cover.
+        if (queue_[i].solid) Uncover(queue_[i], covers);
+        if (queue_[i].opaque) covers.push_back(b);
     }
     for (std::size_t i = 0; i < queue_.size(); ++i) {
         if (hidden[i]) continue;
@@ -498,6 +507,39 @@ void SceneRenderer::Flush() {
                            static_cast<int>(q.geometry.indices.size()));
     }
     queue_.clear();
+}
+
+void SceneRenderer::Uncover(Queued& q, const std::vector<SDL_FRect>& covers) {
+    const SDL_FRect& b = q.bounds;
+    SDL_FRect best{};
+    float most = 0;
+    for (const SDL_FRect& c : covers) {
+        const float w = std::min(b.x + b.w, c.x + c.w) - std::max(b.x, c.x);
+        const float h = std::min(b.y + b.h, c.y + c.h) - std::max(b.y, c.y);
+        if (w > 0 && h > 0 && w * h > most) {
+            most = w * h;
+            best = c;
+        }
+    }
+    if (most <= 0) return;
+    // The bands above and below the cover, then the parts left and right of it.
+    const float top = std::max(b.y, best.y), bottom = std::min(b.y + b.h, best.y + best.h);
+    const std::array<SDL_FRect, 4> parts{
+        SDL_FRect{b.x, b.y, b.w, top - b.y}, SDL_FRect{b.x, bottom, b.w, b.y + b.h - bottom},
+        SDL_FRect{b.x, top, best.x - b.x, bottom - top},
+        SDL_FRect{best.x + best.w, top, b.x + b.w - best.x - best.w, bottom - top}};
+    const SDL_Color color = q.geometry.vertices.front().color;
+    Geometry g;
+    for (const SDL_FRect& r : parts) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        const int base = static_cast<int>(g.vertices.size());
+        for (SDL_FPoint p : {SDL_FPoint{r.x, r.y}, SDL_FPoint{r.x + r.w, r.y},
+                             SDL_FPoint{r.x + r.w, r.y + r.h}, SDL_FPoint{r.x, r.y + r.h}})
+            g.vertices.push_back(SDL_Vertex{p, color, SDL_FPoint{0, 0}});
+        for (int i : {0, 1, 2, 0, 2, 3})
+            g.indices.push_back(base + i);
+    }
+    q.geometry = std::move(g);
 }
 
 SDL_Rect SceneRenderer::ClipPixels(const Clip& clip) const {

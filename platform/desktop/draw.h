@@ -107,12 +107,15 @@ private:
         Clip clip;
         SDL_FRect bounds{};
         bool opaque = false; // every pixel within bounds ends up its own colour
+        bool solid = false;  // one untextured upright rectangle in one colour
     };
 
     // Queues a drawing under the current clip; opaque when its texture and colour hide what lies beneath.
     void Submit(Geometry g, SDL_Texture* texture, bool opaque = false);
     // Draws what is queued, leaving out what falls outside its clip or under a later opaque drawing.
     void Flush();
+    // Cuts out of a solid rectangle the part under the later opaque drawing that hides most of it.
+    static void Uncover(Queued& q, const std::vector<SDL_FRect>& covers);
     void SetClip(const Clip& clip);
     SDL_Rect ClipPixels(const Clip& clip) const;
     void Quad(Geometry& g, const platform::Affine& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,

@@ -328,5 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // Its bounding box holds the red square; its corners do not reach the square's.
                       CoverCase{"TurnedAnEighth", kWhite, 100, 45, false, false, {-45, 45}, true},
                       CoverCase{"ClearPixelsInItsPicture", kWhite, 200, 0, true, false, {40, 0}, true},
+                      // A smaller opaque cover leaves a frame of red on every side.
+                      CoverCase{"SmallerLeavesTheTop", kWhite, 60, 0, false, false, {0, 40}, true},
+                      CoverCase{"SmallerLeavesTheBottom", kWhite, 60, 0, false, false, {0, -40}, true},
+                      CoverCase{"SmallerLeavesTheLeft", kWhite, 60, 0, false, false, {-40, 0}, true},
+                      CoverCase{"SmallerLeavesTheRight", kWhite, 60, 0, false, false, {40, 0}, true},
+                      CoverCase{"SmallerHidesTheMiddle", kWhite, 60, 0, false, false, {0, 0}, false},
                       CoverCase{"CutOffByAScrollView", kWhite, 200, 0, false, true, {0, -40}, true}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
