@@ -5,7 +5,6 @@
 //
 // Without a DISPLAY it starts itself again under xvfb-run.
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/xvfb.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/window.h"
 #include "platform/engine.h"
@@ -218,16 +218,7 @@ int main(int argc, char** argv) {
     int frames = 2000;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(10, std::atoi(argv[i + 1]));
-    if (!std::getenv("DISPLAY")) {
-        std::vector<char*> again{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                 const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x720x24")};
-        for (int i = 0; i < argc; ++i)
-            again.push_back(argv[i]);
-        again.push_back(nullptr);
-        execvp("xvfb-run", again.data());
-        std::perror("bench_desktop: xvfb-run");
-        return 1;
-    }
+    bench::EnsureDisplay(argc, argv, "bench_desktop");
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     int objects = 0;
     const std::string renderer = RendererName(objects);

@@ -1,8 +1,11 @@
 // The browser build beside the desktop's: the page's sizes, the time from navigation to the sign-in
-// screen on loopback, and the frame time while a case's strip rolls in headless Chromium, with
-// bench_desktop's figures under Xvfb from the same run.
+// screen on loopback, and the frame time while a case's strip rolls, in headless Chromium and in the
+// game's own window under Xvfb, on the same script against the same server in one run.
 //
 //   bench_web [--seconds S]
+//
+// Without a DISPLAY it starts itself again under xvfb-run.
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "apps/console/console.h"
+#include "apps/game/launch.h"
+#include "bench/xvfb.h"
+#include "platform/desktop/window.h"
 #include "tests/web/browser.h"
 
 using namespace web_test;
 using namespace knifecase::server::support;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
@@ -64,46 +77,135 @@ bool MeasureStart(Browser& browser, const std::string& url) {
     return true;
 }
 
-// Frames of the page's own clock while the strip rolls: the main loop's work (events, the engine's
-// frame, drawing) and the time between animation frames, which also holds the browser's compositing.
-bool MeasureRoll(Browser& browser, const std::string& url, double seconds) {
+// From the main menu to a case's strip rolling: the device's sign-in, coins, the case screen, an opening.
+const std::vector<std::string> kToRolling{"tap MainMenu/autpan/podklbut2",
+                                          "wait 3",
+                                          "pref set Coins int 100000",
+                                          "call MainMenu.caseandshop",
+                                          "call casechoose.opencase 3",
+                                          "call casechoose.podtv 3",
+                                          "call casechoose.Ok"};
+constexpr const char* kSpeed = "get CaseScript.scrollSpeed";
+
+// The reply to kSpeed while the strip still moves.
+bool Rolling(const std::string& reply) {
+    return reply.find("\"value\":-") != std::string::npos;
+}
+
+// Milliseconds of each frame: the main loop's work (events, the engine's frame, drawing commands), the
+// same until the picture is drawn, and the time from one frame's start to the next.
+struct Frames {
+    std::vector<double> work, drawn, between;
+    bool rolling = false;
+};
+
+void PrintFrames(const char* heading, const Frames& f, double seconds) {
+    std::printf("%s, the real scene with the strip rolling, %zu frames in %.1f s%s\n", heading, f.work.size(),
+                seconds, f.rolling ? "" : " (the strip had stopped before the end)");
+    std::printf("  main loop work      median %7.3f ms   p99 %7.3f ms\n", Percentile(f.work, 0.5),
+                Percentile(f.work, 0.99));
+    std::printf("  until drawn         median %7.3f ms   p99 %7.3f ms\n", Percentile(f.drawn, 0.5),
+                Percentile(f.drawn, 0.99));
+    std::printf("  between frames      median %7.3f ms   p99 %7.3f ms   (%.1f frames a second)\n\n",
+                Percentile(f.between, 0.5), Percentile(f.between, 0.99),
+                f.between.empty() ? 0.0 : 1000.0 / Percentile(f.between, 0.5));
+}
+
+// Frames of the page's own clock while the strip rolls, twice: as the page runs, where the time between
+// animation frames also holds the browser's compositing and is never below the display's refresh; then
+// with the drawing finished inside each frame (a pixel read back), what a frame costs whatever the refresh.
+std::optional<Frames> MeasureRoll(Browser& browser, const std::string& url, double seconds) {
     if (std::string error = browser.Open(url + "/?device-id=bench-player"); !error.empty()) {
         std::fprintf(stderr, "bench_web: %s\n", error.c_str());
-        return false;
+        return std::nullopt;
     }
-    for (const char* line :
-         {"tap MainMenu/autpan/podklbut2", "wait 3", "pref set Coins int 100000", "call MainMenu.caseandshop",
-          "call casechoose.opencase 3", "call casechoose.podtv 3", "call casechoose.Ok"})
+    for (const std::string& line : kToRolling)
         browser.Command(line);
     const std::string measure = R"(
-        const work = [], between = [];
-        let start = 0, last = 0;
-        Module.preMainLoop = () => { start = performance.now(); };
-        Module.postMainLoop = () => {
-            const now = performance.now();
-            work.push(now - start);
-            if (last) between.push(start - last);
-            last = start;
-        };
-        setTimeout(() => {
-            Module.preMainLoop = Module.postMainLoop = null;
-            knifecase.command("get CaseScript.opencase").then(rolling => done({work, between, rolling}));
-        }, arguments[0] * 1000);)";
-    Json result = browser.Script(measure, {seconds});
-    const std::vector<double> work = Numbers(result["work"]), between = Numbers(result["between"]);
-    std::printf(
-        "page at 1280 x 720 in headless Chromium (WebGL in SwiftShader), the real scene with the strip "
-        "rolling, %zu frames in %.1f s%s\n",
-        work.size(), seconds,
-        result["rolling"].get<std::string>().find("true") != std::string::npos
-            ? ""
-            : " (the strip had stopped before the end)");
-    std::printf("  main loop work      median %7.3f ms   p99 %7.3f ms\n", Percentile(work, 0.5),
-                Percentile(work, 0.99));
-    std::printf("  between frames      median %7.3f ms   p99 %7.3f ms   (%.1f frames a second)\n\n",
-                Percentile(between, 0.5), Percentile(between, 0.99),
-                between.empty() ? 0.0 : 1000.0 / Percentile(between, 0.5));
-    return true;
+        const canvas = document.getElementById("canvas");
+        const gl = canvas.getContext("webgl2") || canvas.getContext("webgl");
+        const pixel = new Uint8Array(4);
+        const phase = finish => new Promise(resolve => {
+            const work = [], between = [];
+            let start = 0, last = 0;
+            Module.preMainLoop = () => { start = performance.now(); };
+            Module.postMainLoop = () => {
+                if (finish) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+                work.push(performance.now() - start);
+                if (last) between.push(start - last);
+                last = start;
+            };
+            setTimeout(() => {
+                Module.preMainLoop = Module.postMainLoop = null;
+                resolve({work, between});
+            }, arguments[0] * 1000);
+        });
+        phase(false).then(plain => phase(true).then(finished =>
+            knifecase.command(arguments[1]).then(speed =>
+                done({work: plain.work, between: plain.between, drawn: finished.work, speed}))));)";
+    Json result = browser.Script(measure, {seconds, kSpeed});
+    Frames frames;
+    frames.work = Numbers(result["work"]);
+    frames.between = Numbers(result["between"]);
+    frames.drawn = Numbers(result["drawn"]);
+    frames.rolling = result["speed"].is_string() && Rolling(result["speed"].get<std::string>());
+    PrintFrames("page at 1280 x 720 in headless Chromium (WebGL in SwiftShader)", frames, seconds);
+    return frames;
+}
+
+// The same game in its window on the same script and server, its frames back to back as fast as they
+// come; presenting finishes the drawing.
+std::optional<Frames> MeasureNativeRoll(const std::string& url, const std::string& dataDir, double seconds) {
+    launch::LaunchOptions options;
+    options.headless = false;
+    options.waitForReplies = false;
+    options.server = url;
+    options.deviceId = "bench-player-native";
+    options.dataDir = dataDir;
+    options.assetsDir = KNIFECASE_ASSETS_DIR;
+    std::string error;
+    std::unique_ptr<launch::Game> game = launch::LaunchGame(options, &error);
+    if (!game) {
+        std::fprintf(stderr, "bench_web: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    platform::Engine& engine = *game->engine;
+    // On the heap, as the page keeps it.
+    auto window =
+        std::make_unique<desktop::DesktopWindow>(engine, desktop::WindowOptions{false, 1280, 720, false});
+    if (error = window->Open(); !error.empty()) {
+        std::fprintf(stderr, "bench_web: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    engine.StartScene();
+    console::Console console(engine, console::ServerControl{});
+    for (const std::string& line : kToRolling) {
+        console.Execute(line);
+        window->Draw();
+        window->Present();
+        window->HandleEvents();
+    }
+    Frames frames;
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (Clock::time_point last = Clock::now(); last < end;) {
+        const Clock::time_point start = Clock::now();
+        window->HandleEvents();
+        window->Step(std::chrono::duration<double>(start - last).count());
+        window->Draw();
+        frames.work.push_back(Millis(Clock::now() - start));
+        window->Present();
+        frames.drawn.push_back(Millis(Clock::now() - start));
+        frames.between.push_back(Millis(start - last));
+        last = start;
+    }
+    frames.rolling = Rolling(console.Execute(kSpeed));
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(window->renderer(), &info);
+    const std::string heading =
+        std::string("the game's window at 1280 x 720 under Xvfb (renderer ") + info.name + ")";
+    PrintFrames(heading.c_str(), frames, seconds);
+    return frames;
 }
 
 } // namespace
@@ -112,6 +214,8 @@ int main(int argc, char** argv) {
     double seconds = 3;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    bench::EnsureDisplay(argc, argv, "bench_web");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     const std::string page = PageDir();
     if (!std::filesystem::exists(page + "/knifecase.wasm")) {
@@ -137,23 +241,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string url = server->Urls().front();
-    if (!MeasureStart(*browser, url) || !MeasureRoll(*browser, url, seconds)) return 1;
+    if (!MeasureStart(*browser, url)) return 1;
+    const std::optional<Frames> paged = MeasureRoll(*browser, url, seconds);
     browser.reset();
-
-    // bench_desktop's last line is its paced run; the program is stopped once that is out.
-    std::printf("bench_desktop, the desktop window under Xvfb on the same machine:\n");
-    const std::string report = dir.File("desktop.txt");
-    auto desktop =
-        ChildProcess::Spawn({std::string(KNIFECASE_BINARY_DIR) + "/bench/bench_desktop"}, report, &error);
-    if (!desktop) {
-        std::fprintf(stderr, "bench_web: %s\n", error.c_str());
-        return 1;
-    }
-    for (int i = 0; i < 6000 && desktop->Running(); ++i) {
-        if (ReadWholeFile(report).find("whole process") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    desktop.reset();
-    std::printf("%s", ReadWholeFile(report).c_str());
+    const std::optional<Frames> native =
+        paged ? MeasureNativeRoll(url, dir.File("native"), seconds) : std::nullopt;
+    if (!native) return 1;
+    std::printf("page / window, medians: until drawn %.1fx, between frames %.1fx\n",
+                Percentile(paged->drawn, 0.5) / Percentile(native->drawn, 0.5),
+                Percentile(paged->between, 0.5) / Percentile(native->between, 0.5));
     return 0;
 }

@@ -136,8 +136,8 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextRenderer& texts)
     : renderer_(renderer), texts_(texts) {}
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [sprite, texture] : sprites_)
-        if (texture) SDL_DestroyTexture(texture);
+    for (auto& [sprite, info] : sprites_)
+        if (info.texture) SDL_DestroyTexture(info.texture);
 }
 
 int SceneRenderer::InputFontSize(float height) {
@@ -151,7 +151,7 @@ void SceneRenderer::Draw(platform::Scene& scene, const View& view, const Look& l
     look_ = look;
     hits_.clear();
     deferred_.clear();
-    currentClip_ = Clip{};
+    currentClip_ = queueClip_ = Clip{};
     SDL_RenderSetClipRect(renderer_, nullptr);
     // Nothing spills into the bars beside the scene.
     const Clip sceneArea =
@@ -159,6 +159,7 @@ void SceneRenderer::Draw(platform::Scene& scene, const View& view, const Look& l
     Walk(scene.Root(), sceneArea, false);
     for (std::size_t i = 0; i < deferred_.size(); ++i)
         if (GameObject* list = deferred_[i].get()) Walk(*list, sceneArea, true);
+    Flush();
     SetClip(Clip{});
 }
 
@@ -186,7 +187,7 @@ void SceneRenderer::Walk(GameObject& object, Clip clip, bool overlay) {
 }
 
 void SceneRenderer::DrawGraphics(GameObject& object, const Affine& m, const Clip& clip) {
-    SetClip(clip);
+    queueClip_ = clip;
     Color tint{};
     if (const auto* button = object.GetComponent<platform::Button>()) {
         if (!button->interactable) {
@@ -224,7 +225,8 @@ void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, 
     const float reach =
         outline ? std::fabs(outline->effectDistance.x) + std::fabs(outline->effectDistance.y) : 0;
     if (!clip.Touches(QuadOf(m, lo, hi), reach)) return;
-    SDL_Texture* texture = image.sprite ? SpriteTexture(image.sprite) : nullptr;
+    const SpriteTextureInfo picture =
+        image.sprite ? SpriteTexture(image.sprite) : SpriteTextureInfo{nullptr, true};
     if (image.preserveAspect && image.sprite && image.sprite->width > 0 && image.sprite->height > 0 &&
         size.y > 0) {
         const float aspect =
@@ -253,7 +255,10 @@ void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, 
             RadialFill(g, m, a, b, amount, c);
         }
     });
-    Submit(g, texture);
+    // One unturned rectangle of an opaque picture in a solid colour hides whatever it covers.
+    const bool opaque = picture.opaque && ToSdl(color).a == 255 && !outline && amount >= 1 && m.b == 0 &&
+                        m.c == 0 && (!image.sprite || picture.texture);
+    Submit(std::move(g), picture.texture, opaque);
 }
 
 void SceneRenderer::Quad(Geometry& g, const Affine& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
@@ -298,7 +303,24 @@ void SceneRenderer::RadialFill(Geometry& g, const Affine& m, Vec2 lo, Vec2 hi, f
     }
 }
 
-SDL_Texture* SceneRenderer::SpriteTexture(const platform::Sprite* sprite) {
+// Whether no pixel of a picture is even partly transparent.
+bool Opaque(SDL_Surface* surface) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !surface->format->palette) return true;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return false;
+    bool opaque = true;
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h && opaque; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        opaque = std::all_of(row, row + argb->w, [](Uint32 pixel) { return (pixel >> 24) == 0xFF; });
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    return opaque;
+}
+
+const SceneRenderer::SpriteTextureInfo& SceneRenderer::SpriteTexture(const platform::Sprite* sprite) {
     if (auto found = sprites_.find(sprite); found != sprites_.end()) return found->second;
     SDL_Surface* surface = nullptr;
     if (!sprite->path.empty()) {
@@ -308,14 +330,14 @@ SDL_Texture* SceneRenderer::SpriteTexture(const platform::Sprite* sprite) {
             IMG_Load_RW(SDL_RWFromConstMem(sprite->bytes.data(), static_cast<int>(sprite->bytes.size())), 1);
     }
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    const bool opaque = surface && Opaque(surface);
     if (surface) SDL_FreeSurface(surface);
     if (texture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     } else {
         std::fprintf(stderr, "knifecase: cannot draw picture %s: %s\n", sprite->name.c_str(), SDL_GetError());
     }
-    sprites_.emplace(sprite, texture);
-    return texture;
+    return sprites_.emplace(sprite, SpriteTextureInfo{texture, opaque}).first->second;
 }
 
 // ---- Texts ---------------------------------------------------------------------------------------
@@ -385,7 +407,7 @@ void SceneRenderer::DrawTextBlock(const std::string& text, int fontSize, bool bo
     Outlined(outline, color, [&](Vec2 s, SDL_Color c) {
         Quad(g, m, {x + s.x, y + s.y}, {x + w + s.x, y + h + s.y}, {0, 1}, {1, 0}, c);
     });
-    Submit(g, rendered->texture);
+    Submit(std::move(g), rendered->texture);
 }
 
 void SceneRenderer::DrawInput(GameObject& object, const platform::InputField& field, const Affine& m,
@@ -402,7 +424,7 @@ void SceneRenderer::DrawInput(GameObject& object, const platform::InputField& fi
     std::string shown = field.text;
     if (focused) shown.insert(caret, look_.composition);
     const bool placeholder = shown.empty();
-    SetClip(clip.Intersect(QuadOf(m, lo, hi)));
+    queueClip_ = clip.Intersect(QuadOf(m, lo, hi));
 
     const float available = size.x - 2 * kInputPadding;
     const int pixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * view_.scale)));
@@ -427,17 +449,105 @@ void SceneRenderer::DrawInput(GameObject& object, const platform::InputField& fi
             Quad(g, m, {from, mid - reach}, {left + caretAt, mid - reach + stroke}, {0, 0}, {0, 0},
                  ToSdl(ink));
         }
-        Submit(g, nullptr);
+        Submit(std::move(g), nullptr);
     }
-    SetClip(clip);
+    queueClip_ = clip;
 }
 
 // ---- Output --------------------------------------------------------------------------------------
 
-void SceneRenderer::Submit(const Geometry& g, SDL_Texture* texture) {
+void SceneRenderer::Submit(Geometry g, SDL_Texture* texture, bool opaque) {
     if (g.indices.empty()) return;
-    SDL_RenderGeometry(renderer_, texture, g.vertices.data(), static_cast<int>(g.vertices.size()),
-                       g.indices.data(), static_cast<int>(g.indices.size()));
+    Queued q{std::move(g), texture, queueClip_};
+    SDL_FPoint lo = q.geometry.vertices.front().position, hi = lo;
+    for (const SDL_Vertex& v : q.geometry.vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+    }
+    if (q.clip.on) {
+        const SDL_Rect r = ClipPixels(q.clip);
+        lo = {std::max(lo.x, static_cast<float>(r.x)), std::max(lo.y, static_cast<float>(r.y))};
+        hi = {std::min(hi.x, static_cast<float>(r.x + r.w)), std::min(hi.y, static_cast<float>(r.y + r.h))};
+    }
+    if (lo.x >= hi.x || lo.y >= hi.y) return; // nothing of it can show
+    q.bounds = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    // Of the shapes, only a single upright rectangle fills its whole bounds.
+    const std::vector<SDL_Vertex>& v = q.geometry.vertices;
+    const bool upright = v.size() == 4 && v[0].position.y == v[1].position.y &&
+                         v[1].position.x == v[2].position.x && v[2].position.y == v[3].position.y &&
+                         v[3].position.x == v[0].position.x;
+    q.opaque = opaque && upright;
+    q.solid = upright && !texture && std::all_of(v.begin(), v.end(), [&](const SDL_Vertex& vertex) {
+                  const SDL_Color& a = vertex.color;
+                  const SDL_Color& b = v.front().color;
+                  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+              });
+    queue_.push_back(std::move(q));
+}
+
+void SceneRenderer::Flush() {
+    std::vector<SDL_FRect> covers; // opaque drawings later than the one looked at
+    std::vector<bool> hidden(queue_.size(), false);
+    for (std::size_t i = queue_.size(); i-- > 0;) {
+        const SDL_FRect& b = queue_[i].bounds;
+        hidden[i] = std::any_of(covers.begin(), covers.end(), [&](const SDL_FRect& c) {
+            return b.x >= c.x && b.y >= c.y && b.x + b.w <= c.x + c.w && b.y + b.h <= c.y + c.h;
+        });
+        if (hidden[i]) continue;
+        // Cut or not, an opaque drawing still hides its whole bounds: the cut part lies under its cover.
+        if (queue_[i].solid) Uncover(queue_[i], covers);
+        if (queue_[i].opaque) covers.push_back(b);
+    }
+    for (std::size_t i = 0; i < queue_.size(); ++i) {
+        if (hidden[i]) continue;
+        const Queued& q = queue_[i];
+        SetClip(q.clip);
+        SDL_RenderGeometry(renderer_, q.texture, q.geometry.vertices.data(),
+                           static_cast<int>(q.geometry.vertices.size()), q.geometry.indices.data(),
+                           static_cast<int>(q.geometry.indices.size()));
+    }
+    queue_.clear();
+}
+
+void SceneRenderer::Uncover(Queued& q, const std::vector<SDL_FRect>& covers) {
+    const SDL_FRect& b = q.bounds;
+    SDL_FRect best{};
+    float most = 0;
+    for (const SDL_FRect& c : covers) {
+        const float w = std::min(b.x + b.w, c.x + c.w) - std::max(b.x, c.x);
+        const float h = std::min(b.y + b.h, c.y + c.h) - std::max(b.y, c.y);
+        if (w > 0 && h > 0 && w * h > most) {
+            most = w * h;
+            best = c;
+        }
+    }
+    if (most <= 0) return;
+    // The bands above and below the cover, then the parts left and right of it.
+    const float top = std::max(b.y, best.y), bottom = std::min(b.y + b.h, best.y + best.h);
+    const std::array<SDL_FRect, 4> parts{
+        SDL_FRect{b.x, b.y, b.w, top - b.y}, SDL_FRect{b.x, bottom, b.w, b.y + b.h - bottom},
+        SDL_FRect{b.x, top, best.x - b.x, bottom - top},
+        SDL_FRect{best.x + best.w, top, b.x + b.w - best.x - best.w, bottom - top}};
+    const SDL_Color color = q.geometry.vertices.front().color;
+    Geometry g;
+    for (const SDL_FRect& r : parts) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        const int base = static_cast<int>(g.vertices.size());
+        for (SDL_FPoint p : {SDL_FPoint{r.x, r.y}, SDL_FPoint{r.x + r.w, r.y},
+                             SDL_FPoint{r.x + r.w, r.y + r.h}, SDL_FPoint{r.x, r.y + r.h}})
+            g.vertices.push_back(SDL_Vertex{p, color, SDL_FPoint{0, 0}});
+        for (int i : {0, 1, 2, 0, 2, 3})
+            g.indices.push_back(base + i);
+    }
+    q.geometry = std::move(g);
+}
+
+SDL_Rect SceneRenderer::ClipPixels(const Clip& clip) const {
+    const SDL_FPoint topLeft = view_.ToWindow({clip.min.x, clip.max.y});
+    const SDL_FPoint bottomRight = view_.ToWindow({clip.max.x, clip.min.y});
+    const int x = static_cast<int>(std::floor(topLeft.x)), y = static_cast<int>(std::floor(topLeft.y));
+    return {x, y, std::max(0, static_cast<int>(std::ceil(bottomRight.x)) - x),
+            std::max(0, static_cast<int>(std::ceil(bottomRight.y)) - y)};
 }
 
 void SceneRenderer::SetClip(const Clip& clip) {
@@ -447,11 +557,7 @@ void SceneRenderer::SetClip(const Clip& clip) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    const SDL_FPoint topLeft = view_.ToWindow({clip.min.x, clip.max.y});
-    const SDL_FPoint bottomRight = view_.ToWindow({clip.max.x, clip.min.y});
-    const int x = static_cast<int>(std::floor(topLeft.x)), y = static_cast<int>(std::floor(topLeft.y));
-    const SDL_Rect rect{x, y, std::max(0, static_cast<int>(std::ceil(bottomRight.x)) - x),
-                        std::max(0, static_cast<int>(std::ceil(bottomRight.y)) - y)};
+    const SDL_Rect rect = ClipPixels(clip);
     SDL_RenderSetClipRect(renderer_, &rect);
 }
 
@@ -479,16 +585,18 @@ std::vector<platform::Dropdown*> SceneRenderer::OpenDropdowns() const {
 }
 
 void SceneRenderer::FillRect(Vec2 min, Vec2 max, Color color) {
-    SetClip(Clip{});
+    queueClip_ = Clip{};
     Geometry g;
     Quad(g, Affine{}, min, max, {0, 0}, {0, 0}, ToSdl(color));
-    Submit(g, nullptr);
+    Submit(std::move(g), nullptr);
+    Flush();
 }
 
 void SceneRenderer::Label(const std::string& text, Vec2 min, Vec2 max, int fontSize, Color color,
                           TextAnchor alignment, bool bold) {
-    SetClip(Clip{});
+    queueClip_ = Clip{};
     DrawTextBlock(text, fontSize, bold, alignment, Affine{}, min, max, color, nullptr, true);
+    Flush();
 }
 
 } // namespace desktop

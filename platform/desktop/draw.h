@@ -100,22 +100,43 @@ private:
     void DrawTextBlock(const std::string& text, int fontSize, bool bold, platform::TextAnchor alignment,
                        const platform::Affine& m, Vec2 lo, Vec2 hi, platform::Color color,
                        const platform::Outline* outline, bool wrap);
-    void Submit(const Geometry& g, SDL_Texture* texture);
+    // A drawing waiting for Flush, with the window pixels it may touch.
+    struct Queued {
+        Geometry geometry;
+        SDL_Texture* texture = nullptr;
+        Clip clip;
+        SDL_FRect bounds{};
+        bool opaque = false; // every pixel within bounds ends up its own colour
+        bool solid = false;  // one untextured upright rectangle in one colour
+    };
+
+    // Queues a drawing under the current clip; opaque when its texture and colour hide what lies beneath.
+    void Submit(Geometry g, SDL_Texture* texture, bool opaque = false);
+    // Draws what is queued, leaving out what falls outside its clip or under a later opaque drawing.
+    void Flush();
+    // Cuts out of a solid rectangle the part under the later opaque drawing that hides most of it.
+    static void Uncover(Queued& q, const std::vector<SDL_FRect>& covers);
     void SetClip(const Clip& clip);
+    SDL_Rect ClipPixels(const Clip& clip) const;
     void Quad(Geometry& g, const platform::Affine& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi,
               SDL_Color color) const;
     void RadialFill(Geometry& g, const platform::Affine& m, Vec2 lo, Vec2 hi, float amount,
                     SDL_Color color) const;
-    SDL_Texture* SpriteTexture(const platform::Sprite* sprite);
+    struct SpriteTextureInfo {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false; // no pixel lets anything through
+    };
+    const SpriteTextureInfo& SpriteTexture(const platform::Sprite* sprite);
 
     SDL_Renderer* renderer_;
     TextRenderer& texts_;
     View view_;
     Look look_;
-    Clip currentClip_;
+    Clip currentClip_, queueClip_;
+    std::vector<Queued> queue_;
     std::vector<HitEntry> hits_;
     std::vector<platform::Ref<platform::GameObject>> deferred_;
-    std::unordered_map<const platform::Sprite*, SDL_Texture*> sprites_;
+    std::unordered_map<const platform::Sprite*, SpriteTextureInfo> sprites_;
 };
 
 } // namespace desktop

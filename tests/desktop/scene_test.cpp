@@ -1,4 +1,5 @@
 // What the window shows: panels where the layout puts them, texts with real glyphs, fills, clipping, scaling.
+#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <filesystem>
@@ -259,3 +260,79 @@ TEST_F(SceneTest, ScrollViewClipsItsContent) {
     // The content reaches 400 units below the view's bottom edge; none of it shows there.
     EXPECT_LT(shot.At(640, 360 + 100 + 50).Distance(ToRgb(kBackground)), 8);
 }
+
+namespace {
+
+constexpr Color kRed{1, 0, 0, 1};
+
+// A picture whose left half is white and right half is clear.
+platform::Sprite HalfClearSprite(const std::string& file) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(surface, nullptr, 0x00FFFFFF);
+    SDL_Rect left{0, 0, 4, 8};
+    SDL_FillRect(surface, &left, 0xFFFFFFFF);
+    IMG_SavePNG(surface, file.c_str());
+    SDL_FreeSurface(surface);
+    return platform::Sprite{"half clear", 8, 8, file, {}};
+}
+
+struct CoverCase {
+    const char* name;
+    Color color;
+    float size;
+    float rotation;
+    bool halfClearSprite;
+    bool clippedByAView; // the cover lies in a scroll view that shows only its upper half
+    Vec2 probe;          // from the centre, in scene units
+    bool redShows;
+};
+
+class CoverTest : public SceneTest, public ::testing::WithParamInterface<CoverCase> {};
+
+} // namespace
+
+// What lies under another picture stays drawn unless every pixel of that picture hides it: a red square of
+// 100 units at the centre under a cover.
+TEST_P(CoverTest, RedUnderTheCoverShowsOnlyWhereTheCoverLetsItThrough) {
+    REQUIRE_DISPLAY();
+    const CoverCase& c = GetParam();
+    Backdrop();
+    Panel("Red", Place::At({0, 0}, {100, 100}), kRed);
+    platform::GameObject* parent = nullptr;
+    if (c.clippedByAView) {
+        parent = &Panel("View", Place::At({0, 100}, {400, 200}), {0, 0, 0, 0});
+        parent->AddComponent<platform::ScrollRect>();
+    }
+    platform::GameObject& cover =
+        Panel("Cover", Place::At({0, c.clippedByAView ? -100.0f : 0}, {c.size, c.size}), c.color, parent);
+    cover.localRotation = c.rotation;
+    const std::string file = (std::filesystem::temp_directory_path() / "knifecase-half-clear.png").string();
+    platform::Sprite sprite = HalfClearSprite(file);
+    if (c.halfClearSprite) cover.GetComponent<platform::Image>()->sprite = &sprite;
+    Open();
+    const Picture shot = Grab();
+    std::filesystem::remove(file);
+    const SDL_Point p = ToWindow({640 + c.probe.x, 360 + c.probe.y});
+    const Rgb seen = shot.At(p.x, p.y);
+    if (c.redShows) {
+        EXPECT_GT(seen.r, seen.g + 60) << "no red at the probe: " << seen.r << "," << seen.g << "," << seen.b;
+    } else {
+        EXPECT_LT(seen.Distance(ToRgb(c.color)), 8) << seen.r << "," << seen.g << "," << seen.b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, CoverTest,
+    ::testing::Values(CoverCase{"Opaque", kWhite, 200, 0, false, false, {0, 0}, false},
+                      CoverCase{"HalfSeeThrough", {1, 1, 1, 0.5f}, 200, 0, false, false, {0, 0}, true},
+                      // Its bounding box holds the red square; its corners do not reach the square's.
+                      CoverCase{"TurnedAnEighth", kWhite, 100, 45, false, false, {-45, 45}, true},
+                      CoverCase{"ClearPixelsInItsPicture", kWhite, 200, 0, true, false, {40, 0}, true},
+                      // A smaller opaque cover leaves a frame of red on every side.
+                      CoverCase{"SmallerLeavesTheTop", kWhite, 60, 0, false, false, {0, 40}, true},
+                      CoverCase{"SmallerLeavesTheBottom", kWhite, 60, 0, false, false, {0, -40}, true},
+                      CoverCase{"SmallerLeavesTheLeft", kWhite, 60, 0, false, false, {-40, 0}, true},
+                      CoverCase{"SmallerLeavesTheRight", kWhite, 60, 0, false, false, {40, 0}, true},
+                      CoverCase{"SmallerHidesTheMiddle", kWhite, 60, 0, false, false, {0, 0}, false},
+                      CoverCase{"CutOffByAScrollView", kWhite, 200, 0, false, true, {0, -40}, true}),
+    [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
