@@ -3,6 +3,8 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "platform/desktop/unicode.h"
 #include "tests/desktop/support.h"
@@ -306,7 +308,10 @@ TEST_P(CoverTest, RedUnderTheCoverShowsOnlyWhereTheCoverLetsItThrough) {
     platform::GameObject& cover =
         Panel("Cover", Place::At({0, c.clippedByAView ? -100.0f : 0}, {c.size, c.size}), c.color, parent);
     cover.localRotation = c.rotation;
-    const std::string file = (std::filesystem::temp_directory_path() / "knifecase-half-clear.png").string();
+    // Each case its own file: the cases run in parallel processes and each removes its file.
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("knifecase-half-clear-" + std::to_string(getpid()) + "-" + c.name + ".png"))
+                                 .string();
     platform::Sprite sprite = HalfClearSprite(file);
     if (c.halfClearSprite) cover.GetComponent<platform::Image>()->sprite = &sprite;
     Open();
