@@ -143,7 +143,7 @@ void CaseScript::StartRoll(std::int32_t caseint) {
     temp = 0;
     gameObject().SetActive(true);
     currentCase = caseint;
-    velocity = engine().random.Range(3.0f, 3.5f);
+    velocity = random().Range(3.0f, 3.5f);
     simulateCase();
     winShown_ = -1;
     Show(winglow, false);
@@ -197,7 +197,7 @@ platform::Vec3 CaseScript::RestingPosition() {
 
 // Eases the strip to its resting place; the last frame puts it exactly there, at rest.
 void CaseScript::MoveQuickly() {
-    quickTime_ += engine().time.deltaTime;
+    quickTime_ += time().deltaTime;
     const float done = std::min(1.0f, quickTime_ / quickSeconds);
     const float eased = 1 - (1 - done) * (1 - done) * (1 - done);
     platform::Vec3 at = quickFrom_;
@@ -216,7 +216,7 @@ void CaseScript::Update() {
 
 void CaseScript::simulateCase() {
     for (std::int32_t n = 0; n < cardCount; ++n)
-        AddCard(n, engine().random.Range(0, cases::drawCount));
+        AddCard(n, random().Range(0, cases::drawCount));
 }
 
 void CaseScript::AddCard(std::int32_t n, std::int32_t a) {
@@ -233,7 +233,7 @@ void CaseScript::AddCard(std::int32_t n, std::int32_t a) {
     platform::GameObject& prefab = *prefabs[g];
     if (g < prefabsIm.size() && prefabsIm[g] && g < sec.size()) prefabsIm[g]->sprite = sec[g];
     platform::Sprite* picture =
-        (*pictures)[static_cast<std::size_t>(engine().random.Range(0, static_cast<int>(pictures->size())))];
+        (*pictures)[static_cast<std::size_t>(random().Range(0, static_cast<int>(pictures->size())))];
     if (platform::Image* image = CardPicture(prefab)) image->sprite = picture;
     if (platform::Text* name = CardName(prefab)) FindText(picture, *name);
 
@@ -270,7 +270,7 @@ void CaseScript::FixedUpdate() {
         return;
     }
     if (sc) sc->scrollgo = true;
-    const float step = velocity * engine().time.deltaTime;
+    const float step = velocity * time().deltaTime;
     scrollSpeed = MoveTowards(scrollSpeed, 0, step);
 
     const platform::RaycastHit2D hit = engine().Raycast(marker, {0, 1});
@@ -304,7 +304,7 @@ bool CaseScript::ShowWinMoment(const platform::RaycastHit2D& hit) {
         winglow->SetPosition(hit.object()->position());
         winglow->SetActive(true);
     }
-    winShown_ += engine().time.deltaTime;
+    winShown_ += time().deltaTime;
     const float pulse = 1.04f + 0.04f * std::sin(winShown_ * 18);
     winglow->localScale = {pulse, pulse, 1};
     if (winShown_ < winMoment) return false;

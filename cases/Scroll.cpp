@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "cases/CaseScript.h"
-#include "platform/engine.h"
+#include "platform/gametime.h"
+#include "platform/scene.h"
 
 platform::Ref<Scroll> Scroll::scroll;
 
@@ -24,7 +25,7 @@ void Scroll::Start() {
 void Scroll::Update() {
     if (!scrollgo || !cs) return;
     platform::Vec3 at = gameObject().position();
-    at.x += cs->scrollSpeed * 100 * engine().time.deltaTime;
+    at.x += cs->scrollSpeed * 100 * time().deltaTime;
     gameObject().SetPosition(at);
 }
 

@@ -11,7 +11,8 @@
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
+#include "platform/random.h"
+#include "platform/scene.h"
 #include "state/items.h"
 
 platform::Ref<ContractManager> ContractManager::contractManager;
@@ -137,8 +138,6 @@ void ContractManager::GoObmen() {
     bool statTrack = false;
     int inventoryId = 0;
     if (!inventory || !Acceptable(grade, statTrack, inventoryId)) return;
-
-    platform::Engine& game = engine();
     for (std::size_t i = 0; i < inventory->itemHolderList.size(); ++i) {
         const auto& card = inventory->itemHolderList[i];
         if (!card) continue;
@@ -147,11 +146,11 @@ void ContractManager::GoObmen() {
             continue;
         }
         if (i < inventory->invitems.size()) inventory->invitems[i].bought = true;
-        game.scene.Destroy(card->gameObject());
+        scene().Destroy(card->gameObject());
     }
     RestoreOrder();
 
-    const int b = game.random.Range(0, games::ContractDrawCount(grade, statTrack));
+    const int b = random().Range(0, games::ContractDrawCount(grade, statTrack));
     const int result = games::ContractResult(grade, statTrack, b);
     if (result >= 0) {
         inventory->SavingWeap3(result, inventoryId, statTrack);

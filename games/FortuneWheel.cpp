@@ -13,7 +13,10 @@
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
-#include "platform/engine.h"
+#include "platform/gametime.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/resources.h"
 #include "protocol/paths.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -95,7 +98,7 @@ void FortuneWheel::Describe(platform::ClassBuilder<FortuneWheel>& c) {
 }
 
 void FortuneWheel::Start() {
-    platform::Random& random = engine().random;
+    platform::Random& random = Component::random();
     Write(whatwin, "");
     Write(winlose, "GOOD LUCK");
     ShowPicture(purple1im, purplesp, random);
@@ -117,7 +120,7 @@ void FortuneWheel::FixedUpdate() {
 }
 
 void FortuneWheel::Rotate() {
-    const float turn = speed * engine().time.deltaTime;
+    const float turn = speed * time().deltaTime;
     if (roulette) roulette->localRotation += turn;
     if (vnutobod) vnutobod->localRotation -= turn;
     if (Pointerimg && roulette)
@@ -142,7 +145,7 @@ void FortuneWheel::Spin() {
     if (MainMenu::mainMenu) MainMenu::mainMenu->RewardVideo(wheelVideo);
     if (roulette) roulette->localRotation = 0;
     if (vnutobod) vnutobod->localRotation = 0;
-    platform::Random& random = engine().random;
+    platform::Random& random = Component::random();
     const int a = random.Range(0, 1000);
     const int o = random.Range(0, 6);
     const games::SpeedRange range = games::FortuneSpeedRange(a, o);
@@ -224,7 +227,7 @@ platform::Color FortuneWheel::ColourOf(FortunePrize prize) const {
 // Keeps the server's time of this spin; a failed request leaves the last one. A reply that is no
 // date-time is not kept either: the gate could never read it back, and the wheel would stay shut.
 platform::Routine FortuneWheel::CheckFortune() {
-    const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::Time));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::Time));
     if (reply.failed()) co_return;
     if (!platform::ParseDateTime(reply.body)) {
         Log("FortuneWheel.CheckFortune: the server time \"" + reply.body + "\" is no date-time");
@@ -257,7 +260,7 @@ void FortuneWheel::ShowPrize(int angle) {
     if (platform::GameObject* glow = SectorGlow(roulette, sector.name)) glow->SetActive(true);
     if (sector.kind == games::SectorKind::Coins) {
         Write(prizetxt, "\u200E+1 000"); // the mark keeps the plus sign first in right-to-left languages
-        if (prizeim) prizeim->sprite = engine().resources.Load("UI/coin");
+        if (prizeim) prizeim->sprite = resources().Load("UI/coin");
     } else {
         const Picture& image = *KnifeImage(games::FortuneBand(angle));
         const Knifes* knife = CatalogueKnife(image ? image->sprite : nullptr);

@@ -15,7 +15,10 @@
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
+#include "platform/gametime.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/scene.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -309,7 +312,7 @@ void WheelScript::Spin() {
         return;
     }
     SetBalance(state::AddCoins(prefs(), -HeldStakes()));
-    speed = static_cast<float>(engine().random.Range(250, 600));
+    speed = static_cast<float>(random().Range(250, 600));
     isSpin = true;
     game::SaveNow();
     Show(leftblock, true);
@@ -318,7 +321,7 @@ void WheelScript::Spin() {
 }
 
 void WheelScript::Turn() {
-    const float step = speed * engine().time.deltaTime;
+    const float step = speed * time().deltaTime;
     if (roulette) roulette->localRotation = games::WrapDegrees(roulette->localRotation + step);
     if (vnutobod) vnutobod->localRotation = games::WrapDegrees(vnutobod->localRotation - step);
     ColourPointer(games::BandColour(games::WheelAngle(roulette ? roulette->localRotation : 0)));

@@ -10,7 +10,8 @@
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
 #include "state/coins.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
@@ -108,11 +109,10 @@ bool HolderItem::MoveInContract() {
 }
 
 void HolderItem::OpenSellPanel() {
-    platform::Engine& game = engine();
     ShowMenuBlockers(mainmenu, true);
-    if (TempText1) TempText1->text = localisation::Say(game, localisation::messages::sellLabel);
-    if (TempText2) TempText2->text = localisation::Say(game, localisation::messages::closeLabel);
-    if (blockImage && shop) temp = &game.scene.Instantiate(*blockImage, shop.get());
+    if (TempText1) TempText1->text = localisation::Say(engine(), localisation::messages::sellLabel);
+    if (TempText2) TempText2->text = localisation::Say(engine(), localisation::messages::closeLabel);
+    if (blockImage && shop) temp = &scene().Instantiate(*blockImage, shop.get());
     if (!sellbutton) return;
     sellbutton->SetActive(true);
     if (example) sellbutton->SetPosition(example->position());
@@ -160,11 +160,10 @@ void HolderItem::SellWeap() {
                 break;
             }
     // The open panel and its blockers go with the card.
-    platform::Engine& game = engine();
     ShowMenuBlockers(mainmenu, false);
-    if (temp) game.scene.Destroy(*temp);
-    if (sellbutton) game.scene.Destroy(*sellbutton);
-    game.scene.Destroy(gameObject());
+    if (temp) scene().Destroy(*temp);
+    if (sellbutton) scene().Destroy(*sellbutton);
+    scene().Destroy(gameObject());
     game::PlayErrorSound();
     game::SaveNow();
     if (!inventory) return;
@@ -175,14 +174,13 @@ void HolderItem::SellWeap() {
 }
 
 void HolderItem::PaySale(std::size_t record, std::int32_t paid) {
-    platform::Engine& game = engine();
     std::vector<InvWeapon>& items = SaveWeapon::saveWeapon->invitems;
     const InvWeapon& knife = items[record];
     namespace keys = state::keys;
     if (const state::Grade* grade = state::FindGrade(knife.type))
-        game.prefs.SetInt(keys::Exp, game.prefs.GetInt(keys::Exp) + grade->sellExp);
-    state::AddCoins(game.prefs, paid);
-    game::Notice(knife.weapName + localisation::Say(game, localisation::messages::soldFor) +
+        prefs().SetInt(keys::Exp, prefs().GetInt(keys::Exp) + grade->sellExp);
+    state::AddCoins(prefs(), paid);
+    game::Notice(knife.weapName + localisation::Say(engine(), localisation::messages::soldFor) +
                  std::to_string(paid));
     game::CheckRank();
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(record));

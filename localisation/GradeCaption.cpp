@@ -2,7 +2,9 @@
 #include "localisation/GradeCaption.h"
 
 #include "localisation/gradenames.h"
-#include "platform/engine.h"
+#include "platform/device.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
 #include "state/grades.h"
 
 void GradeCaption::Describe(platform::ClassBuilder<GradeCaption>& c) {
@@ -29,7 +31,7 @@ void GradeCaption::Update() {
         word_.clear();
         return;
     }
-    const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), engine().device));
+    const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), device()));
     if (card->tag == word_ && language == language_) return;
     word_ = card->tag;
     language_ = language;

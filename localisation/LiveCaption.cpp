@@ -77,7 +77,7 @@ void LiveCaption::Describe(platform::ClassBuilder<LiveCaption>& c) {
 }
 
 void LiveCaption::Update() {
-    const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), engine().device));
+    const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), device()));
     bool shown = true;
     if (emptyOf)
         for (const auto& child : emptyOf->children())

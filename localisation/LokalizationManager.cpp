@@ -5,7 +5,8 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
-#include "platform/engine.h"
+#include "platform/device.h"
+#include "platform/prefs.h"
 #include "state/settingkeys.h"
 
 using localisation::Language;
@@ -62,7 +63,7 @@ void LokalizationManager::Start() {
         if (auto stored = localisation::FindLanguage(prefs.GetString(state::keys::Language))) Apply(*stored);
         return;
     }
-    Apply(localisation::FindLanguage(engine().device.systemLanguage).value_or(Language::English));
+    Apply(localisation::FindLanguage(device().systemLanguage).value_or(Language::English));
 }
 
 void LokalizationManager::Update() {
@@ -73,7 +74,7 @@ void LokalizationManager::Update() {
                                  !localisation::FindLanguage(prefs.GetString(state::keys::Language));
     if (storedElsewhere) return;
     const localisation::LanguageInfo& info =
-        localisation::Info(localisation::PlayerLanguage(prefs, engine().device));
+        localisation::Info(localisation::PlayerLanguage(prefs, device()));
     if (dropcur) dropcur->text = info.refillMenu;
     if (dropdlabel1) dropdlabel1->text = info.refillShowAll;
     if (dropdlabel2) dropdlabel2->text = info.refillShowAll;

@@ -6,7 +6,7 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
-#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/settingkeys.h"
 
@@ -46,7 +46,7 @@ platform::Routine MainMenu::CheckFortune() {
         OfferFortune();
         co_return;
     }
-    const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::Time));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::Time));
     if (reply.failed()) co_return;
     const auto now = platform::ParseDateTime(reply.body);
     const auto then = platform::ParseDateTime(last);
@@ -63,9 +63,8 @@ platform::Routine MainMenu::CheckFortune() {
 }
 
 void MainMenu::OfferFortune() {
-    platform::Engine& game = engine();
-    if (game.prefs.GetInt(keys::precache) == 0) {
-        WaitFortune(localisation::Say(game, messages::fortuneWaitVideo));
+    if (prefs().GetInt(keys::precache) == 0) {
+        WaitFortune(localisation::Say(engine(), messages::fortuneWaitVideo));
         return;
     }
     Show(fortunebut, true);
@@ -74,7 +73,7 @@ void MainMenu::OfferFortune() {
     if (FortuneWheel* wheel = FortuneWheel::fortuneWheel.get(); wheel && !wheel->isSpin)
         Show(wheel->spinbut, true);
     isfortune = true;
-    if (notetxt) notetxt->text = localisation::Say(game, messages::fortuneOffered);
+    if (notetxt) notetxt->text = localisation::Say(engine(), messages::fortuneOffered);
     StartRoutine(NoteApp());
 }
 

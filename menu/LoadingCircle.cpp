@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/gametime.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ void LoadingCircle::Start() {
 
 void LoadingCircle::Update() {
     if (!rectComponent) return;
-    rectComponent->localRotation =
-        Wrapped(rectComponent->localRotation + rotateSpeed * engine().time.deltaTime);
+    rectComponent->localRotation = Wrapped(rectComponent->localRotation + rotateSpeed * time().deltaTime);
 }
 
 void loading::Describe(platform::ClassBuilder<loading>&) {}

@@ -173,7 +173,7 @@ void MainMenu::Start() {
     NameCheck();
     Show(fivestar, false);
     Show(zvocenitbtn, false);
-    prefs.SetString(keys::LastRewardAd, engine().Now().ToText());
+    prefs.SetString(keys::LastRewardAd, Now().ToText());
     for (const Object& button : {rewardbut1, rewardbut2, rewardbut3})
         Show(button, false);
     StartRoutine(RewardedVideoBut());
@@ -440,7 +440,7 @@ void MainMenu::ResetRouletteResult() {
 // ---- Shop, blockers and modal panels --------------------------------------------------------------------
 
 void MainMenu::Shop() {
-    engine().time.timeScale = 1;
+    time().timeScale = 1;
     Show(shop, true);
     for (const Object& hidden : {casedrop, casefinal, blockimage, casepan})
         Show(hidden, false);

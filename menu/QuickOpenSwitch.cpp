@@ -1,7 +1,7 @@
 // The quick open switch.
 #include "menu/QuickOpenSwitch.h"
 
-#include "platform/engine.h"
+#include "platform/localstore.h"
 #include "platform/prefs.h"
 #include "state/settingkeys.h"
 
@@ -25,14 +25,14 @@ void QuickOpenSwitch::Describe(platform::ClassBuilder<QuickOpenSwitch>& c) {
 
 void QuickOpenSwitch::Start() {
     quickOpenSwitch = this;
-    prefs().SetInt(keys::QuickOpen, engine().local.GetInt(keys::QuickOpen).value_or(0) == 1 ? 1 : 0);
+    prefs().SetInt(keys::QuickOpen, local().GetInt(keys::QuickOpen).value_or(0) == 1 ? 1 : 0);
     Draw();
 }
 
 void QuickOpenSwitch::Switch() {
     const std::int32_t on = prefs().GetInt(keys::QuickOpen) == 1 ? 0 : 1;
     prefs().SetInt(keys::QuickOpen, on);
-    if (!engine().local.SetInt(keys::QuickOpen, on)) Log("QuickOpen: the device did not keep the switch");
+    if (!local().SetInt(keys::QuickOpen, on)) Log("QuickOpen: the device did not keep the switch");
     Draw();
 }
 

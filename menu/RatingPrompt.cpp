@@ -3,7 +3,7 @@
 #include "menu/MainMenu.h"
 #include "menu/links.h"
 #include "online/backend.h"
-#include "platform/engine.h"
+#include "platform/device.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/settingkeys.h"
@@ -58,13 +58,13 @@ void MainMenu::PozheOcenka() {
 
 platform::Routine MainMenu::GetVer() {
     const platform::HttpReply reply =
-        co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::Version), {});
+        co_await PostForm(online::BackendUrl(engine(), knifecase::paths::Version), {});
     if (reply.failed()) {
         Log("GetVer: " + reply.error);
         co_return;
     }
     // Character for character: a trailing line break is a different version.
-    Show(noverspan, reply.body != engine().device.appVersion);
+    Show(noverspan, reply.body != device().appVersion);
 }
 
 // Once shown, the update panel stays for the rest of the run.
@@ -79,9 +79,9 @@ void MainMenu::AnotherGames() {
 }
 
 void MainMenu::VK() {
-    menu::OpenLink(*this, engine().Config("link.vk"));
+    menu::OpenLink(*this, Config("link.vk"));
 }
 
 void MainMenu::Facebook() {
-    menu::OpenLink(*this, engine().Config("link.facebook"));
+    menu::OpenLink(*this, Config("link.facebook"));
 }

@@ -9,7 +9,9 @@
 #include "games/FortuneWheel.h"
 #include "games/WheelScript.h"
 #include "menu/MainMenu.h"
-#include "platform/engine.h"
+#include "platform/clients.h"
+#include "platform/datetime.h"
+#include "platform/prefs.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
 
@@ -34,9 +36,9 @@ void MainMenu::DescribeRewardedVideo(platform::ClassBuilder<MainMenu>& c) {
 // Videos load only when the per-frame step asks for one. The client is initialised once per run; a later
 // fetch only takes the callbacks over again.
 void MainMenu::AdsInit() {
-    platform::AdsClient& ads = engine().ads;
+    platform::AdsClient& ads = Component::ads();
     ads.SetAutoLoad(false);
-    if (!ads.Initialized()) ads.Init(engine().Config("ads.appkey"));
+    if (!ads.Initialized()) ads.Init(Config("ads.appkey"));
     platform::Ref<MainMenu> self = this;
     ads.onAvailabilityChanged = [self](bool loaded) {
         if (self && loaded) self->onRewardedVideoLoaded(false);
@@ -54,11 +56,11 @@ void MainMenu::AdsInit() {
 }
 
 void MainMenu::TimerGo() {
-    timerEnd = engine().Now().AddSeconds(timer);
+    timerEnd = Now().AddSeconds(timer);
 }
 
 void MainMenu::RestartCountdown() {
-    timerEnd = engine().Now().AddSeconds(timer);
+    timerEnd = Now().AddSeconds(timer);
     timer = countdownSeconds;
 }
 
@@ -70,9 +72,8 @@ void MainMenu::ShowRewardButtons(bool shown) {
 
 // The case to open is put on screen at once; it rolls only when the video has been watched.
 void MainMenu::RewardVideo(std::int32_t i) {
-    platform::Engine& game = engine();
     if (i != wheelVideo) {
-        game.prefs.SetInt(TempCase, i);
+        prefs().SetInt(TempCase, i);
         if (casechoose::Casechoose) {
             casechoose& chooser = *casechoose::Casechoose;
             for (std::size_t k = 0; k < chooser.b.size(); ++k)
@@ -82,16 +83,16 @@ void MainMenu::RewardVideo(std::int32_t i) {
         Show(opencasepan, true);
         Show(cross, true);
     }
-    game.ads.Show();
+    ads().Show();
     RestartCountdown();
-    game.prefs.SetInt(keys::cache2, 0);
+    prefs().SetInt(keys::cache2, 0);
     if (i == wheelVideo) return;
     Show(caseop, true);
     Show(caseslist, false);
 }
 
 void MainMenu::TempTime() {
-    prefs().SetString(keys::LastRewardAd, engine().Now().ToText());
+    prefs().SetString(keys::LastRewardAd, Now().ToText());
     RestartCountdown();
     ShowRewardButtons(false);
 }
@@ -105,8 +106,7 @@ platform::Routine MainMenu::RewardedVideoBut() {
         co_return;
     }
     // Only the minutes part counts: whole hours since the restart are left out.
-    const auto seconds =
-        static_cast<std::int64_t>(std::floor(platform::SecondsBetween(engine().Now(), *last)));
+    const auto seconds = static_cast<std::int64_t>(std::floor(platform::SecondsBetween(Now(), *last)));
     const std::int64_t minutes = seconds / 60 % 60;
     if (minutes < 2)
         ShowRewardButtons(false);

@@ -42,7 +42,7 @@ bool OpenLink(const platform::Component& from, const std::string& url) {
         from.Log("Refused to open a link that is no web or store address: " + url);
         return false;
     }
-    from.engine().OpenURL(url);
+    from.OpenURL(url);
     return true;
 }
 

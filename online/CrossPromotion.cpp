@@ -5,8 +5,8 @@
 #include "menu/MainMenu.h"
 #include "menu/links.h"
 #include "online/backend.h"
-#include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/resources.h"
 #include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
@@ -32,8 +32,7 @@ void SaveLoad::DescribeCrossPromotion(platform::ClassBuilder<SaveLoad>& c) {
 }
 
 platform::Routine SaveLoad::Reklgamecheck() {
-    const platform::HttpReply reply =
-        co_await engine().Get(online::BackendUrl(engine(), paths::PromotionNumber));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::PromotionNumber));
     if (reply.failed()) {
         Log("Reklgamecheck: " + reply.error);
         co_return;
@@ -55,8 +54,7 @@ platform::Routine SaveLoad::Reklgamecheck() {
 }
 
 platform::Routine SaveLoad::Reklurl() {
-    const platform::HttpReply reply =
-        co_await engine().Get(online::BackendUrl(engine(), paths::PromotionUrl));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::PromotionUrl));
     if (reply.failed()) {
         Log("Reklurl: " + reply.error);
         co_return;
@@ -66,14 +64,13 @@ platform::Routine SaveLoad::Reklurl() {
 
 // The banner shows when its picture arrives, whether or not the link has.
 platform::Routine SaveLoad::Reklcor(std::int32_t reklbool) {
-    const platform::HttpReply reply =
-        co_await engine().Get(online::BackendUrl(engine(), paths::PromotionImage));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::PromotionImage));
     if (reply.failed()) {
         Log("Reklcor: " + reply.error);
         co_return;
     }
-    platform::Sprite* picture = engine().resources.FromBytes(
-        "vexaimage", std::vector<std::uint8_t>(reply.body.begin(), reply.body.end()));
+    platform::Sprite* picture =
+        resources().FromBytes("vexaimage", std::vector<std::uint8_t>(reply.body.begin(), reply.body.end()));
     // Anything but a PNG is no banner; the next check asks again.
     if (!picture) {
         Log("Reklcor: the promotion picture is not a PNG image");

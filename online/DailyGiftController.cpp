@@ -8,7 +8,7 @@
 #include "localisation/messages.h"
 #include "online/DailyGiftItem.h"
 #include "online/backend.h"
-#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
@@ -70,19 +70,19 @@ bool DailyGiftController::TakeDay(const platform::HttpReply& reply) {
 }
 
 platform::Routine DailyGiftController::GetDayNowexp() {
-    const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::Day));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::Day));
     TakeDay(reply);
 }
 
 platform::Routine DailyGiftController::GetDayNow() {
-    const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::Day));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::Day));
     if (!TakeDay(reply)) co_return;
     DropEarlierProgress(*Today());
     StartRoutine(GetMoney());
 }
 
 platform::Routine DailyGiftController::GetMoney() {
-    const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::DailyMoney));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::DailyMoney));
     const std::optional<std::int32_t> money = online::WholeNumberReply(reply);
     if (!money) {
         Log("Ошибка " + (reply.failed() ? reply.error : "the reward is not a whole number: " + reply.body));
@@ -93,7 +93,7 @@ platform::Routine DailyGiftController::GetMoney() {
 }
 
 platform::Routine DailyGiftController::GetCase() {
-    const platform::HttpReply reply = co_await engine().Get(online::BackendUrl(engine(), paths::DailyCase));
+    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::DailyCase));
     const std::optional<std::int32_t> cases = online::WholeNumberReply(reply);
     if (!cases) {
         Log("Ошибка " +
@@ -121,10 +121,9 @@ void DailyGiftController::CheckRew() {
 }
 
 void DailyGiftController::PayReward() {
-    platform::Engine& game = engine();
-    game.prefs.SetInt(keys::Dailyrew, -1);
-    state::AddCoins(game.prefs, MoneyCount);
-    game::LevelNotice(localisation::Say(game, localisation::messages::dailyDone) +
+    prefs().SetInt(keys::Dailyrew, -1);
+    state::AddCoins(prefs(), MoneyCount);
+    game::LevelNotice(localisation::Say(engine(), localisation::messages::dailyDone) +
                       std::to_string(MoneyCount) + "!");
     CanUserGetGift = true;
     game::SaveNow();

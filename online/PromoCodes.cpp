@@ -9,7 +9,7 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
-#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -82,8 +82,8 @@ platform::Routine MainMenu::AskPromoSlot(std::size_t order) {
     Show(sendpromo, false);
     Show(vvestpromo, false);
     std::vector<std::pair<std::string, std::string>> form{{"Promo", slot.promo}, {"Idpromo", "1"}};
-    const platform::HttpReply reply = co_await engine().PostForm(
-        online::BackendUrl(engine(), knifecase::paths::PromoCode), std::move(form));
+    const platform::HttpReply reply =
+        co_await PostForm(online::BackendUrl(engine(), knifecase::paths::PromoCode), std::move(form));
     // A failure ends the check with the entry open as it was, so the code can be sent again.
     if (reply.failed()) {
         Log(std::string(slot.routine) + ": " + reply.error);

@@ -25,6 +25,63 @@ Prefs& Component::prefs() const {
     return engine().prefs;
 }
 
+GameTime& Component::time() const {
+    return engine().time;
+}
+
+Random& Component::random() const {
+    return engine().random;
+}
+
+Resources& Component::resources() const {
+    return engine().resources;
+}
+
+LocalStore& Component::local() const {
+    return engine().local;
+}
+
+Device& Component::device() const {
+    return engine().device;
+}
+
+AdsClient& Component::ads() const {
+    return engine().ads;
+}
+
+GamesPlatform& Component::gamesPlatform() const {
+    return engine().gamesPlatform;
+}
+
+SocialNetwork& Component::social() const {
+    return engine().social;
+}
+
+GoogleSignIn& Component::google() const {
+    return engine().google;
+}
+
+DateTime Component::Now() const {
+    return engine().Now();
+}
+
+std::string Component::Config(const std::string& name, const std::string& absent) const {
+    return engine().Config(name, absent);
+}
+
+void Component::OpenURL(const std::string& url) const {
+    engine().OpenURL(url);
+}
+
+WaitForReply Component::Get(std::string url) const {
+    return engine().Get(std::move(url));
+}
+
+WaitForReply Component::PostForm(std::string url,
+                                 std::vector<std::pair<std::string, std::string>> form) const {
+    return engine().PostForm(std::move(url), std::move(form));
+}
+
 void Component::StartRoutine(Routine routine) {
     engine().routines.Start(*this, std::move(routine));
 }

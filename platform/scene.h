@@ -15,6 +15,16 @@ namespace platform {
 
 class Engine;
 class Prefs;
+class Random;
+class Resources;
+class LocalStore;
+class DateTime;
+class AdsClient;
+class GamesPlatform;
+class SocialNetwork;
+class GoogleSignIn;
+struct Device;
+struct GameTime;
 class GameObject;
 class Scene;
 class BoxCollider2D;
@@ -42,6 +52,22 @@ public:
     // The two services nearly every controller uses, reachable without the engine's header.
     Scene& scene() const;
     Prefs& prefs() const;
+    // The engine's other services, each reachable with only its own header.
+    GameTime& time() const;
+    Random& random() const;
+    Resources& resources() const;
+    LocalStore& local() const;
+    Device& device() const;
+    AdsClient& ads() const;
+    GamesPlatform& gamesPlatform() const;
+    SocialNetwork& social() const;
+    GoogleSignIn& google() const;
+    DateTime Now() const;
+    std::string Config(const std::string& name, const std::string& absent = "") const;
+    void OpenURL(const std::string& url) const;
+    // Requests for routines: co_await Get(url).
+    WaitForReply Get(std::string url) const;
+    WaitForReply PostForm(std::string url, std::vector<std::pair<std::string, std::string>> form) const;
     // Starts a routine at once; it runs until its first wait and belongs to this component.
     void StartRoutine(Routine routine);
     // Starts an operation that returns a routine, by its registered name; a name that starts nothing

@@ -1,7 +1,7 @@
 // The Google-account sign-in (method 2): the account's e-mail address becomes the account identifier.
 #include "progression/GoogleSignInDemo.h"
 
-#include "platform/engine.h"
+#include "platform/clients.h"
 #include "platform/prefs.h"
 #include "progression/RankManager.h"
 #include "state/settingkeys.h"
@@ -34,7 +34,7 @@ void GoogleSignInDemo::Awake() {
     googleSign = this;
     configuration = platform::GoogleSignInConfiguration{webClientId, true, true, false};
     platform::Ref<GoogleSignInDemo> self(this);
-    engine().google.CheckDependencies([self](std::optional<platform::IdentityInstance> instance) {
+    google().CheckDependencies([self](std::optional<platform::IdentityInstance> instance) {
         if (!self) return;
         if (instance)
             self->auth = *instance;
@@ -46,7 +46,7 @@ void GoogleSignInDemo::Awake() {
 void GoogleSignInDemo::SignIn(bool gameSignIn, bool silently) {
     configuration.UseGameSignIn = gameSignIn;
     configuration.RequestIdToken = !gameSignIn;
-    platform::GoogleSignIn& client = engine().google;
+    platform::GoogleSignIn& client = google();
     client.Configuration = configuration;
     platform::Ref<GoogleSignInDemo> self(this);
     auto finished = [self](const platform::GoogleAccount& task) {
@@ -99,7 +99,7 @@ void GoogleSignInDemo::SignInWithGoogleOnFirebase(std::string idToken) {
         return;
     }
     platform::Ref<GoogleSignInDemo> self(this);
-    engine().google.SignInWithIdToken(idToken, [self](const std::string& error) {
+    google().SignInWithIdToken(idToken, [self](const std::string& error) {
         if (error.empty() || !self) return;
         self->Log("SignInWithGoogleOnFirebase: " + error);
         ShowSignInButtons();
@@ -111,9 +111,9 @@ void GoogleSignInDemo::AddToInformation(std::string str) {
 }
 
 void GoogleSignInDemo::SignOutFromGoogle() {
-    engine().google.SignOut();
+    google().SignOut();
 }
 
 void GoogleSignInDemo::OnDisconnect() {
-    engine().google.Disconnect();
+    google().Disconnect();
 }

@@ -101,7 +101,7 @@ void RankManager::Awake() {
     for (std::size_t i = 0; i < Achievements().size(); ++i)
         this->*Achievements()[i] = ids.ForRank(static_cast<int>(i) + 2);
     Authentification();
-    ranks = engine().resources.LoadAll("RanksIco/");
+    ranks = resources().LoadAll("RanksIco/");
     Show(progressbar, false);
 }
 
@@ -300,19 +300,17 @@ void RankManager::OnPlatformSignIn(bool success) {
 }
 
 platform::Routine RankManager::localImage() {
-    while (engine().gamesPlatform.UserImage().empty())
+    while (gamesPlatform().UserImage().empty())
         co_await NextFrame();
-    const std::vector<std::uint8_t>& image = engine().gamesPlatform.UserImage();
-    if (platform::Sprite* picture = engine().resources.FromBytes("platform-avatar", image))
-        ShowAvatar(picture);
+    const std::vector<std::uint8_t>& image = gamesPlatform().UserImage();
+    if (platform::Sprite* picture = resources().FromBytes("platform-avatar", image)) ShowAvatar(picture);
 }
 
 void RankManager::FaceLog() {
     platform::Ref<RankManager> self(this);
-    engine().social.LogInWithReadPermissions({"public_profile"},
-                                             [self](const platform::SocialLoginResult& result) {
-                                                 if (self) self->AuthCallback(result);
-                                             });
+    social().LogInWithReadPermissions({"public_profile"}, [self](const platform::SocialLoginResult& result) {
+        if (self) self->AuthCallback(result);
+    });
 }
 
 // The client's own logged-in state decides: a cancelled second login keeps the first session.
@@ -357,7 +355,7 @@ void RankManager::ImageCallBack(const platform::GraphResult& result) {
         return;
     }
     if (result.picture.empty()) return;
-    if (platform::Sprite* picture = engine().resources.FromBytes("social-avatar", result.picture))
+    if (platform::Sprite* picture = resources().FromBytes("social-avatar", result.picture))
         ShowAvatar(picture);
 }
 
@@ -367,12 +365,12 @@ void RankManager::GoogleLog(std::string MediaUrl) {
 }
 
 platform::Routine RankManager::DownloadImage(std::string MediaUrl) {
-    const platform::HttpReply reply = co_await engine().Get(MediaUrl);
+    const platform::HttpReply reply = co_await Get(MediaUrl);
     if (reply.failed()) {
         Log(reply.error);
         co_return;
     }
-    platform::Sprite* picture = engine().resources.FromBytes(
+    platform::Sprite* picture = resources().FromBytes(
         "google-avatar", std::vector<std::uint8_t>(reply.body.begin(), reply.body.end()));
     if (!picture) {
         Log("DownloadImage: the reply is not a PNG picture");

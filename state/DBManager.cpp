@@ -7,7 +7,8 @@
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
-#include "platform/engine.h"
+#include "platform/clients.h"
+#include "platform/device.h"
 #include "platform/prefs.h"
 #include "progression/RankManager.h"
 #include "protocol/paths.h"
@@ -57,14 +58,13 @@ void DBManager::BUTTONFOR() {
 }
 
 void DBManager::Reconnect() {
-    platform::Engine& game = engine();
-    if (!game.device.reachable) {
+    if (!device().reachable) {
         ShowProgress(false);
         game::PlayErrorSound();
-        game::Notice(localisation::Say(game, localisation::messages::noConnection));
+        game::Notice(localisation::Say(engine(), localisation::messages::noConnection));
         return;
     }
-    if (game.gamesPlatform.Authenticated()) {
+    if (gamesPlatform().Authenticated()) {
         ShowError(false);
         ShowProgress(false);
         if (SaveLoad::saveload) SaveLoad::saveload->Saving();
@@ -73,7 +73,7 @@ void DBManager::Reconnect() {
     // The record that failed to go up goes first; the sign-in's fetch would otherwise load the older
     // copy the backend still holds over the player's newer state.
     const bool unsent =
-        !game.prefs.GetString(keys::googleid).empty() && !game.prefs.GetString(keys::SaveData).empty();
+        !prefs().GetString(keys::googleid).empty() && !prefs().GetString(keys::SaveData).empty();
     if (unsent) {
         ShowProgress(true);
         StartRoutine(Upload("Reconnect", true));
@@ -113,7 +113,7 @@ platform::Routine DBManager::GetUser() {
     const platform::Prefs& prefs = this->prefs();
     Form form{{"Id", prefs.GetString(keys::googleid)}, {"SaveFile", prefs.GetString(keys::SaveData)}};
     const platform::HttpReply reply =
-        co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::GetUser), std::move(form));
+        co_await PostForm(online::BackendUrl(engine(), knifecase::paths::GetUser), std::move(form));
     if (reply.failed()) {
         Log("GetUser: " + reply.error);
         OfferSignInAgain();
@@ -153,7 +153,7 @@ platform::Routine DBManager::Upload(std::string what, bool thenSignIn) {
               {"LastSeen", prefs.GetString(keys::LastSeen)},
               {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
     const platform::HttpReply reply =
-        co_await engine().PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
+        co_await PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
     if (reply.failed()) {
         Log(what + ": " + reply.error);
         ShowError(true);
@@ -176,7 +176,6 @@ platform::Routine DBManager::Register(std::string what, const char* path, const 
     Form form;
     if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
         form = {{"Id", id}, {field, prefs.GetString(key)}};
-    const platform::HttpReply reply =
-        co_await engine().PostForm(online::BackendUrl(engine(), path), std::move(form));
+    const platform::HttpReply reply = co_await PostForm(online::BackendUrl(engine(), path), std::move(form));
     Log(what + ": " + (reply.failed() ? reply.error : "registered"));
 }

@@ -10,9 +10,9 @@
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
-#include "platform/engine.h"
 #include "platform/json.h"
 #include "platform/prefs.h"
+#include "platform/resources.h"
 #include "progression/RankManager.h"
 #include "state/DBManager.h"
 #include "state/grades.h"
@@ -144,7 +144,7 @@ void SaveLoad::ShowRankPicture(std::int32_t rank) {
     if (!RankManager::rankManager || !RankManager::rankManager->rankim) return;
     platform::Image& rankim = *RankManager::rankManager->rankim;
     const std::string name = std::to_string(rank);
-    for (platform::Sprite* picture : engine().resources.LoadAll("RanksIco/"))
+    for (platform::Sprite* picture : resources().LoadAll("RanksIco/"))
         if (picture->name == name) rankim.sprite = picture;
 }
 
@@ -174,10 +174,10 @@ void SaveLoad::RebuildInventory(const SaveData& record) {
     if (!SaveWeapon::saveWeapon) return;
     SaveWeapon& inventory = *SaveWeapon::saveWeapon;
     const std::vector<platform::Sprite*> pictures =
-        MainMenu::mainMenu ? MainMenu::mainMenu->shopSprite : engine().resources.LoadAll("Sprites/");
+        MainMenu::mainMenu ? MainMenu::mainMenu->shopSprite : resources().LoadAll("Sprites/");
     for (const InvWeapon& saved : record.shopList) {
         platform::Sprite* gradePicture =
-            state::FindGrade(saved.type) ? engine().resources.Load("Sprites/" + saved.type) : nullptr;
+            state::FindGrade(saved.type) ? resources().Load("Sprites/" + saved.type) : nullptr;
         for (platform::Sprite* picture : pictures) {
             if (picture->name != saved.SpriteName) continue;
             HolderItem& card = inventory.MakeCard();
