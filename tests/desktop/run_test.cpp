@@ -1,6 +1,8 @@
 // RunDesktop as the game binary uses it: a script through the console hook, then a screenshot and exit.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "platform/desktop/desktop.h"
 #include "tests/desktop/support.h"
@@ -74,10 +76,17 @@ TEST_F(RunTest, TheGameOpensOnlyWebAndStoreLinks) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1]["text"], "link: not a web or store link: file:///etc/passwd");
     engine.OpenURL("market://details?id=com.studio.game");
-    for (int i = 0; i < 500 && !fs::exists(record); ++i)
-        SDL_Delay(10);
-    std::ifstream in(record);
+    // The shell makes the file before it writes the line: wait for the whole line.
     std::string opened;
-    std::getline(in, opened);
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(record);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().ends_with('\n')) {
+            opened = text.str().substr(0, text.str().size() - 1);
+            break;
+        }
+        SDL_Delay(10);
+    }
     EXPECT_EQ(opened, "https://play.google.com/store/apps/details?id=com.studio.game");
 }
