@@ -28,14 +28,18 @@ bool OnAScreen(const SDL_Rect& window) {
 DesktopWindow::DesktopWindow(platform::Engine& engine, WindowOptions options)
     : engine_(engine), options_(std::move(options)) {}
 
+void UseHeadlessClients(platform::Engine& engine) {
+    engine.device.linkOpener = nullptr;
+    engine.gamesPlatform.ask = nullptr;
+    engine.social.ask = nullptr;
+    engine.google.ask = nullptr;
+    engine.ads.play = nullptr;
+    engine.ads.loadOnRequest = false;
+}
+
 DesktopWindow::~DesktopWindow() {
     engine_.audio = {};
-    engine_.device.linkOpener = nullptr;
-    engine_.gamesPlatform.ask = nullptr;
-    engine_.social.ask = nullptr;
-    engine_.google.ask = nullptr;
-    engine_.ads.play = nullptr;
-    engine_.ads.loadOnRequest = false;
+    UseHeadlessClients(engine_);
     focus_.reset();
     input_.reset();
     scene_.reset();

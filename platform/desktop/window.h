@@ -26,6 +26,10 @@ struct WindowOptions {
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
 };
 
+// Leaves the outside clients as a headless run has them: answered by the console, nothing shown or
+// opened outside the game.
+void UseHeadlessClients(platform::Engine& engine);
+
 class DesktopWindow {
 public:
     DesktopWindow(platform::Engine& engine, WindowOptions options);

@@ -75,12 +75,7 @@ public:
         if (options_.automate) {
             // As the headless console: the simulators answer what the console tells them, and nothing
             // leaves the page.
-            engine_.gamesPlatform.ask = nullptr;
-            engine_.social.ask = nullptr;
-            engine_.google.ask = nullptr;
-            engine_.ads.play = nullptr;
-            engine_.ads.loadOnRequest = false;
-            engine_.device.linkOpener = nullptr;
+            desktop::UseHeadlessClients(engine_);
         }
         if (!engine_.scene.Loaded()) engine_.StartScene();
         window_.Draw();

@@ -9,12 +9,6 @@ using platform::Vec2;
 
 namespace {
 
-constexpr Color kBlue{0.2f, 0.6f, 0.9f, 1};
-constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};
-constexpr Vec2 kCentre{640, 360};
-
-using Calls = std::vector<std::string>;
-
 class FocusTest : public WindowTest {
 protected:
     std::string FocusedName() {

@@ -15,6 +15,12 @@
 
 namespace desktop_test {
 
+// Colours, the window's centre and a list of calls, as the input and focus tests use them.
+constexpr platform::Color kBlue{0.2f, 0.6f, 0.9f, 1};
+constexpr platform::Color kGrey{0.5f, 0.5f, 0.5f, 1};
+constexpr platform::Vec2 kCentre{640, 360};
+using Calls = std::vector<std::string>;
+
 // DISPLAY of this program's own Xvfb, started on first use; empty when it could not start.
 const std::string& Display();
 const std::string& DisplayProblem();
