@@ -141,6 +141,10 @@ std::map<std::string, Setter> MakeSetters() {
          [](auto& c, auto& v, auto* e) {
              return SetCount(c.store.connections, "db-connections", v, 1, 1000, e);
          }},
+        {"record-cache",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.store.recordCacheMegabytes, "record-cache", v, 0, 1 << 20, e);
+         }},
         {"web", [](auto& c, auto& v, auto* e) { return SetWebDir(c, v, e); }},
         {"timezone", [](auto& c, auto& v, auto* e) { return SetTimeZone(c, v, e); }},
         {"log-level",

@@ -45,6 +45,11 @@ inline bool IsRead(Statement statement) {
     return statement == Statement::FetchRecord || statement == Statement::GetValue;
 }
 
+inline bool ChangesAccount(Statement statement) {
+    return statement == Statement::RegisterAccount || statement == Statement::UploadRecord ||
+           statement == Statement::StoreEmail;
+}
+
 inline bool TakesValue(Statement statement) {
     return !IsRead(statement) && statement != Statement::DeleteValue;
 }

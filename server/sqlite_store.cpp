@@ -5,6 +5,7 @@
 // transaction (synchronous=FULL, so a commit is on disk) and then answers each waiting request.
 // Reads use a pool of their own connections, which WAL lets run beside the writer. Checkpoints run
 // on a thread of their own, so that copying the log back into the database seldom holds up a commit.
+// Records that were read are kept in memory (server/record_cache.h) for the fetches that follow.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/record_cache.h"
 #include "server/sql_store.h"
 
 namespace knifecase::server {
@@ -30,6 +32,8 @@ constexpr const char* schemaSql = "CREATE TABLE IF NOT EXISTS accounts ("
 // once a checkpoint has copied all of it, so past the second mark the writer finishes the copy itself.
 constexpr int checkpointPages = 1000;
 constexpr int writerCheckpointPages = 4 * checkpointPages;
+// The size of the log index's pieces of shared memory; the header is at the start of the first.
+constexpr int logIndexPage = 32768;
 
 class Connection {
 public:
@@ -95,6 +99,17 @@ public:
         sqlite3_wal_hook(db_, onCommit, context);
     }
 
+    // The log index's shared memory as SQLite maps it for this connection; null when it has none.
+    const volatile void* LogIndex() {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods || file->pMethods->iVersion < 2)
+            return nullptr;
+        volatile void* region = nullptr;
+        if (file->pMethods->xShmMap(file, 0, logIndexPage, 0, &region) != SQLITE_OK) return nullptr;
+        return region;
+    }
+
     // Copies what it can of the log into the database without waiting for readers or the writer.
     void Checkpoint() {
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -131,8 +146,10 @@ struct PendingWrite {
 class SqliteStore : public SqlStore {
 public:
     SqliteStore(std::string path, std::unique_ptr<Connection> writer,
-                std::unique_ptr<Connection> checkpointer)
+                std::unique_ptr<Connection> checkpointer, size_t cacheBytes)
         : path_(std::move(path)), writer_(std::move(writer)), checkpointer_(std::move(checkpointer)) {
+        const volatile void* logIndex = writer_->LogIndex();
+        if (cacheBytes > 0 && logIndex) cache_.emplace(LogHeaderView(logIndex), cacheBytes);
         writer_->OnCommit(&SqliteStore::Committed, this);
         writerThread_ = std::thread([this] { WriteLoop(); });
         checkpointThread_ = std::thread([this] { CheckpointLoop(); });
@@ -166,6 +183,7 @@ protected:
     bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
                  std::optional<std::string>* row, std::string* error) override {
         if (!IsRead(statement)) return Write(statement, key, value, error);
+        if (statement == Statement::FetchRecord && cache_) return FetchThroughCache(key, row, error);
         auto reader = TakeReader(error);
         if (!reader) return false;
         bool ok = reader->Run(statement, key, std::nullopt, row, error);
@@ -183,6 +201,20 @@ protected:
     }
 
 private:
+    bool FetchThroughCache(const std::string& id, std::optional<std::string>* row, std::string* error) {
+        if (auto held = cache_->Find(id)) {
+            *row = std::move(*held);
+            return true;
+        }
+        auto before = cache_->Before();
+        auto reader = TakeReader(error);
+        if (!reader) return false;
+        bool ok = reader->Run(Statement::FetchRecord, id, std::nullopt, row, error);
+        ReturnReader(std::move(reader));
+        if (ok && before) cache_->Offer(id, *row, *before);
+        return ok;
+    }
+
     bool Write(Statement statement, const std::string& key, const std::optional<std::string>& value,
                std::string* error) {
         std::promise<std::pair<bool, std::string>> result;
@@ -212,22 +244,39 @@ private:
     }
 
     void CommitBatch(std::vector<PendingWrite>& batch) {
+        if (cache_) cache_->StartWriting();
+        std::optional<LogHeader> before;
         std::string error;
-        if (!writer_->Exec("BEGIN IMMEDIATE", &error)) {
+        if (writer_->Exec("BEGIN IMMEDIATE", &error)) {
+            if (cache_) before = cache_->Before();
+            RunAndCommit(batch);
+        } else {
             for (auto& write : batch)
                 write.error = error;
-            return;
         }
+        if (cache_) cache_->Committed(AccountsOf(batch), before);
+    }
+
+    void RunAndCommit(std::vector<PendingWrite>& batch) {
         for (auto& write : batch) {
             write.ok = writer_->InTransaction() &&
                        writer_->Run(write.statement, write.key, write.value, nullptr, &write.error);
         }
+        std::string error;
         if (writer_->Exec("COMMIT", &error)) return;
         writer_->Exec("ROLLBACK", &error);
         for (auto& write : batch) {
             write.ok = false;
             write.error = "commit failed: " + error;
         }
+    }
+
+    static std::vector<const std::string*> AccountsOf(const std::vector<PendingWrite>& batch) {
+        std::vector<const std::string*> accounts;
+        for (const auto& write : batch) {
+            if (ChangesAccount(write.statement)) accounts.push_back(&write.key);
+        }
+        return accounts;
     }
 
     static int Committed(void* context, sqlite3*, const char*, int pages) {
@@ -285,6 +334,7 @@ private:
     std::string path_;
     std::unique_ptr<Connection> writer_;
     std::unique_ptr<Connection> checkpointer_;
+    std::optional<RecordCache> cache_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable checkpointDue_;
@@ -299,7 +349,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* error) {
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheBytes, std::string* error) {
     // SQLite's allocation statistics take one lock for the whole process on every allocation; nothing
     // here reads them. Only possible before SQLite's first use, and harmless when too late.
     static const int noStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -314,7 +364,7 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* err
     }
     auto checkpointer = Connection::Open(path, error);
     if (!checkpointer) return nullptr;
-    return std::make_unique<SqliteStore>(path, std::move(writer), std::move(checkpointer));
+    return std::make_unique<SqliteStore>(path, std::move(writer), std::move(checkpointer), cacheBytes);
 }
 
 } // namespace knifecase::server

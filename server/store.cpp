@@ -26,7 +26,7 @@ std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error
         return OpenPostgresStore(database, options.connections, error);
     }
     if (database.starts_with("sqlite:") && database.size() > 7)
-        return OpenSqliteStore(database.substr(7), error);
+        return OpenSqliteStore(database.substr(7), size_t(options.recordCacheMegabytes) << 20, error);
     *error = "the database must be sqlite:PATH or postgresql://...";
     return nullptr;
 }

@@ -61,14 +61,15 @@ public:
 };
 
 struct StoreOptions {
-    std::string database; // "sqlite:PATH" or "postgresql://..." (also "postgres://...")
-    int connections = 16; // PostgreSQL: most connections held at once
+    std::string database;          // "sqlite:PATH" or "postgresql://..." (also "postgres://...")
+    int connections = 16;          // PostgreSQL: most connections held at once
+    int recordCacheMegabytes = 64; // SQLite: memory for records kept after a fetch; 0 keeps none
 };
 
 // Opens (and creates the tables of) the database that options.database names.
 std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error);
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* error);
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheBytes, std::string* error);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error);
 
 } // namespace knifecase::server

@@ -27,6 +27,7 @@ constexpr Flag settingFlags[] = {
     {"tls-key", "TLS private key (PEM)"},
     {"db", "Database: sqlite:PATH or postgresql://USER@HOST/DB (sqlite:knifecase.db)"},
     {"db-connections", "Most PostgreSQL connections (16)"},
+    {"record-cache", "MiB of fetched save records SQLite keeps in memory, 0 for none (64)"},
     {"web", "Serve the browser build's files from DIR at / beside /db/*"},
     {"threads", "Event-loop threads (one per processor)"},
     {"storage-threads", "Threads for requests that wait on PostgreSQL, the disk or the admin listener (64)"},

@@ -1,7 +1,11 @@
-// Storage behaviour behind the endpoints: the SQLite log stays bounded under a stream of writes, and
-// PostgreSQL connections recover after the database restarts.
+// Storage behaviour behind the endpoints: the SQLite log stays bounded under a stream of writes, its
+// fetches see every change however they are answered, and PostgreSQL connections recover after the
+// database restarts.
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
+#include <sqlite3.h>
 #include <thread>
 
 #include "server/store.h"
@@ -13,7 +17,7 @@ namespace {
 TEST(SqliteStore, LogIsCheckpointedWhileWritesStream) {
     TempDir dir("knifecase-sqlite");
     std::string error;
-    auto store = OpenSqliteStore(dir.File("knifecase.db"), &error);
+    auto store = OpenSqliteStore(dir.File("knifecase.db"), 64 << 20, &error);
     ASSERT_TRUE(store) << error;
     // About 12 pages of log per record: without checkpoints the log would pass 100 MiB.
     const std::string record = SaveRecord(300);
@@ -35,6 +39,111 @@ TEST(SqliteStore, LogIsCheckpointedWhileWritesStream) {
     Lookup last = store->Fetch("w7-249");
     ASSERT_TRUE(last.ok) << last.error;
     EXPECT_EQ(last.value, record);
+}
+
+// Each change is made after the record was fetched twice (so that it is held in memory), and the
+// fetches after it must see it, whoever made it.
+TEST(SqliteStore, FetchesSeeEveryChangeOwnOrOutside) {
+    TempDir dir("knifecase-cache");
+    std::string error;
+    auto store = OpenSqliteStore(dir.File("knifecase.db"), 1 << 20, &error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->Upload("p", SaveRecord(1), &error)) << error;
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("knifecase.db").c_str(), &outside), SQLITE_OK);
+    sqlite3_busy_timeout(outside, 10000);
+    auto Outside = [&](const char* sql) {
+        return
+            [&, sql] { EXPECT_EQ(sqlite3_exec(outside, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+    };
+    auto Upload = [&](const char* id, int seed) {
+        return [&, id, seed] { EXPECT_TRUE(store->Upload(id, SaveRecord(seed), &error)) << error; };
+    };
+    struct Step {
+        const char* what;
+        const char* id;
+        std::function<void()> change;
+        std::optional<std::string> expected; // nullopt: no record
+        bool ok = true;
+    };
+    const Step steps[] = {
+        {"own upload", "p", Upload("p", 2), SaveRecord(2)},
+        {"outside update", "p", Outside("UPDATE accounts SET record = 'outside' WHERE id = 'p'"), "outside"},
+        {"outside update, then an own upload of another account", "p",
+         [&] {
+             Outside("UPDATE accounts SET record = 'again' WHERE id = 'p'")();
+             Upload("q", 3)();
+         },
+         "again"},
+        {"outside delete", "p", Outside("DELETE FROM accounts WHERE id = 'p'"), std::nullopt},
+        {"own registration", "p", [&] { EXPECT_TRUE(store->Register("p", SaveRecord(4), &error)); },
+         SaveRecord(4)},
+        {"an absent account created outside", "nobody",
+         Outside("INSERT INTO accounts (id, record) VALUES ('nobody', 'made')"), "made"},
+        {"own upload after a log restart", "p",
+         [&] {
+             Outside("PRAGMA wal_checkpoint(TRUNCATE)")();
+             Upload("p", 5)();
+         },
+         SaveRecord(5)},
+        {"tables dropped outside", "p", Outside("DROP TABLE accounts"), std::nullopt, false},
+    };
+    for (const Step& step : steps) {
+        store->Fetch(step.id);
+        store->Fetch(step.id);
+        step.change();
+        for (int fetch = 0; fetch < 2; ++fetch) {
+            Lookup lookup = store->Fetch(step.id);
+            EXPECT_EQ(lookup.ok, step.ok) << step.what << ": " << lookup.error;
+            if (step.ok) {
+                EXPECT_EQ(lookup.value, step.expected) << step.what;
+            }
+        }
+    }
+    sqlite3_close(outside);
+}
+
+// Writers upload rising versions while readers fetch: a writer reads back at least what it wrote, and
+// no reader sees an account's version go back.
+TEST(SqliteStore, FetchesNeverGoBackWhileWritesStream) {
+    TempDir dir("knifecase-cache");
+    std::string error;
+    auto store = OpenSqliteStore(dir.File("knifecase.db"), 1 << 20, &error);
+    ASSERT_TRUE(store) << error;
+    constexpr int accounts = 4, versions = 200, readers = 4;
+    auto VersionOf = [](const Lookup& lookup) { return lookup.value ? std::stoi(*lookup.value) : 0; };
+    std::atomic<int> faults{0};
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> threads;
+    for (int account = 0; account < accounts; ++account) {
+        threads.emplace_back([&, account] {
+            std::string id = "a" + std::to_string(account), failure;
+            for (int version = 1; version <= versions; ++version) {
+                if (!store->Upload(id, std::to_string(version), &failure) ||
+                    VersionOf(store->Fetch(id)) < version)
+                    ++faults;
+            }
+        });
+    }
+    for (int reader = 0; reader < readers; ++reader) {
+        threads.emplace_back([&, reader] {
+            std::mt19937 random(reader);
+            int seen[accounts] = {};
+            while (writing) {
+                int account = static_cast<int>(random() % accounts);
+                int version = VersionOf(store->Fetch("a" + std::to_string(account)));
+                if (version < seen[account]) ++faults;
+                seen[account] = version;
+            }
+        });
+    }
+    for (int account = 0; account < accounts; ++account)
+        threads[account].join();
+    writing = false;
+    for (auto& thread : threads) {
+        if (thread.joinable()) thread.join();
+    }
+    EXPECT_EQ(faults.load(), 0);
 }
 
 TEST(PostgresStore, RecoversAfterTheDatabaseRestarts) {

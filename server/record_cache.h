@@ -1,0 +1,79 @@
+// Save records kept in memory beside a SQLite database in WAL mode, so that a fetch seldom opens a
+// read transaction (whose shared-memory lock every reader thread of the process meets).
+//
+// The log's index header, which every commit by any process rewrites, stamps what the entries are
+// true of. A fetch trusts the cache only while the header still carries that stamp. The writer moves
+// the stamp past its own commits after forgetting the accounts it wrote; any other change (another
+// process, the sqlite3 shell) empties the cache first.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace knifecase::server {
+
+// The log index's header as one commit left it.
+struct LogHeader {
+    uint32_t change = 0; // counts commits
+    uint64_t stamp = 0;  // differs between any two states of the database
+};
+
+// Reads the header from the index's shared memory, which SQLite maps for the writer's connection.
+class LogHeaderView {
+public:
+    explicit LogHeaderView(const volatile void* index)
+        : index_(static_cast<const volatile uint32_t*>(index)) {}
+    // nullopt while a commit is rewriting it.
+    std::optional<LogHeader> Read() const;
+
+private:
+    const volatile uint32_t* index_;
+};
+
+class RecordCache {
+public:
+    RecordCache(LogHeaderView header, size_t byteBudget);
+
+    // The record when the cache holds it and may be trusted now; nullopt (a miss) otherwise. A record
+    // that is held as absent gives an engaged optional holding nullopt.
+    std::optional<std::optional<std::string>> Find(const std::string& id);
+
+    // The header before a read from the database; a record read after it is offered with Offer.
+    std::optional<LogHeader> Before() const { return header_.Read(); }
+    // Keeps a record read after `before` when no commit came between.
+    void Offer(const std::string& id, const std::optional<std::string>& record, const LogHeader& before);
+
+    // Around the writer's commit: `before` read once it holds the write lock, `after` once it has
+    // committed the given accounts.
+    void StartWriting() { writing_ = true; }
+    void Committed(const std::vector<const std::string*>& ids, const std::optional<LogHeader>& before);
+
+private:
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::optional<std::string>> records;
+        size_t bytes = 0;
+    };
+    static constexpr uint64_t untrusted = 0;
+
+    Shard& ShardOf(const std::string& id);
+    void Resynchronise();
+    void ClearAll();
+    void MakeRoom(Shard& shard, size_t bytes);
+
+    LogHeaderView header_;
+    size_t shardBudget_;
+    // The header stamp the entries are true of; untrusted while they are being changed.
+    std::atomic<uint64_t> trusted_{untrusted};
+    std::atomic<bool> writing_{false};
+    std::mutex stampMutex_;
+    std::array<Shard, 64> shards_;
+};
+
+} // namespace knifecase::server
