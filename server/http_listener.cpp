@@ -15,6 +15,10 @@
 //
 // A malformed request is answered at once and the connection closed; its remaining bytes are read and
 // dropped for a moment first, so that closing does not reset the connection under the answer.
+//
+// On plain TCP the loop only waits for readiness: the reads and writes themselves are made at once,
+// without a trip through the loop's queue, which a keep-alive client's next request would otherwise
+// take twice.
 #include "server/http_listener.h"
 
 #include <array>
@@ -142,6 +146,8 @@ public:
                                         self->WaitForRequest();
                                     });
         } else {
+            ErrorCode ignored;
+            stream_.non_blocking(true, ignored);
             WaitForRequest();
         }
     }
@@ -179,16 +185,8 @@ private:
         phase_ = Phase::Idle;
         loop_.MarkIdle(*this);
         if (buffer_.capacity() > idleBufferCapacity) buffer_.shrink_to_fit();
-        if constexpr (tlsStream) {
-            ReadSome();
-        } else {
-            // Waiting without a buffer keeps an idle connection to a few hundred bytes.
-            stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
-                if (self->closed_) return;
-                if (ec) return self->Close();
-                self->ReadSome();
-            });
-        }
+        // Waiting without a buffer keeps an idle connection to a few hundred bytes.
+        ReadSome();
     }
 
     void EnterHead() {
@@ -197,14 +195,27 @@ private:
     }
 
     void ReadSome() {
-        stream_.async_read_some(buffer_.prepare(readChunk),
-                                [self = this->shared_from_this()](ErrorCode ec, size_t bytes) {
-                                    if (self->closed_) return;
-                                    if (ec) return self->Close();
-                                    self->buffer_.commit(bytes);
-                                    if (self->phase_ == Phase::Idle) self->EnterHead();
-                                    self->Parse();
-                                });
+        if constexpr (tlsStream) {
+            stream_.async_read_some(
+                buffer_.prepare(readChunk),
+                [self = this->shared_from_this()](ErrorCode ec, size_t bytes) { self->Received(ec, bytes); });
+        } else {
+            stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
+                if (self->closed_) return;
+                if (ec) return self->Close();
+                size_t bytes = self->stream_.read_some(self->buffer_.prepare(readChunk), ec);
+                if (ec == asio::error::would_block) return self->ReadSome();
+                self->Received(ec, bytes);
+            });
+        }
+    }
+
+    void Received(ErrorCode ec, size_t bytes) {
+        if (closed_) return;
+        if (ec) return Close();
+        buffer_.commit(bytes);
+        if (phase_ == Phase::Idle) EnterHead();
+        Parse();
     }
 
     void Parse() {
@@ -286,13 +297,38 @@ private:
         loop_.MarkBusy(*this, Clock::now() + AtLeastRate(bytes, Settings()));
         std::array<asio::const_buffer, 2> buffers = {asio::buffer(head_), withBody ? asio::buffer(reply_.body)
                                                                                    : asio::const_buffer()};
+        size_t written = 0;
+        if constexpr (!tlsStream) {
+            ErrorCode ec;
+            written = stream_.write_some(buffers, ec);
+            if (ec && ec != asio::error::would_block) return Close();
+            if (written == bytes) return Written(true);
+        }
+        for (auto& buffer : buffers) {
+            size_t done = std::min(written, buffer.size());
+            buffer += done;
+            written -= done;
+        }
         asio::async_write(stream_, buffers, [self = this->shared_from_this()](ErrorCode ec, size_t) {
             if (self->closed_) return;
             if (ec) return self->Close();
-            self->reply_ = HttpReply();
-            if (self->ending_ == Ending::Close) return self->Linger();
-            self->WaitForRequest();
+            self->Written(false);
         });
+    }
+
+    // `atOnce`: written without waiting, so still inside the call that read the request.
+    void Written(bool atOnce) {
+        reply_ = HttpReply();
+        if (ending_ == Ending::Close) return Linger();
+        // A pipelined request goes through the loop's queue, so that a long pipeline cannot deepen
+        // the stack one request at a time.
+        if (atOnce && buffer_.size() > 0) {
+            asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
+                if (!self->closed_) self->WaitForRequest();
+            });
+            return;
+        }
+        WaitForRequest();
     }
 
     void Linger() {
