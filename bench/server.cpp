@@ -2,13 +2,13 @@
 // default logging (an access line per request, to a file):
 //
 //   - fetches and uploads of 4 KiB records per second with latency percentiles at 1, 16 and 64
-//     keep-alive connections, on SQLite and (with --pg) PostgreSQL, beside nginx serving a 200-byte
-//     file from all cores with its access log off (when nginx is installed), the same client for both
-//     (wrk when installed, else a built-in one);
+//     keep-alive connections (the median of --rounds runs), on SQLite and (with --pg) PostgreSQL, beside
+//     nginx serving a 200-byte file from all cores with its access log off (when nginx is installed), the
+//     same client for both (wrk when installed, each request made by a script, else a built-in one);
 //   - behind nginx as a load balancer with upstream keep-alive, 256 clients on one server process;
 //   - a player's fetches while 10,000 silent and 1,000 trickling connections are held open.
 //
-//   bench_server [--seconds N] [--pg postgresql://USER@HOST:PORT/DB]
+//   bench_server [--seconds N] [--rounds N] [--pg postgresql://USER@HOST:PORT/DB]
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -192,7 +192,12 @@ Result RunWrk(const std::string& url, Operation operation, int connections, doub
                        : operation == Operation::Fetch ? knifecase::paths::GetUser
                                                        : knifecase::paths::SetCoin;
     fs::path script = dir / (std::string(Name(operation)) + ".lua");
-    if (operation != Operation::Static) {
+    // The static file's requests are made by a script too, so that the client spends the same on
+    // each request whichever server it measures.
+    if (operation == Operation::Static) {
+        std::ofstream(script) << "request = function()\n  return wrk.format(\"GET\", \"" << path
+                              << "\")\nend\n";
+    } else {
         fs::path bodies = dir / (std::string(Name(operation)) + ".txt");
         std::ofstream out(bodies);
         for (const auto& body : operation == Operation::Fetch ? Bodies().fetches : Bodies().uploads)
@@ -205,9 +210,8 @@ Result RunWrk(const std::string& url, Operation operation, int connections, doub
     }
     int threads = std::min(4, connections);
     std::string command = "wrk -t" + std::to_string(threads) + " -c" + std::to_string(connections) + " -d" +
-                          std::to_string(static_cast<int>(seconds)) + "s --latency --timeout 10s " +
-                          (operation == Operation::Static ? "" : "-s " + script.string() + " ") + url + path +
-                          " 2>&1";
+                          std::to_string(static_cast<int>(seconds)) + "s --latency --timeout 10s " + "-s " +
+                          script.string() + " " + url + path + " 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -307,6 +311,13 @@ Result Measure(const std::string& url, Operation operation, int connections, dou
     static const bool withWrk = Installed("wrk");
     return withWrk ? RunWrk(url, operation, connections, seconds, dir)
                    : RunBuiltIn(url, operation, connections, seconds);
+}
+
+// The result with the median rate of several runs.
+Result Median(std::vector<Result> results) {
+    std::sort(results.begin(), results.end(),
+              [](const Result& a, const Result& b) { return a.perSecond < b.perSecond; });
+    return results[results.size() / 2];
 }
 
 void Report(const char* backend, const char* operation, int connections, const Result& result,
@@ -463,11 +474,14 @@ void HostileFigure(const std::string& url, double seconds) {
 
 int main(int argc, char** argv) {
     double seconds = 3;
+    int rounds = 3;
     std::string postgres;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         if (flag == "--seconds")
             seconds = std::stod(argv[i + 1]);
+        else if (flag == "--rounds")
+            rounds = std::max(1, std::stoi(argv[i + 1]));
         else if (flag == "--pg")
             postgres = argv[i + 1];
     }
@@ -498,20 +512,29 @@ int main(int argc, char** argv) {
         nginx ? "nginx static 200-byte file, all cores, access log off" : "none (nginx not installed)");
     std::printf("%-10s %-7s %4s %11s %8s %8s %8s %8s %9s %7s\n", "backend", "op", "conn", "per second",
                 "x nginx", "p50 ms", "p90 ms", "p99 ms", "max ms", "errors");
-    // The baseline is measured again before each group, so that a machine whose load drifts still
-    // compares like with like.
+    // Each group runs its measurements in turn `rounds` times and reports the median of each, so that a
+    // machine whose load drifts still compares like with like.
     for (int connections : connectionCounts) {
-        double baseline = 0;
-        if (nginx) {
-            Result files = Measure(nginx->staticUrl, Operation::Static, connections, seconds, dir);
-            Report("nginx", "static", connections, files, 0);
-            baseline = files.perSecond;
-        }
+        struct Line {
+            std::string backend, url;
+            Operation operation;
+            std::vector<Result> results;
+        };
+        std::vector<Line> lines;
+        if (nginx) lines.push_back({"nginx", nginx->staticUrl, Operation::Static, {}});
         for (const auto& [name, server] : servers) {
-            for (Operation operation : {Operation::Fetch, Operation::Upload}) {
-                Report(name.c_str(), Name(operation), connections,
-                       Measure(server.url, operation, connections, seconds, dir), baseline);
-            }
+            for (Operation operation : {Operation::Fetch, Operation::Upload})
+                lines.push_back({name, server.url, operation, {}});
+        }
+        for (int round = 0; round < rounds; ++round) {
+            for (Line& line : lines)
+                line.results.push_back(Measure(line.url, line.operation, connections, seconds, dir));
+        }
+        double baseline = nginx ? Median(lines.front().results).perSecond : 0;
+        for (const Line& line : lines) {
+            bool isBaseline = line.operation == Operation::Static;
+            Report(line.backend.c_str(), Name(line.operation), connections, Median(line.results),
+                   isBaseline ? 0 : baseline);
         }
     }
     if (nginx) {
