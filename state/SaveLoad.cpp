@@ -16,6 +16,7 @@
 #include "progression/RankManager.h"
 #include "protocol/nlohmann_view.h"
 #include "protocol/save_record.h"
+#include "state/Catalogue.h"
 #include "state/DBManager.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
@@ -175,8 +176,9 @@ void FillCard(HolderItem& card, const InvWeapon& knife, platform::Sprite* pictur
 void SaveLoad::RebuildInventory(const SaveData& record) {
     if (!SaveWeapon::saveWeapon) return;
     SaveWeapon& inventory = *SaveWeapon::saveWeapon;
+    const Catalogue* catalogue = state::CatalogueOf(*this);
     const std::vector<platform::Sprite*> pictures =
-        MainMenu::mainMenu ? MainMenu::mainMenu->shopSprite : resources().LoadAll("Sprites/");
+        catalogue ? catalogue->shopSprite : resources().LoadAll("Sprites/");
     for (const InvWeapon& saved : record.shopList) {
         platform::Sprite* gradePicture =
             state::FindGrade(saved.type) ? resources().Load("Sprites/" + saved.type) : nullptr;
