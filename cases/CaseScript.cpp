@@ -15,13 +15,13 @@
 #include "cases/casechoose.h"
 #include "cases/droptable.h"
 #include "game/services.h"
-#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
 #include "platform/engine.h"
+#include "state/Catalogue.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/grades.h"
@@ -79,12 +79,6 @@ std::string PictureName(const platform::Image* image) {
     return image && image->sprite ? image->sprite->name : std::string();
 }
 
-platform::Sprite* Named(const std::vector<platform::Sprite*>& pictures, std::string_view name) {
-    for (platform::Sprite* picture : pictures)
-        if (picture && picture->name == name) return picture;
-    return nullptr;
-}
-
 MainMenu* Menu() {
     return MainMenu::mainMenu.get();
 }
@@ -101,7 +95,7 @@ void CaseScript::Start() {
     ReturnStrip();
     cs = this;
     Show(cross, true);
-    if (Menu()) smokes = Menu()->smokes;
+    if (const Catalogue* catalogue = state::CatalogueOf(*this)) smokes = catalogue->smokes;
     Show(leftpanblock, false);
     as = gameObject().GetComponent<platform::AudioSource>();
     for (std::size_t i = 0; i < prefabs.size() && i < prefabsIm.size(); ++i) {
@@ -245,14 +239,13 @@ void CaseScript::AddCard(std::int32_t n, std::int32_t a) {
     card.name += std::to_string(n);
 }
 
-// With no matching shop card the text keeps what the template last showed.
+// The last catalogue knife with a known picture of that name gives the text; with none the text keeps
+// what the template last showed.
 void CaseScript::FindText(platform::Sprite* picture, platform::Text& txt) {
-    if (!picture || !Menu() || !Knifeshop::knifeshop) return;
-    for (platform::Sprite* known : Menu()->shopSprite) {
-        if (!known || known->name.empty() || known->name != picture->name) continue;
-        for (const auto& card : Knifeshop::knifeshop->itemHolderList)
-            if (card && card->SpriteName == known->name) txt.text = card->weapName;
-    }
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    if (!picture || picture->name.empty() || !catalogue || !catalogue->Picture(picture->name)) return;
+    for (const Knifes& knife : catalogue->knifelist)
+        if (knife.SpriteName == picture->name) txt.text = knife.weapName;
 }
 
 // ---- Every physics step -------------------------------------------------------------------------------
@@ -323,17 +316,18 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
     ShowOpenButtons(true);
     Show(dropPan, true);
     const std::string pictureName = PictureName(CardPicture(card));
-    if (finalDrop && Menu())
-        if (platform::Sprite* picture = Named(Menu()->shopSprite, pictureName)) finalDrop->sprite = picture;
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    if (finalDrop && catalogue)
+        if (platform::Sprite* picture = catalogue->Picture(pictureName)) finalDrop->sprite = picture;
     if (weapNametxt)
         if (platform::Text* name = CardName(card)) weapNametxt->text = name->text;
     if (dropgrade) {
         dropgrade->text = localisation::GradeNameOf(engine(), card.tag);
         dropgrade->color = localisation::GradeInk(card.tag);
     }
-    if (Knifeshop::knifeshop) {
+    if (catalogue) {
         const platform::Prefs& prefs = this->prefs();
-        for (const Knifes& knife : Knifeshop::knifeshop->knifelist) {
+        for (const Knifes& knife : catalogue->knifelist) {
             if (knife.SpriteName != pictureName) continue;
             if (knife.type == "pink" || knife.type == "red")
                 likegot = prefs.GetInt(keys::Like) != 1 && !(Menu() && Menu()->pozhe);
@@ -365,8 +359,8 @@ void CaseScript::CreditDrop(const std::string& grade) {
     if (const state::Grade* found = state::FindGrade(grade)) {
         platform::Prefs& prefs = this->prefs();
         prefs.SetInt(keys::Exp, prefs.GetInt(keys::Exp) + found->dropExp);
-        if (upSmoke) upSmoke->sprite = Named(smokes, found->smokeUp);
-        if (downSmoke) downSmoke->sprite = Named(smokes, found->smokeDown);
+        if (upSmoke) upSmoke->sprite = state::PictureNamed(smokes, found->smokeUp);
+        if (downSmoke) downSmoke->sprite = state::PictureNamed(smokes, found->smokeDown);
     }
     game::CheckRank();
 }

@@ -3,15 +3,20 @@
 
 #include <fstream>
 #include <limits>
-#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "protocol/nlohmann_view.h"
 
 namespace content {
 namespace {
 
 using nlohmann::json;
+using View = knifecase::protocol::NlohmannView<json>;
+using knifecase::protocol::Field;
+using knifecase::protocol::Kind;
+namespace protocol = knifecase::protocol;
 
 // Collects the messages of one file; each names the file, the entry and what is wrong.
 class FileErrors {
@@ -43,147 +48,100 @@ bool ParseText(const DataTexts& texts, const char* file, json& out, std::vector<
     return true;
 }
 
-// Unknown fields are reported: a misspelt field name would otherwise leave a silent default.
-void RejectUnknownFields(const json& object, const std::set<std::string>& known, FileErrors& errors,
-                         const std::string& entry) {
-    for (const auto& item : object.items())
-        if (!known.contains(item.key())) errors.Add(entry, "unknown field \"" + item.key() + "\"");
+constexpr Field caseListFields[] = {{gradeListNames[0], Kind::Texts}, {gradeListNames[1], Kind::Texts},
+                                    {gradeListNames[2], Kind::Texts}, {gradeListNames[3], Kind::Texts},
+                                    {gradeListNames[4], Kind::Texts}, {gradeListNames[5], Kind::Texts}};
+constexpr Field caseFields[] = {{"case", Kind::Integer},
+                                {"name", Kind::Text},
+                                {"artwork", Kind::Text},
+                                {"weaps", Kind::Texts},
+                                {"WScript", Kind::Object, caseListFields}};
+constexpr Field wheelFields[] = {
+    {"purplesp", Kind::Texts}, {"pinksp", Kind::Texts}, {"redsp", Kind::Texts}, {"superredsp", Kind::Texts}};
+constexpr Field modelFields[] = {{"shape", Kind::Text}, {"handle", Kind::Text}};
+constexpr Field finishFields[] = {{"pattern", Kind::Text}, {"colours", Kind::Texts}};
+
+// The data files' own word for a whole number; every other kind as the reader words it.
+std::string KindRule(Kind kind) {
+    return kind == Kind::Integer ? "a 32-bit whole number" : std::string(protocol::KindWords(kind));
 }
 
-bool ReadString(const json& object, const char* field, std::string& out, FileErrors& errors,
-                const std::string& entry) {
-    auto found = object.find(field);
-    if (found == object.end() || !found->is_string()) {
-        errors.Add(entry, std::string("field \"") + field + "\" must be a text");
-        return false;
-    }
-    out = found->get<std::string>();
-    return true;
+// The data files name a fault by its field: a missing field and a wrong one break the same rule.
+std::string RuleOf(const protocol::ShapeError& fault) {
+    if (fault.where.empty()) return "must be an object";
+    if (fault.fault == protocol::Fault::Undeclared) return "unknown field \"" + fault.where + "\"";
+    return "field \"" + fault.where + "\" must be " + KindRule(fault.kind);
 }
 
-bool ReadInt32(const json& object, const char* field, std::int32_t& out, FileErrors& errors,
-               const std::string& entry) {
-    auto found = object.find(field);
-    const bool whole = found != object.end() && (found->is_number_integer());
-    if (!whole || found->get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-        found->get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
-        errors.Add(entry, std::string("field \"") + field + "\" must be a 32-bit whole number");
-        return false;
-    }
-    out = static_cast<std::int32_t>(found->get<std::int64_t>());
-    return true;
+// Every field present with its kind and no other: a misspelt name would otherwise leave a silent default.
+bool Check(const json& value, std::span<const Field> shape, FileErrors& errors, const std::string& entry) {
+    protocol::ShapeReader<View> reader(protocol::exactRules, std::numeric_limits<std::size_t>::max());
+    if (reader.ReadObject(View(value), shape)) return true;
+    for (const protocol::ShapeError& fault : reader.errors())
+        errors.Add(entry, RuleOf(fault));
+    return false;
 }
 
-bool ReadBool(const json& object, const char* field, bool& out, FileErrors& errors,
-              const std::string& entry) {
-    auto found = object.find(field);
-    if (found == object.end() || !found->is_boolean()) {
-        errors.Add(entry, std::string("field \"") + field + "\" must be true or false");
-        return false;
-    }
-    out = found->get<bool>();
-    return true;
-}
-
-bool ReadStringList(const json& object, const char* field, std::vector<std::string>& out, FileErrors& errors,
-                    const std::string& entry) {
-    auto found = object.find(field);
-    if (found == object.end() || !found->is_array()) {
-        errors.Add(entry, std::string("field \"") + field + "\" must be a list of texts");
-        return false;
-    }
-    for (const json& item : *found) {
-        if (!item.is_string()) {
-            errors.Add(entry, std::string("field \"") + field + "\" must hold only texts");
-            return false;
-        }
-        out.push_back(item.get<std::string>());
-    }
-    return true;
-}
+using Texts = std::vector<std::string>;
 
 void ParseKnifelist(const json& root, std::vector<Knifes>& out, std::vector<std::string>& messages) {
     FileErrors errors(knifelistFile, messages);
     if (!root.is_array()) return errors.Add("whole file", "must be a list of catalogue entries");
-    static const std::set<std::string> known{"knifeID",  "SpriteName", "knifePrice", "bought",
-                                             "statrack", "type",       "weapName"};
     for (std::size_t i = 0; i < root.size(); ++i) {
         const json& item = root[i];
-        std::string entry = "entry " + std::to_string(i);
-        if (!item.is_object()) {
-            errors.Add(entry, "must be an object");
-            continue;
-        }
+        if (!Check(item, catalogueEntryFields, errors, "entry " + std::to_string(i))) continue;
         Knifes knife;
-        bool ok = ReadInt32(item, "knifeID", knife.knifeID, errors, entry);
-        ok &= ReadString(item, "SpriteName", knife.SpriteName, errors, entry);
-        ok &= ReadInt32(item, "knifePrice", knife.knifePrice, errors, entry);
-        ok &= ReadBool(item, "bought", knife.bought, errors, entry);
-        ok &= ReadBool(item, "statrack", knife.statrack, errors, entry);
-        ok &= ReadString(item, "type", knife.type, errors, entry);
-        ok &= ReadString(item, "weapName", knife.weapName, errors, entry);
-        RejectUnknownFields(item, known, errors, entry);
-        if (ok) out.push_back(std::move(knife));
+        knife.knifeID = item["knifeID"].get<std::int32_t>();
+        knife.SpriteName = item["SpriteName"].get<std::string>();
+        knife.knifePrice = item["knifePrice"].get<std::int32_t>();
+        knife.bought = item["bought"].get<bool>();
+        knife.statrack = item["statrack"].get<bool>();
+        knife.type = item["type"].get<std::string>();
+        knife.weapName = item["weapName"].get<std::string>();
+        out.push_back(std::move(knife));
     }
 }
 
-void ParseCaseLists(const json& item, CaseGradeLists& lists, FileErrors& errors, const std::string& entry) {
-    auto found = item.find("WScript");
-    if (found == item.end() || !found->is_object())
-        return errors.Add(entry, "field \"WScript\" must be an object");
-    std::vector<std::string>* targets[] = {&lists.simpleW, &lists.aquaW, &lists.blueW,
-                                           &lists.fioletW, &lists.pinkW, &lists.redW};
-    for (std::size_t g = 0; g < gradeListNames.size(); ++g)
-        ReadStringList(*found, gradeListNames[g], *targets[g], errors, entry + " WScript");
-    RejectUnknownFields(*found, std::set<std::string>(gradeListNames.begin(), gradeListNames.end()), errors,
-                        entry + " WScript");
-}
-
+// A case that does not read keeps its place empty, so the cases after it keep their indices.
 void ParseCases(const json& root, std::vector<CaseContent>& out, std::vector<std::string>& messages) {
     FileErrors errors(casesFile, messages);
     if (!root.is_array()) return errors.Add("whole file", "must be a list of cases");
-    static const std::set<std::string> known{"case", "name", "artwork", "weaps", "WScript"};
     for (std::size_t i = 0; i < root.size(); ++i) {
         const json& item = root[i];
-        std::string entry = "entry " + std::to_string(i);
-        if (!item.is_object()) {
-            errors.Add(entry, "must be an object");
-            continue;
-        }
-        CaseContent one;
-        std::int32_t index = -1;
-        if (ReadInt32(item, "case", index, errors, entry) && index != static_cast<std::int32_t>(i))
+        const std::string entry = "entry " + std::to_string(i);
+        CaseContent& one = out.emplace_back();
+        if (!Check(item, caseFields, errors, entry)) continue;
+        if (const auto index = item["case"].get<std::int32_t>(); index != static_cast<std::int32_t>(i))
             errors.Add(entry, "field \"case\" is " + std::to_string(index) +
                                   " but cases must be listed in case index order");
-        ReadString(item, "name", one.name, errors, entry);
-        ReadString(item, "artwork", one.artwork, errors, entry);
-        ReadStringList(item, "weaps", one.weaps, errors, entry);
-        ParseCaseLists(item, one.WScript, errors, entry);
-        RejectUnknownFields(item, known, errors, entry);
-        out.push_back(std::move(one));
+        one.name = item["name"].get<std::string>();
+        one.artwork = item["artwork"].get<std::string>();
+        one.weaps = item["weaps"].get<Texts>();
+        const json& lists = item["WScript"];
+        Texts* targets[] = {&one.WScript.simpleW, &one.WScript.aquaW, &one.WScript.blueW,
+                            &one.WScript.fioletW, &one.WScript.pinkW, &one.WScript.redW};
+        for (std::size_t g = 0; g < gradeListNames.size(); ++g)
+            *targets[g] = lists[gradeListNames[g]].get<Texts>();
     }
 }
 
 void ParseWheel(const json& root, WheelLists& out, std::vector<std::string>& messages) {
     FileErrors errors(wheelFile, messages);
     if (!root.is_object()) return errors.Add("whole file", "must be an object of four picture lists");
-    ReadStringList(root, "purplesp", out.purplesp, errors, "whole file");
-    ReadStringList(root, "pinksp", out.pinksp, errors, "whole file");
-    ReadStringList(root, "redsp", out.redsp, errors, "whole file");
-    ReadStringList(root, "superredsp", out.superredsp, errors, "whole file");
-    RejectUnknownFields(root, {"purplesp", "pinksp", "redsp", "superredsp"}, errors, "whole file");
+    if (!Check(root, wheelFields, errors, "whole file")) return;
+    out.purplesp = root["purplesp"].get<Texts>();
+    out.pinksp = root["pinksp"].get<Texts>();
+    out.redsp = root["redsp"].get<Texts>();
+    out.superredsp = root["superredsp"].get<Texts>();
 }
 
-// Calls read(name, object, entry) for every member of a named object of looks; non-objects are errors.
-template <typename Read>
-void ReadLookObjects(const json& group, const std::string& kind, FileErrors& errors, Read read) {
-    for (const auto& item : group.items()) {
-        const std::string entry = kind + " \"" + item.key() + "\"";
-        if (item.value().is_object())
-            read(item.key(), item.value(), entry);
-        else
-            errors.Add(entry, "must be an object");
-    }
+// Calls read(name, object) for every member of a named group of looks that has the look's shape.
+template <class Read>
+void ReadLooks(const json& group, const std::string& kind, std::span<const Field> shape, FileErrors& errors,
+               Read read) {
+    for (const auto& item : group.items())
+        if (Check(item.value(), shape, errors, kind + " \"" + item.key() + "\""))
+            read(item.key(), item.value());
 }
 
 void ParseLooks(const json& root, Looks& out, std::vector<std::string>& messages) {
@@ -192,20 +150,12 @@ void ParseLooks(const json& root, Looks& out, std::vector<std::string>& messages
     auto finishes = root.is_object() ? root.find("finishes") : root.end();
     if (models == root.end() || !models->is_object() || finishes == root.end() || !finishes->is_object())
         return errors.Add("whole file", "must hold the objects \"models\" and \"finishes\"");
-    ReadLookObjects(*models, "model", errors,
-                    [&](const std::string& name, const json& item, const std::string& entry) {
-                        ModelLook& look = out.models[name];
-                        ReadString(item, "shape", look.shape, errors, entry);
-                        ReadString(item, "handle", look.handle, errors, entry);
-                        RejectUnknownFields(item, {"shape", "handle"}, errors, entry);
-                    });
-    ReadLookObjects(*finishes, "finish", errors,
-                    [&](const std::string& name, const json& item, const std::string& entry) {
-                        FinishLook& look = out.finishes[name];
-                        ReadString(item, "pattern", look.pattern, errors, entry);
-                        ReadStringList(item, "colours", look.colours, errors, entry);
-                        RejectUnknownFields(item, {"pattern", "colours"}, errors, entry);
-                    });
+    ReadLooks(*models, "model", modelFields, errors, [&](const std::string& name, const json& item) {
+        out.models[name] = ModelLook{item["shape"].get<std::string>(), item["handle"].get<std::string>()};
+    });
+    ReadLooks(*finishes, "finish", finishFields, errors, [&](const std::string& name, const json& item) {
+        out.finishes[name] = FinishLook{item["pattern"].get<std::string>(), item["colours"].get<Texts>()};
+    });
 }
 
 } // namespace

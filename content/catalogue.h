@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/shape.h"
 #include "state/items.h"
 
 namespace content {
@@ -16,6 +17,14 @@ inline constexpr const char* casesFile = "cases.json";
 inline constexpr const char* wheelFile = "wheel.json";
 inline constexpr const char* looksFile = "looks.json";
 inline constexpr std::array<const char*, 4> dataFiles{knifelistFile, casesFile, wheelFile, looksFile};
+
+// A catalogue entry as the data file writes it: the fields of Knifes, each required, no other.
+inline constexpr knifecase::protocol::Field catalogueEntryFields[] = {
+    {"knifeID", knifecase::protocol::Kind::Integer},    {"SpriteName", knifecase::protocol::Kind::Text},
+    {"knifePrice", knifecase::protocol::Kind::Integer}, {"bought", knifecase::protocol::Kind::Flag},
+    {"statrack", knifecase::protocol::Kind::Flag},      {"type", knifecase::protocol::Kind::Text},
+    {"weapName", knifecase::protocol::Kind::Text},
+};
 
 // The knife pictures one case can drop, one list per grade (aquaW stays empty: no case drops aqua).
 struct CaseGradeLists {
@@ -83,7 +92,7 @@ struct Loaded {
 // Reads the four data files from a folder; a file that cannot be read is an error.
 DataTexts ReadDataFiles(const std::filesystem::path& dataDir, std::vector<std::string>& errors);
 
-// Parses the data files into records. Missing fields, wrong types and unknown fields are errors.
+// Parses the data files into records. Missing fields, wrong kinds and unknown fields are errors.
 Loaded ParseContent(const DataTexts& texts);
 
 // ReadDataFiles, then ParseContent.

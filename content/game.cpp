@@ -10,6 +10,7 @@
 #include "content/scene_roulette.h"
 #include "content/scene_signin.h"
 #include "platform/engine.h"
+#include "state/Catalogue.h"
 
 namespace content {
 
@@ -17,9 +18,10 @@ std::string BuildGame(platform::Engine& engine) {
     Builder builder(engine);
     try {
         engine.scene.Root().name = "Canvas";
-        BuildMainMenu(builder);
         const Content core = LoadCoreContent(builder);
-        BuildKnifeShop(builder, core);
+        engine.scene.Root().AddComponent<Catalogue>()->knifelist = core.knifelist;
+        BuildMainMenu(builder, core);
+        BuildKnifeShop(builder);
         BuildCaseScreens(builder, core);
         BuildInventoryViews(builder);
         BuildContractScreen(builder);

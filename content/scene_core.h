@@ -14,7 +14,7 @@ namespace content {
 // The catalogue and the cases, checked as the game relies on them; stops the build with the first fault.
 Content LoadCoreContent(Builder& b);
 
-void BuildKnifeShop(Builder& b, const Content& content);
+void BuildKnifeShop(Builder& b);
 void BuildCaseScreens(Builder& b, const Content& content);
 void BuildInventoryViews(Builder& b);
 

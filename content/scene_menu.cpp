@@ -3,7 +3,6 @@
 #include "content/scene_menu.h"
 
 #include <array>
-#include <filesystem>
 
 #include "content/catalogue.h"
 #include "content/scene_core.h"
@@ -98,13 +97,11 @@ void WireSounds(MenuScene& s, GameObject& root) {
 }
 
 // The knife pictures each case can drop, from the authored case lists.
-void FillCaseLists(Builder& b, MainMenu& menu) {
-    const Loaded loaded = LoadContent(std::filesystem::path(b.resources().AssetsDir()) / "data");
-    if (!loaded.errors.empty()) throw BuildError("content: " + loaded.errors.front());
-    for (std::size_t i = 0; i < loaded.content.cases.size(); ++i) {
+void FillCaseLists(Builder& b, MainMenu& menu, const Content& content) {
+    for (std::size_t i = 0; i < content.cases.size(); ++i) {
         MainMenu::Sprites* list = menu.CaseSprites(static_cast<int>(i));
         if (!list) throw BuildError("content has more cases than the main menu's 23 lists");
-        for (const std::string& name : loaded.content.cases[i].weaps)
+        for (const std::string& name : content.cases[i].weaps)
             list->push_back(b.Sprite("Sprites/" + name));
     }
 }
@@ -406,7 +403,7 @@ void BuildSettings(MenuScene& s, GameObject& screen) {
 
 } // namespace
 
-void BuildMainMenu(Builder& b) {
+void BuildMainMenu(Builder& b, const Content& content) {
     GameObject& root = b.Object("MainMenu", &b.scene().Root());
     b.Image(root, look::background);
     // First on the main interface object: the main menu wipes the settings store before anyone reads it.
@@ -417,7 +414,7 @@ void BuildMainMenu(Builder& b) {
     MenuScene s{b, menu, audio, words};
 
     WireSounds(s, root);
-    FillCaseLists(b, menu);
+    FillCaseLists(b, menu, content);
 
     GameObject& screen = b.Object("Screen", &root, Inset(tabWidth, 0, topHeight, 0));
     BuildItemScreens(s, screen);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/builder.h"
+#include "content/catalogue.h"
 #include "localisation/LokalizationManager.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
@@ -13,7 +14,7 @@ namespace content {
 
 // Builds the main screen under the root; the main menu's object comes first so that its controller is
 // activated before every other one.
-void BuildMainMenu(Builder& builder);
+void BuildMainMenu(Builder& builder, const Content& content);
 
 // ---- Shared by the main screen's builders -------------------------------------------------------------
 

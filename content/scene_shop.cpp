@@ -73,14 +73,13 @@ GameObject& BuildShopCard(MenuScene& s) {
 
 } // namespace
 
-void BuildKnifeShop(Builder& b, const Content& content) {
+void BuildKnifeShop(Builder& b) {
     MenuScene s = MainScreen(b);
     MainMenu& m = s.menu;
     GameObject& shop = Made(b, "MainMenu/Screen/Shop");
     GameObject& bar = Made(b, "MainMenu/Screen/Shop/Filters2");
 
     Knifeshop& knifeshop = *shop.AddComponent<Knifeshop>();
-    knifeshop.knifelist = content.knifelist;
     knifeshop.itemHolderPrefab = &BuildShopCard(s);
     knifeshop.inventorypan = m.inventorypanel;
     knifeshop.Content = m.Content;

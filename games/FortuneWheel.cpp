@@ -6,7 +6,6 @@
 #include "game/services.h"
 #include "games/fortunesectors.h"
 #include "games/roulettebands.h"
-#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
@@ -18,6 +17,7 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "protocol/paths.h"
+#include "state/Catalogue.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
 
@@ -241,13 +241,6 @@ platform::Routine FortuneWheel::CheckFortune() {
 
 namespace {
 
-const Knifes* CatalogueKnife(const platform::Sprite* picture) {
-    if (!picture || !Knifeshop::knifeshop) return nullptr;
-    for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
-        if (knife.SpriteName == picture->name) return &knife;
-    return nullptr;
-}
-
 platform::GameObject* SectorGlow(const platform::Ref<platform::GameObject>& wheel, const char* sector) {
     return wheel ? wheel->Find(std::string(sector) + "glow") : nullptr;
 }
@@ -263,7 +256,9 @@ void FortuneWheel::ShowPrize(int angle) {
         if (prizeim) prizeim->sprite = resources().Load("UI/coin");
     } else {
         const Picture& image = *KnifeImage(games::FortuneBand(angle));
-        const Knifes* knife = CatalogueKnife(image ? image->sprite : nullptr);
+        const Catalogue* catalogue = state::CatalogueOf(*this);
+        const Knifes* knife =
+            catalogue && image && image->sprite ? catalogue->Knife(image->sprite->name) : nullptr;
         Write(prizetxt,
               knife ? knife->weapName + "\n" + localisation::GradeNameOf(engine(), knife->type) : "");
         if (prizeim) prizeim->sprite = image ? image->sprite : nullptr;

@@ -12,6 +12,7 @@
 #include "menu/MainMenu.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "state/Catalogue.h"
 #include "state/coins.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
@@ -44,12 +45,6 @@ void ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool 
         if (platform::GameObject* blocker = mainmenu->Find(name)) blocker->SetActive(shown);
 }
 
-platform::Sprite* PictureNamed(const std::vector<platform::Sprite*>& pictures, std::string_view name) {
-    for (platform::Sprite* picture : pictures)
-        if (picture && picture->name == name) return picture;
-    return nullptr;
-}
-
 } // namespace
 
 // The screen objects come from the main menu and the inventory, which are set up before any card.
@@ -58,8 +53,8 @@ void HolderItem::Start() {
     if (MainMenu* menu = MainMenu::mainMenu.get()) {
         mainmenu = &menu->gameObject();
         shop = menu->inventorypanel;
-        smokes = menu->smokes;
     }
+    if (const Catalogue* catalogue = state::CatalogueOf(*this)) smokes = catalogue->smokes;
     if (SaveWeapon::saveWeapon) content = &SaveWeapon::saveWeapon->gameObject();
     parent = shop;
     example = shop ? shop->Find("Example1") : nullptr;
@@ -118,12 +113,12 @@ void HolderItem::OpenSellPanel() {
     if (example) sellbutton->SetPosition(example->position());
     const state::Grade* grade = state::FindGrade(gameObject().tag);
     if (grade && grade->cardSmoke) {
-        if (downsmoke) downsmoke->sprite = PictureNamed(smokes, grade->smokeDown);
-        if (upsmoke) upsmoke->sprite = PictureNamed(smokes, grade->smokeUp);
+        if (downsmoke) downsmoke->sprite = state::PictureNamed(smokes, grade->smokeDown);
+        if (upsmoke) upsmoke->sprite = state::PictureNamed(smokes, grade->smokeUp);
     }
-    if (itemim2 && itemImagesec && itemImagesec->sprite && MainMenu::mainMenu)
-        if (platform::Sprite* picture =
-                PictureNamed(MainMenu::mainMenu->shopSprite, itemImagesec->sprite->name))
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    if (itemim2 && itemImagesec && itemImagesec->sprite && catalogue)
+        if (platform::Sprite* picture = catalogue->Picture(itemImagesec->sprite->name))
             itemim2->sprite = picture;
     // Last in the inventory panel, so the panel lies above the blocker and the list.
     if (parent) sellbutton->SetParent(parent.get(), true);

@@ -6,7 +6,7 @@
 #include "game/services.h"
 #include "inventory/purchase.h"
 #include "inventory/shoptext.h"
-#include "menu/MainMenu.h"
+#include "state/Catalogue.h"
 #include "state/grades.h"
 
 using H = ItemHolder;
@@ -43,12 +43,6 @@ platform::GameObject* FindShown(const platform::Scene& scene, std::string_view n
     return nullptr;
 }
 
-platform::Sprite* Named(const std::vector<platform::Sprite*>& pictures, std::string_view name) {
-    for (platform::Sprite* picture : pictures)
-        if (picture && picture->name == name) return picture;
-    return nullptr;
-}
-
 void ShowBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool shown) {
     if (!mainmenu) return;
     for (const char* name : {"leftblock", "upblock"})
@@ -68,7 +62,7 @@ void ItemHolder::Start() {
     shop = FindShown(scene, "Shop");
     parent = shop;
     oldparent = &gameObject();
-    if (MainMenu::mainMenu) smokes = MainMenu::mainMenu->smokes;
+    if (const Catalogue* catalogue = state::CatalogueOf(*this)) smokes = catalogue->smokes;
 }
 
 void ItemHolder::ViewBuy() {
@@ -86,11 +80,12 @@ void ItemHolder::ViewBuy() {
     if (example) buyt->SetPosition(example->position());
     const state::Grade* grade = state::FindGrade(gameObject().tag);
     if (grade && grade->cardSmoke) {
-        if (smokedown) smokedown->sprite = Named(smokes, grade->smokeDown);
-        if (smokeup) smokeup->sprite = Named(smokes, grade->smokeUp);
+        if (smokedown) smokedown->sprite = state::PictureNamed(smokes, grade->smokeDown);
+        if (smokeup) smokeup->sprite = state::PictureNamed(smokes, grade->smokeUp);
     }
-    if (itemim2 && itemImagesec && itemImagesec->sprite && MainMenu::mainMenu)
-        if (platform::Sprite* picture = Named(MainMenu::mainMenu->shopSprite, itemImagesec->sprite->name))
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    if (itemim2 && itemImagesec && itemImagesec->sprite && catalogue)
+        if (platform::Sprite* picture = catalogue->Picture(itemImagesec->sprite->name))
             itemim2->sprite = picture;
     // Last in the shop panel, so the panel lies above the blocker and the cards.
     if (parent) buyt->SetParent(parent.get(), true);

@@ -5,16 +5,26 @@
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
 #include "localisation/LokalizationManager.h"
-#include "menu/MainMenu.h"
+#include "state/Catalogue.h"
 #include "state/grades.h"
 
 using K = Knifeshop;
 
 platform::Ref<Knifeshop> Knifeshop::knifeshop;
 
+namespace {
+
+// One list for the shop and every lookup, so an edit to it is what all of them see.
+std::vector<Knifes>* ShownCatalogue(Knifeshop& shop) {
+    Catalogue* catalogue = state::CatalogueOf(shop);
+    return catalogue ? &catalogue->knifelist : nullptr;
+}
+
+} // namespace
+
 void Knifeshop::Describe(platform::ClassBuilder<Knifeshop>& c) {
     c.Slot(&K::knifeshop);
-    c.Field("knifelist", &K::knifelist).Field("itemHolderList", &K::itemHolderList);
+    c.Field("knifelist", &ShownCatalogue).Field("itemHolderList", &K::itemHolderList);
     c.Field("itemHolderPrefab", &K::itemHolderPrefab).Field("warningImage", &K::warningImage);
     c.Field("inventorypan", &K::inventorypan).Field("Content", &K::Content);
     c.Field("warningActive", &K::warningActive).Field("IF", &K::IF).Field("labeltxt", &K::labeltxt);
@@ -44,7 +54,8 @@ void ShowPage(std::int32_t page) {
 // The main menu runs this while it starts, so the cards exist before anyone looks knives up; the
 // engine's own later start finds the container full and builds nothing.
 void Knifeshop::Start() {
-    if (MainMenu::mainMenu) sprites = MainMenu::mainMenu->shopSprite;
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    if (catalogue) sprites = catalogue->shopSprite;
     knifeshop = this;
     if (Content && Content->childCount() <= 1) FillList();
     v = 0;
@@ -52,8 +63,9 @@ void Knifeshop::Start() {
 
 void Knifeshop::FillList() {
     if (inventorypan) inventorypan->SetActive(false);
-    if (!itemHolderPrefab || !Content) return;
-    for (const Knifes& knife : knifelist) {
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    if (!itemHolderPrefab || !Content || !catalogue) return;
+    for (const Knifes& knife : catalogue->knifelist) {
         platform::GameObject& object = scene().Instantiate(*itemHolderPrefab, Content.get());
         auto* card = object.GetComponent<ItemHolder>();
         if (!card) {

@@ -15,7 +15,7 @@ class Knifeshop : public platform::Component {
 public:
     static platform::Ref<Knifeshop> knifeshop;
 
-    std::vector<Knifes> knifelist;                         // the catalogue
+    // The catalogue it shows is the scene's (state/Catalogue.h), seen here as the field "knifelist".
     std::vector<platform::Ref<ItemHolder>> itemHolderList; // one card per entry, in catalogue order
     platform::Ref<platform::GameObject> itemHolderPrefab;
     platform::Ref<platform::Image> warningImage;
@@ -24,8 +24,8 @@ public:
     bool warningActive = false;
     platform::Ref<platform::InputField> IF; // the search field
     platform::Ref<platform::Text> labeltxt; // the grade menu's caption
-    std::vector<platform::Sprite*> sprites;
-    std::int32_t v = 0; // 0 no view chosen, 1..6 one grade "simple".."red", 7 all grades
+    std::vector<platform::Sprite*> sprites; // the catalogue's knife pictures, taken when the shop starts
+    std::int32_t v = 0;                     // 0 no view chosen, 1..6 one grade "simple".."red", 7 all grades
 
     void Start() override;
 

@@ -12,8 +12,8 @@
 #include "inventory/Knifeshop.h"
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
-#include "menu/MainMenu.h"
 #include "platform/prefs.h"
+#include "state/Catalogue.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
@@ -35,12 +35,6 @@ void SaveWeapon::Describe(platform::ClassBuilder<SaveWeapon>& c) {
 }
 
 namespace {
-
-platform::Sprite* Named(const std::vector<platform::Sprite*>& pictures, std::string_view name) {
-    for (platform::Sprite* picture : pictures)
-        if (picture && picture->name == name) return picture;
-    return nullptr;
-}
 
 std::string KnifePicture(const ItemHolder& card) {
     return card.itemImagesec && card.itemImagesec->sprite ? card.itemImagesec->sprite->name : card.SpriteName;
@@ -148,8 +142,8 @@ void SaveWeapon::SavingWeap2(platform::Sprite* sprite, bool stat) {
     HolderItem& holder = MakeCard();
     itemHolderList.emplace_back(&holder);
     if (holder.itemImagesec) holder.itemImagesec->sprite = sprite;
-    if (sprite && Knifeshop::knifeshop) {
-        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+    if (const Catalogue* catalogue = state::CatalogueOf(*this); sprite && catalogue) {
+        for (const Knifes& knife : catalogue->knifelist)
             if (knife.SpriteName == sprite->name)
                 invitems.emplace_back(knife.SpriteName, static_cast<std::int32_t>(invitems.size()),
                                       knife.type, knife.weapName, knife.knifePrice, stat);
@@ -172,8 +166,8 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
     HolderItem& holder = MakeCard();
     itemHolderList.emplace_back(&holder);
     ContractManager* contract = ContractManager::contractManager.get();
-    platform::Sprite* picture =
-        MainMenu::mainMenu ? Named(MainMenu::mainMenu->shopSprite, KnifePicture(*card)) : nullptr;
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    platform::Sprite* picture = catalogue ? catalogue->Picture(KnifePicture(*card)) : nullptr;
     if (holder.itemImagesec) holder.itemImagesec->sprite = picture;
     if (contract && contract->dropim) contract->dropim->sprite = picture;
     const std::optional<std::int32_t> price = ShopPrice(*card);
@@ -185,10 +179,9 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
 
     const state::Grade* grade = state::FindGrade(card->type);
     // Only blue and above have contract smokes of their own.
-    if (grade && grade->index >= state::GradeIndex("blue") && MainMenu::mainMenu) {
-        const auto& smokes = MainMenu::mainMenu->smokes;
-        if (contract && contract->downsmoke) contract->downsmoke->sprite = Named(smokes, grade->smokeDown);
-        if (contract && contract->upsmoke) contract->upsmoke->sprite = Named(smokes, grade->smokeUp);
+    if (grade && grade->index >= state::GradeIndex("blue") && catalogue) {
+        if (contract && contract->downsmoke) contract->downsmoke->sprite = catalogue->Smoke(grade->smokeDown);
+        if (contract && contract->upsmoke) contract->upsmoke->sprite = catalogue->Smoke(grade->smokeUp);
     }
     if (grade) AddExperience(grade->contractExp);
     game::CheckRank();

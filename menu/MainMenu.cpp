@@ -14,6 +14,7 @@
 #include "localisation/messages.h"
 #include "menu/ButtonsAudio.h"
 #include "platform/engine.h"
+#include "state/Catalogue.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
@@ -153,9 +154,12 @@ void MainMenu::Awake() {
     mainMenu = this;
     game.targetFrameRate = 100;
     Show(progbar, false);
-    smokes = game.resources.LoadAll("Smokes/");
+    if (Catalogue* catalogue = state::CatalogueOf(*this)) {
+        catalogue->LoadPictures();
+        smokes = catalogue->smokes;
+        shopSprite = catalogue->shopSprite;
+    }
     Write(versionapp, game.device.appVersion);
-    shopSprite = game.resources.LoadAll("Sprites/");
     Show(sendpromo, false);
     Show(inputpromooj, false);
     Show(shop, true);

@@ -30,8 +30,8 @@ public:
     bool readyvid = false;       // a rewarded video is loaded and the reward buttons show
     bool isfortune = false;      // a video-paid fortune spin is on offer
     bool pozhe = false;          // the rating prompt was put off this run
-    Sprites smokes;              // every picture under "Smokes/"
-    Sprites shopSprite;          // every picture under "Sprites/"
+    Sprites smokes;              // the catalogue's smoke pictures, shared from its start
+    Sprites shopSprite;          // the catalogue's knife pictures, shared from its start
     Sprites weaps0, weaps1, weaps2, weaps3, weaps4, weaps5, weaps6, weaps7, weaps8, weaps9, weaps10, weaps11,
         weaps12, weaps13, weaps14, weaps15, weaps16, weaps17, weaps18, weaps19, weaps20, weaps21, weaps22;
 

@@ -51,6 +51,7 @@ struct TypeInfo {
 struct FieldInfo {
     std::string name;
     const TypeInfo* type = nullptr;
+    // Null for a field kept elsewhere that is not there.
     std::function<void*(void*)> address;
 };
 
@@ -120,6 +121,15 @@ public:
     template <class F> ClassBuilder& Field(std::string name, F C::*member) {
         info_.fields.push_back(FieldInfo{std::move(name), &TypeOf<F>(), [member](void* self) -> void* {
                                              return &(static_cast<C*>(self)->*member);
+                                         }});
+        return *this;
+    }
+
+    // A field the class shows under its name that another object keeps: `where` finds it, or gives null
+    // while it is not there.
+    template <class F> ClassBuilder& Field(std::string name, F* (*where)(C&)) {
+        info_.fields.push_back(FieldInfo{std::move(name), &TypeOf<F>(), [where](void* self) -> void* {
+                                             return where(*static_cast<C*>(self));
                                          }});
         return *this;
     }

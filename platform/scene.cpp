@@ -317,7 +317,7 @@ GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
         auto* component = dynamic_cast<Component*>(to);
         if (!component) continue;
         for (const FieldInfo& f : component->Info().fields)
-            Remap(f.address(component), *f.type, map);
+            if (void* at = f.address(component)) Remap(at, *f.type, map);
     }
     if (!parent) parent = root_.get();
     GameObject* raw = copy.get();

@@ -2,18 +2,12 @@
 // in the order the game writes them, each with its kind; a list holds objects of the fields it names.
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "protocol/shape.h"
 
 namespace knifecase::protocol {
 
-enum class Kind { Integer, Flag, Text, List };
-
-struct Field {
-    std::string_view name;
-    Kind kind;
-    std::span<const Field> elements = {};
-};
+// A record saved by an older version may lack fields (they keep their empty value) or carry more.
+inline constexpr Rules recordRules{true, true};
 
 // One knife the player owns.
 inline constexpr Field knifeFields[] = {

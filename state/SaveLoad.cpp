@@ -14,6 +14,9 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "progression/RankManager.h"
+#include "protocol/nlohmann_view.h"
+#include "protocol/save_record.h"
+#include "state/Catalogue.h"
 #include "state/DBManager.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
@@ -173,8 +176,9 @@ void FillCard(HolderItem& card, const InvWeapon& knife, platform::Sprite* pictur
 void SaveLoad::RebuildInventory(const SaveData& record) {
     if (!SaveWeapon::saveWeapon) return;
     SaveWeapon& inventory = *SaveWeapon::saveWeapon;
+    const Catalogue* catalogue = state::CatalogueOf(*this);
     const std::vector<platform::Sprite*> pictures =
-        MainMenu::mainMenu ? MainMenu::mainMenu->shopSprite : resources().LoadAll("Sprites/");
+        catalogue ? catalogue->shopSprite : resources().LoadAll("Sprites/");
     for (const InvWeapon& saved : record.shopList) {
         platform::Sprite* gradePicture =
             state::FindGrade(saved.type) ? resources().Load("Sprites/" + saved.type) : nullptr;
@@ -237,11 +241,18 @@ ParsedRecord ParseRecord(std::string_view text) {
         parsed.error = "not valid JSON";
         return parsed;
     }
+    // Held to the shape the server checks, so a record loads here exactly when the server would keep it.
+    using View = knifecase::protocol::NlohmannView<platform::Json>;
+    knifecase::protocol::ShapeReader<View> reader(knifecase::protocol::recordRules);
+    if (!reader.ReadObject(View(json), knifecase::protocol::saveRecordFields)) {
+        parsed.error = reader.errors().front().Text();
+        return parsed;
+    }
     SaveData fresh;
     parsed.error = platform::FromJson(&fresh, platform::TypeOf<SaveData>(), json);
     if (!parsed.error.empty()) return parsed;
     parsed.record = std::move(fresh);
-    parsed.hasName2 = json.contains("name2") && !json["name2"].is_null();
+    parsed.hasName2 = json.contains("name2");
     return parsed;
 }
 

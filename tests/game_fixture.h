@@ -8,6 +8,7 @@
 #include "content/game.h"
 #include "platform/engine.h"
 #include "platform/json.h"
+#include "state/Catalogue.h"
 
 namespace testing_support {
 
@@ -34,6 +35,9 @@ protected:
         ASSERT_EQ(error, "");
         engine.StartScene();
     }
+
+    // The knife catalogue every lookup of the game reads; a test may edit it.
+    std::vector<Knifes>& Knifelist() { return engine.scene.Root().GetComponent<Catalogue>()->knifelist; }
 
     // The console reaches the backend started in SetUp.
     console::ServerControl BackendControl() {

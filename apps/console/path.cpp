@@ -55,8 +55,9 @@ std::string Field(Node& node, const std::string& name) {
     if (node.component) {
         const platform::FieldInfo* f = node.component->Info().Field(name);
         if (!f) return node.component->Info().name + " has no field " + name;
-        void* self = node.component;
-        node = Node{nullptr, nullptr, f->address(self), f->type, {}};
+        void* at = f->address(node.component);
+        if (!at) return node.component->Info().name + "." + name + " is not there";
+        node = Node{nullptr, nullptr, at, f->type, {}};
         return {};
     }
     if (node.type && node.type->kind == Kind::Record) {

@@ -7,7 +7,6 @@
 #include "case_fixture.h"
 #include "cases/Scroll.h"
 #include "cases/droptable.h"
-#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "platform/json.h"
@@ -26,7 +25,7 @@ protected:
         return card.GetChild(0)->GetComponent<platform::Image>()->sprite->name;
     }
     Knifes& CatalogueEntry(const std::string& picture) {
-        for (Knifes& knife : Knifeshop::knifeshop->knifelist)
+        for (Knifes& knife : Knifelist())
             if (knife.SpriteName == picture) return knife;
         throw std::logic_error("no catalogue entry " + picture);
     }

@@ -96,6 +96,15 @@ TEST(ContentCheck, OneBrokenRuleNamesFileEntryAndRule) {
              return "knifelist.json: entry " + std::to_string(d.Position(20)) +
                     ": field \"knifePrice\" must be a 32-bit whole number";
          }},
+        {"misspelt field", [](DataSet& d) { d.Knife(20)["statTrack"] = true; },
+         [](DataSet& d) {
+             return "knifelist.json: entry " + std::to_string(d.Position(20)) +
+                    ": unknown field \"statTrack\"";
+         }},
+        {"picture list of numbers", [](DataSet& d) { d.files["cases.json"][3]["WScript"]["redW"][0] = 5; },
+         [](DataSet&) {
+             return std::string("cases.json: entry 3: field \"WScript.redW[0]\" must be a text");
+         }},
         {"page gap", [](DataSet& d) { d.files["knifelist.json"].erase(d.Position(250)); },
          [](DataSet&) {
              return std::string(

@@ -11,7 +11,6 @@
 #include "games/ContractManager.h"
 #include "games/contracttables.h"
 #include "inventory/HolderItem.h"
-#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
@@ -57,19 +56,19 @@ protected:
     }
     const Knifes& OfGrade(const std::string& grade, std::size_t nth) {
         std::vector<const Knifes*> found;
-        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+        for (const Knifes& knife : Knifelist())
             if (knife.type == grade && !knife.statrack && knife.knifeID < 1000) found.push_back(&knife);
         EXPECT_FALSE(found.empty()) << grade;
         return *found[nth % found.size()];
     }
     const Knifes& BySprite(const std::string& picture) {
-        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+        for (const Knifes& knife : Knifelist())
             if (knife.SpriteName == picture) return knife;
         ADD_FAILURE() << picture;
-        return Knifeshop::knifeshop->knifelist.front();
+        return Knifelist().front();
     }
     const Knifes* ById(int id) {
-        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+        for (const Knifes& knife : Knifelist())
             if (knife.knifeID == id) return &knife;
         return nullptr;
     }

@@ -12,7 +12,6 @@
 #include "../stub_backend.h"
 #include "games/FortuneWheel.h"
 #include "games/roulettebands.h"
-#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "platform/json.h"
@@ -229,10 +228,9 @@ TEST_F(FortuneTest, TheStopNamesThePrizeAndLightsItsSector) {
     EXPECT_TRUE(lit().empty());
     LandFrom(games::FortuneSpeedRange(995, 0).low);
     const platform::Sprite* superRed = wheel().superredim->sprite;
-    const auto knife =
-        std::find_if(Knifeshop::knifeshop->knifelist.begin(), Knifeshop::knifeshop->knifelist.end(),
-                     [&](const Knifes& k) { return k.SpriteName == superRed->name; });
-    ASSERT_NE(knife, Knifeshop::knifeshop->knifelist.end());
+    const auto knife = std::find_if(Knifelist().begin(), Knifelist().end(),
+                                    [&](const Knifes& k) { return k.SpriteName == superRed->name; });
+    ASSERT_NE(knife, Knifelist().end());
     ASSERT_EQ(knife->type, "red");
     EXPECT_EQ(wheel().prizetxt->text, knife->weapName + "\nArcane");
     EXPECT_EQ(wheel().prizeim->sprite, superRed);

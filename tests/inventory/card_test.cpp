@@ -6,7 +6,6 @@
 #include "games/ContractManager.h"
 #include "inventory/HolderItem.h"
 #include "inventory/InventoryManager.h"
-#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
 #include "platform/json.h"
@@ -46,7 +45,7 @@ protected:
     }
     const Knifes& OfGrade(const std::string& grade, std::size_t nth) {
         std::vector<const Knifes*> found;
-        for (const Knifes& knife : Knifeshop::knifeshop->knifelist)
+        for (const Knifes& knife : Knifelist())
             if (knife.type == grade && !knife.bought) found.push_back(&knife);
         EXPECT_FALSE(found.empty()) << grade;
         return *found.at(nth % found.size());

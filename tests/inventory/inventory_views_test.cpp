@@ -24,7 +24,7 @@ protected:
     void Own(std::size_t n) {
         SaveData record;
         std::size_t purple = 0, others = 0;
-        for (const Knifes& knife : Knifeshop::knifeshop->knifelist) {
+        for (const Knifes& knife : Knifelist()) {
             const bool isPurple = knife.type == "purple";
             std::size_t& taken = isPurple ? purple : others;
             if (knife.bought || taken >= (isPurple ? n - n / 2 : n / 2)) continue;
@@ -222,7 +222,7 @@ TEST_F(InventoryViewsTest, BuyingThreeAddsThreeAtTheEndWithThreeTimesTheExperien
 
 TEST_F(InventoryViewsTest, AddingByPictureAddsOneRecordPerMatchingEntryAndSavesEvenWithoutOne) {
     Own(2);
-    std::vector<Knifes>& catalogue = Knifeshop::knifeshop->knifelist;
+    std::vector<Knifes>& catalogue = Knifelist();
     Knifes twin = catalogue[18];
     twin.knifeID = 999;
     twin.weapName = "Twin";
@@ -248,7 +248,7 @@ TEST_F(InventoryViewsTest, AContractResultJoinsUnderItsIdentifierWithTheContract
     ASSERT_EQ(inventory().invitems.size(), 4u);
     const InvWeapon& won = inventory().invitems[3];
     const Knifes* knife = nullptr;
-    for (const Knifes& entry : Knifeshop::knifeshop->knifelist)
+    for (const Knifes& entry : Knifelist())
         if (entry.knifeID == 19) knife = &entry;
     ASSERT_TRUE(knife);
     EXPECT_EQ(won.SpriteName, knife->SpriteName);
@@ -264,7 +264,7 @@ TEST_F(InventoryViewsTest, AContractResultJoinsUnderItsIdentifierWithTheContract
 
     // An identifier the shop does not have takes the first shop card.
     Value("call SaveWeapon.SavingWeap3 5000 9 false");
-    EXPECT_EQ(inventory().invitems.back().SpriteName, Knifeshop::knifeshop->knifelist.front().SpriteName);
+    EXPECT_EQ(inventory().invitems.back().SpriteName, Knifelist().front().SpriteName);
     EXPECT_EQ(inventory().itemStatTrack->text, "");
 }
 

@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(ShopTest, EveryCatalogueEntryGetsACardInCatalogueOrder) {
-    const std::vector<Knifes>& catalogue = shop().knifelist;
+    const std::vector<Knifes>& catalogue = Knifelist();
     const auto cards = Cards();
     ASSERT_EQ(cards.size(), catalogue.size());
     ASSERT_EQ(shop().Content->childCount(), catalogue.size());
@@ -101,6 +101,15 @@ TEST_F(ShopTest, EveryCatalogueEntryGetsACardInCatalogueOrder) {
         }
     }
     EXPECT_EQ(shop().v, 0);
+}
+
+// The shop's list is the one every lookup reads: the console edits the same knives.
+TEST_F(ShopTest, TheShopsCatalogueIsTheScenesOne) {
+    EXPECT_EQ(Value("get Knifeshop.knifelist")["count"], Knifelist().size());
+    EXPECT_EQ(Value("get Knifeshop.knifelist[3].SpriteName"), Knifelist()[3].SpriteName);
+    Value("set Knifeshop.knifelist[3].knifePrice 7");
+    EXPECT_EQ(Knifelist()[3].knifePrice, 7);
+    EXPECT_EQ(Value("get MainMenu.shopSprite")["count"], Value("get Knifeshop.sprites")["count"]);
 }
 
 TEST_F(ShopTest, TheNineteenPagesShowTheirIdentifiersAndNothingElse) {

@@ -2,7 +2,6 @@
 // against the embedded backend, and the outward links.
 #include <gtest/gtest.h>
 
-#include "inventory/Knifeshop.h"
 #include "menu/MainMenu.h"
 #include "online_fixture.h"
 
@@ -16,7 +15,7 @@ class RatingVersionTest : public testing_support::OnlineFixture {
 protected:
     // Every knife of the catalogue counts as red, so whatever the strip stops on raises the prompt.
     void WinRedKnifeAndKeepIt() {
-        for (Knifes& knife : Knifeshop::knifeshop->knifelist)
+        for (Knifes& knife : Knifelist())
             knife.type = "red";
         engine.prefs.SetInt("Coins", 1000);
         Confirm(3);

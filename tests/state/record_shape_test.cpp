@@ -1,38 +1,29 @@
-// The save record the game writes has the shape the server checks: the same fields, order and kinds.
+// The save record the game writes has the shape the server checks: the same fields, order and kinds; the
+// game loads a record exactly when the server keeps it; the catalogue's data file holds Knifes's fields.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "content/catalogue.h"
 #include "platform/reflect.h"
 #include "protocol/save_record.h"
+#include "server/save_record.h"
 #include "state/SaveData.h"
+#include "state/SaveLoad.h"
 
 namespace {
 
 using knifecase::protocol::Field;
 using knifecase::protocol::Kind;
 
-// The kind the server expects for a field the registry describes with this type.
+// The kind the shape gives a field the registry describes with this type, in the reader's words.
 std::string KindOf(const platform::TypeInfo& type) {
-    if (&type == &platform::IntType()) return "integer";
-    if (&type == &platform::BoolType()) return "flag";
-    if (&type == &platform::TextType()) return "text";
-    if (type.kind == platform::Kind::List) return "list";
+    using knifecase::protocol::KindWords;
+    if (&type == &platform::IntType()) return std::string(KindWords(Kind::Integer));
+    if (&type == &platform::BoolType()) return std::string(KindWords(Kind::Flag));
+    if (&type == &platform::TextType()) return std::string(KindWords(Kind::Text));
+    if (type.kind == platform::Kind::List) return std::string(KindWords(Kind::List));
     return "other: " + type.name;
-}
-
-std::string KindOf(Kind kind) {
-    switch (kind) {
-    case Kind::Integer:
-        return "integer";
-    case Kind::Flag:
-        return "flag";
-    case Kind::Text:
-        return "text";
-    case Kind::List:
-        return "list";
-    }
-    return "unknown";
 }
 
 void ExpectSameShape(const platform::ClassInfo& described, std::span<const Field> shared,
@@ -42,7 +33,7 @@ void ExpectSameShape(const platform::ClassInfo& described, std::span<const Field
         const platform::FieldInfo& field = described.fields[i];
         const std::string where = at + field.name;
         EXPECT_EQ(field.name, shared[i].name) << at << "field " << i;
-        EXPECT_EQ(KindOf(*field.type), KindOf(shared[i].kind)) << where;
+        EXPECT_EQ(KindOf(*field.type), knifecase::protocol::KindWords(shared[i].kind)) << where;
         if (shared[i].kind == Kind::List && field.type->element && field.type->element->cls)
             ExpectSameShape(*field.type->element->cls, shared[i].elements, where + "[].");
     }
@@ -50,6 +41,38 @@ void ExpectSameShape(const platform::ClassInfo& described, std::span<const Field
 
 TEST(RecordShapeTest, TheRegistryDescribesTheRecordTheServerChecks) {
     ExpectSameShape(platform::RecordClass<SaveData>(), knifecase::protocol::saveRecordFields, "");
+}
+
+TEST(RecordShapeTest, TheRegistryDescribesTheCatalogueEntryTheDataFileHolds) {
+    ExpectSameShape(platform::RecordClass<Knifes>(), content::catalogueEntryFields, "");
+}
+
+// One reader behind both: the same verdict and the same words for the value at fault.
+TEST(RecordShapeTest, TheGameLoadsARecordExactlyWhenTheServerKeepsIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"{}", ""},
+        {R"({"money":5,"extra":{"from":"an older version"},"shopList":[{"type":"gold","more":1}]})", ""},
+        {R"({"rank":2147483647,"exp":-2147483648,"name2":""})", ""},
+        {"[1,2]", "not a JSON object"},
+        {R"({"money":"5"})", "money is not a 32-bit integer"},
+        {R"({"money":5.0})", "money is not a 32-bit integer"},
+        {R"({"money":2147483648})", "money is not a 32-bit integer"},
+        {R"({"money":18446744073709551615})", "money is not a 32-bit integer"},
+        {R"({"name2":null})", "name2 is not a text"},
+        {R"({"shopList":[{},7]})", "shopList[1] is not an object"},
+        {R"({"shopList":[{"bought":true},{"bought":1}]})", "shopList[1].bought is not true or false"},
+        {R"({"promo":"none"})", "promo is not a list"},
+    };
+    for (const auto& [text, fault] : cases) {
+        std::string serverError;
+        const bool kept = knifecase::server::IsSaveRecord(text, &serverError);
+        const state::ParsedRecord loaded = state::ParseRecord(text);
+        EXPECT_EQ(kept, fault.empty()) << text << ": " << serverError;
+        EXPECT_EQ(loaded.error, fault) << text;
+        if (!kept) {
+            EXPECT_EQ(serverError, fault) << text;
+        }
+    }
 }
 
 } // namespace
