@@ -113,10 +113,10 @@ void CaseScript::caseBttn(std::int32_t caseint) {
         state::AddCoins(prefs, -std::int64_t{*price});
         game::SaveNow();
     }
-    prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
+    state::AddCount(prefs, keys::CaseCount, 1);
     // A negative daily state means today's gift is settled; it counts no more cases.
     if (!prefs.HasKey(keys::Dailyrew) || prefs.GetInt(keys::Dailyrew) >= 0) {
-        prefs.SetInt(keys::Dailyrew, prefs.GetInt(keys::Dailyrew) + 1);
+        state::AddCount(prefs, keys::Dailyrew, 1);
         if (DailyGiftController::dailyGiftController) DailyGiftController::dailyGiftController->CheckRew();
     }
     StartRoll(caseint);
@@ -125,7 +125,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
 void CaseScript::caseBttnRew(std::int32_t caseint) {
     ShowOpenButtons(false);
     platform::Prefs& prefs = this->prefs();
-    prefs.SetInt(keys::CaseCount, prefs.GetInt(keys::CaseCount) + 1);
+    state::AddCount(prefs, keys::CaseCount, 1);
     StartRoll(caseint);
     if (Menu()) Menu()->TempTime();
 }
@@ -358,7 +358,7 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
 void CaseScript::CreditDrop(const std::string& grade) {
     if (const state::Grade* found = state::FindGrade(grade)) {
         platform::Prefs& prefs = this->prefs();
-        prefs.SetInt(keys::Exp, prefs.GetInt(keys::Exp) + found->dropExp);
+        state::AddCount(prefs, keys::Exp, found->dropExp);
         if (upSmoke) upSmoke->sprite = state::PictureNamed(smokes, found->smokeUp);
         if (downSmoke) downSmoke->sprite = state::PictureNamed(smokes, found->smokeDown);
     }

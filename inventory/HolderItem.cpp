@@ -173,7 +173,7 @@ void HolderItem::PaySale(std::size_t record, std::int32_t paid) {
     const InvWeapon& knife = items[record];
     namespace keys = state::keys;
     if (const state::Grade* grade = state::FindGrade(knife.type))
-        prefs().SetInt(keys::Exp, prefs().GetInt(keys::Exp) + grade->sellExp);
+        state::AddCount(prefs(), keys::Exp, grade->sellExp);
     state::AddCoins(prefs(), paid);
     game::Notice(knife.weapName + localisation::Say(engine(), localisation::messages::soldFor) +
                  std::to_string(paid));

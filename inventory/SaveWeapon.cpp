@@ -15,6 +15,7 @@
 #include "platform/prefs.h"
 #include "state/Catalogue.h"
 #include "state/SaveLoad.h"
+#include "state/coins.h"
 #include "state/settingkeys.h"
 
 using W = SaveWeapon;
@@ -198,7 +199,7 @@ void SaveWeapon::Rebuild() {
 
 void SaveWeapon::AddExperience(std::int32_t amount) {
     platform::Prefs& prefs = this->prefs();
-    prefs.SetInt(state::keys::Exp, prefs.GetInt(state::keys::Exp) + amount);
+    state::AddCount(prefs, state::keys::Exp, amount);
 }
 
 // ---- Search and grade views ---------------------------------------------------------------------------

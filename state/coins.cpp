@@ -1,4 +1,4 @@
-// Coin credits and charges, saturating at the 32-bit limits.
+// Coin credits and charges and the other counts' additions, saturating at the 32-bit limits.
 #include "state/coins.h"
 
 #include <algorithm>
@@ -14,9 +14,13 @@ std::int32_t Clamp32(std::int64_t value) {
 }
 
 std::int32_t AddCoins(platform::Prefs& prefs, std::int64_t amount) {
-    const std::int32_t coins = Clamp32(prefs.GetInt(keys::Coins) + amount);
-    prefs.SetInt(keys::Coins, coins);
-    return coins;
+    return AddCount(prefs, keys::Coins, amount);
+}
+
+std::int32_t AddCount(platform::Prefs& prefs, const char* key, std::int64_t amount) {
+    const std::int32_t count = Clamp32(prefs.GetInt(key) + amount);
+    prefs.SetInt(key, count);
+    return count;
 }
 
 } // namespace state

@@ -1,4 +1,4 @@
-// Coins are paid and charged inside the save record's 32-bit range.
+// Coins are paid and charged, and the record's other counts added to, inside its 32-bit range.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,6 +24,9 @@ TEST(CoinsTest, CreditsAndChargesSaturateAtTheLimits) {
         prefs.SetInt("Coins", c.coins);
         EXPECT_EQ(state::AddCoins(prefs, c.amount), c.after) << c.coins << " + " << c.amount;
         EXPECT_EQ(prefs.GetInt("Coins"), c.after);
+        // Experience, opened cases and the daily counter are the same kind of count.
+        prefs.SetInt("Exp", c.coins);
+        EXPECT_EQ(state::AddCount(prefs, "Exp", c.amount), c.after) << c.coins << " + " << c.amount;
     }
 }
 
