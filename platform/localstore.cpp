@@ -4,13 +4,42 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace platform {
+namespace {
+
+std::string ReadFile(const std::string& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Written beside and moved over, so a crash mid-write leaves the old file whole.
+bool WriteFile(const std::string& file, const std::string& lines) {
+    const std::string next = file + ".new";
+    {
+        std::ofstream out(next, std::ios::trunc);
+        out << lines;
+        if (!out) return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(next, file, error);
+    return !error;
+}
+
+} // namespace
 
 void LocalStore::Open(std::string file) {
-    file_ = std::move(file);
+    Open(LocalKeeper{[file] { return ReadFile(file); },
+                     [file](const std::string& lines) { return WriteFile(file, lines); }});
+}
+
+void LocalStore::Open(LocalKeeper keeper) {
+    keeper_ = std::move(keeper);
     values_.clear();
-    std::ifstream in(file_);
+    std::istringstream in(keeper_.read());
     for (std::string line; std::getline(in, line);) {
         const std::size_t at = line.find('=');
         if (at == std::string::npos || at == 0) continue;
@@ -31,18 +60,11 @@ std::optional<std::int32_t> LocalStore::GetInt(const std::string& key) const {
 bool LocalStore::SetInt(const std::string& key, std::int32_t value) {
     if (key.empty() || key.find_first_of("=\n") != std::string::npos) return false;
     values_[key] = std::to_string(value);
-    if (file_.empty()) return true;
-    // Written beside and moved over, so a crash mid-write leaves the old file whole.
-    const std::string next = file_ + ".new";
-    {
-        std::ofstream out(next, std::ios::trunc);
-        for (const auto& [name, text] : values_)
-            out << name << '=' << text << '\n';
-        if (!out) return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(next, file_, error);
-    return !error;
+    if (!keeper_.write) return true;
+    std::string lines;
+    for (const auto& [name, text] : values_)
+        lines += name + '=' + text + '\n';
+    return keeper_.write(lines);
 }
 
 } // namespace platform

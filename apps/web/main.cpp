@@ -43,6 +43,8 @@ std::unique_ptr<platform::Engine> MakeEngine(const PageFlags& flags, std::string
                                     : flags.automate              ? "English"
                                                      : launch::LanguageOfLocale(web::BrowserLanguage());
     if (!flags.deviceId.empty()) engine->device.uniqueIdentifier = flags.deviceId;
+    // As natively, a console run keeps nothing on the device.
+    if (!flags.automate) engine->local.Open(web::BrowserStorage("knifecase.device-settings"));
     engine->config.insert(launch::DefaultConfig().begin(), launch::DefaultConfig().end());
     engine->config["backend"] = web::PageOrigin();
     return engine;

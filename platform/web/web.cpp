@@ -37,6 +37,26 @@ EM_JS(char*, NewPageText, (int which), {
     return pointer;
 });
 
+EM_JS(char*, NewStoredText, (const char* key), {
+    let text = "";
+    try {
+        text = window.localStorage.getItem(UTF8ToString(key)) || "";
+    } catch (e) {
+    }
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = _malloc(size);
+    stringToUTF8(text, pointer, size);
+    return pointer;
+});
+EM_JS(bool, StoreText, (const char* key, const char* text), {
+    try {
+        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+        return true;
+    } catch (e) {
+        return false;
+    }
+});
+
 std::string PageText(int which) {
     char* text = NewPageText(which);
     std::string copy = text;
@@ -279,6 +299,16 @@ std::string BrowserLanguage() {
 
 std::string PageOrigin() {
     return PageText(1);
+}
+
+platform::LocalKeeper BrowserStorage(const std::string& key) {
+    return {[key] {
+                char* text = NewStoredText(key.c_str());
+                std::string copy = text;
+                std::free(text);
+                return copy;
+            },
+            [key](const std::string& lines) { return StoreText(key.c_str(), lines.c_str()); }};
 }
 
 } // namespace web

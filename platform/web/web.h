@@ -31,4 +31,8 @@ std::string BrowserLanguage();
 // The address the page came from, as "http://host:port": the game's backend.
 std::string PageOrigin();
 
+// The browser's storage for this site under `key`, which keeps the device's values between visits (a
+// browser that refuses it, as some private windows do, keeps them for the visit alone).
+platform::LocalKeeper BrowserStorage(const std::string& key);
+
 } // namespace web

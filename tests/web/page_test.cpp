@@ -226,8 +226,9 @@ TEST_F(PageTest, ABadQueryParameterSaysWhyTheGameDidNotStart) {
         std::string::npos);
 }
 
-// Outside the console's clock the device's identifier stays in the browser: the same account again.
-TEST_F(PageTest, AReturningPlayerKeepsTheAccount) {
+// Outside the console's clock the device's identifier and its quick open switch stay in the browser:
+// the same account again, and the switch as the player left it.
+TEST_F(PageTest, AReturningPlayerKeepsTheAccountAndTheSwitch) {
     std::string first;
     for (int visit = 0; visit < 2; ++visit) {
         SignInByTap("");
@@ -236,6 +237,8 @@ TEST_F(PageTest, AReturningPlayerKeepsTheAccount) {
         ASSERT_TRUE(id.is_string() && !id.get<std::string>().empty()) << id.dump();
         if (visit == 0) first = id;
         EXPECT_EQ(id, first);
+        EXPECT_EQ(Reply("pref get QuickOpen")["value"], visit) << "visit " << visit;
+        if (visit == 0) Reply("call QuickOpenSwitch.Switch");
     }
     EXPECT_NE(first, "KNIFECASE-DEVICE-0001");
 }
