@@ -11,6 +11,7 @@ namespace knifecase::server {
 struct HttpRequest {
     std::string method;
     std::string path;
+    std::string query; // what follows the path's "?", without it
     std::string contentType;
     std::string authorization;
     std::string ifNoneMatch;

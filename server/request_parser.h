@@ -38,8 +38,11 @@ private:
     void on_request_impl(boost::beast::http::verb verb, string_view method, string_view target,
                          int httpVersion, error_code& ec) override {
         request.method.assign(method.data(), method.size());
-        string_view path = target.substr(0, target.find('?'));
+        const size_t mark = target.find('?');
+        string_view path = target.substr(0, mark);
         request.path.assign(path.data(), path.size());
+        if (mark != string_view::npos)
+            request.query.assign(target.data() + mark + 1, target.size() - mark - 1);
         version = httpVersion;
         if (verb == boost::beast::http::verb::unknown) ec = error::bad_method;
     }

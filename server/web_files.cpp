@@ -82,10 +82,26 @@ std::string WebFiles::Resolve(const std::string& path) const {
     return file.string();
 }
 
+bool WebFiles::IsFolder(const std::string& path) const {
+    auto decoded = PercentDecode(path, false);
+    if (!decoded || decoded->empty() || decoded->front() != '/' || decoded->find('\0') != std::string::npos ||
+        !SafeSegments(*decoded))
+        return false;
+    std::error_code failure;
+    fs::path folder = fs::canonical(root_ + *decoded, failure);
+    return !failure && (folder.string() + "/").starts_with(root_ + "/") && fs::is_directory(folder, failure);
+}
+
 HttpReply WebFiles::Handle(const HttpRequest& request) const {
     if (request.method != "GET" && request.method != "HEAD") {
         HttpReply reply = TextReply(405, "Method not allowed; use GET");
         reply.headers.emplace_back("Allow", "GET, HEAD");
+        return reply;
+    }
+    if (!request.path.ends_with('/') && IsFolder(request.path)) {
+        HttpReply reply = TextReply(301, "Moved to the folder's own address");
+        reply.headers.emplace_back("Location",
+                                   request.path + "/" + (request.query.empty() ? "" : "?" + request.query));
         return reply;
     }
     std::string file = Resolve(request.path);

@@ -17,6 +17,9 @@ public:
     // The file below the root that a request path names, or the empty text when it names none: a bad
     // percent escape, a NUL, a "." or ".." segment, a hidden name, or a link out of the folder.
     std::string Resolve(const std::string& path) const;
+    // True when the path names a folder below the root (whose index a path without its closing slash
+    // would serve with the wrong base for its relative links).
+    bool IsFolder(const std::string& path) const;
 
 private:
     std::string root_;

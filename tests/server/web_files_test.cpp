@@ -110,6 +110,11 @@ TEST_F(Web, ServedBesideTheBackendWithTypesAndRevalidation) {
     EXPECT_EQ(head->status, 200);
     EXPECT_EQ(head->get_header_value("Content-Length"), "14");
     EXPECT_EQ(head->body, "");
+    // A folder named without its closing slash moves there, so its page's relative links resolve inside it.
+    auto folder = client.Get("/sub?automate=1");
+    EXPECT_EQ(folder->status, 301);
+    EXPECT_EQ(folder->get_header_value("Location"), "/sub/?automate=1");
+    EXPECT_EQ(client.Get("/sub/deeper/a%20b.png/")->status, 404);
     auto post = client.Post("/index.html", "x", "text/plain");
     EXPECT_EQ(post->status, 405);
     EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD");
