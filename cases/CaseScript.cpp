@@ -22,7 +22,6 @@
 #include "online/DailyGiftController.h"
 #include "platform/engine.h"
 #include "state/Catalogue.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/grades.h"
 #include "state/settingkeys.h"
@@ -369,7 +368,7 @@ void CaseScript::CreditDrop(const std::string& grade) {
 
 void CaseScript::SaveKnife() {
     game::RecheckRewardedVideos();
-    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
+    game::CheckPromotion();
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
     if (SaveWeapon::saveWeapon && picture && picture->sprite)
@@ -384,7 +383,7 @@ void CaseScript::Sellknife() {
     game::RecheckRewardedVideos();
     state::AddCoins(game.prefs, sellcost);
     Show(blockimage, false);
-    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
+    game::CheckPromotion();
     ShowRatingPrompt();
     game::Notice(nametemp + localisation::Say(game, localisation::messages::soldFor) +
                  std::to_string(sellcost));
@@ -422,9 +421,7 @@ void CaseScript::OpenAgain() {
 }
 
 void CaseScript::ShowRatingPrompt() {
-    if (!Menu()) return;
-    Show(Menu()->fivestar, likegot);
-    Show(Menu()->blockimage, likegot);
+    game::ShowRatingPrompt(likegot);
 }
 
 void CaseScript::CLoseAll() {

@@ -5,7 +5,7 @@
 #include "cases/droptable.h"
 #include "game/services.h"
 #include "inventory/Knifeshop.h"
-#include "localisation/LokalizationManager.h"
+#include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "state/settingkeys.h"
 
@@ -137,8 +137,7 @@ void casechoose::cancel() {
 }
 
 void casechoose::NoMoney() {
-    if (LokalizationManager::lokalizationManager) LokalizationManager::lokalizationManager->cshoose();
-    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->NoteApp());
+    game::Notice(localisation::Say(engine(), localisation::messages::notEnoughCoins));
     game::PlayErrorSound();
 }
 

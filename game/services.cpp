@@ -3,6 +3,7 @@
 
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "platform/scene.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 
@@ -26,6 +27,14 @@ void SaveNow() {
     if (SaveLoad::saveload) SaveLoad::saveload->Saving();
 }
 
+void LoadSave() {
+    if (SaveLoad::saveload) SaveLoad::saveload->Loading();
+}
+
+void CheckPromotion() {
+    if (SaveLoad::saveload) SaveLoad::saveload->StartRoutine(SaveLoad::saveload->Reklgamecheck());
+}
+
 void CheckRank() {
     if (RankManager::rankManager) RankManager::rankManager->Levels();
 }
@@ -38,12 +47,98 @@ void PlayErrorSound() {
     if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
 }
 
+void PlayBuySound() {
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->BuyS();
+}
+
+void PlayCoinSound() {
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->upcoin();
+}
+
+void PlayWinSound() {
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->winrouletka();
+}
+
+void PlayLoseSound() {
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->loserouletka();
+}
+
+void PlayPointerClick() {
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Roulette();
+}
+
+void PlayPointerClick2() {
+    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->Roulette2();
+}
+
 void RefreshProfile() {
     if (MainMenu::mainMenu) MainMenu::mainMenu->UpdateProfile();
 }
 
+void CheckName() {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->NameCheck();
+}
+
+void MarkSubTab(SubTab active) {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (!menu) return;
+    switch (active) {
+    case SubTab::Inventory:
+        menu->SetSubTab(&MainMenu::InvAct);
+        break;
+    case SubTab::Cases:
+        menu->SetSubTab(&MainMenu::CaseAct);
+        break;
+    case SubTab::Shop:
+        menu->SetSubTab(&MainMenu::ShopAct);
+        break;
+    case SubTab::Contract:
+        menu->SetSubTab(&MainMenu::ContrAct);
+        break;
+    }
+}
+
+void ShowBlocker(bool shown) {
+    if (MainMenu::mainMenu) Show(MainMenu::mainMenu->blockimage, shown);
+}
+
+void ShowRatingPrompt(bool shown) {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (!menu) return;
+    Show(menu->fivestar, shown);
+    Show(menu->blockimage, shown);
+}
+
+void ShowDailyPanel() {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->ShowDaily();
+}
+
+void ShowFortuneWait(const std::string& caption) {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (!menu) return;
+    Show(menu->fortunebut, false);
+    Show(menu->fortunebut2, true);
+    if (menu->fortunebut2txt) menu->fortunebut2txt->text = caption;
+}
+
+void StartCountdown() {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->TimerGo();
+}
+
+void StartAds() {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->AdsInit();
+}
+
 void RecheckRewardedVideos() {
     if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->RewardedVideoBut());
+}
+
+bool RewardedVideoReady() {
+    return MainMenu::mainMenu && MainMenu::mainMenu->readyvid;
+}
+
+void ShowRewardedVideo(std::int32_t reward) {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->RewardVideo(reward);
 }
 
 } // namespace game

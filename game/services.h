@@ -1,8 +1,10 @@
 // The verbs by which one area of the game asks another for something: a notice, a save, the rank, a
-// sound, the profile, the reward buttons. Callers use these instead of reaching into the controller
-// that does it; each verb goes to that controller's instance slot and does nothing while it is absent.
+// sound, the profile, the main screen's panels and timers, the reward buttons. Callers use these
+// instead of reaching into the controller that does it; each verb goes to that controller's instance
+// slot and does nothing while it is absent.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -13,15 +15,48 @@ void LevelNotice(const std::string& text);
 
 // Packs the state into the save record, stores and uploads it.
 void SaveNow();
+// Writes the stored save record back into the state and rebuilds the inventory from it.
+void LoadSave();
 // Recalculates the rank from the experience; may raise the level notice.
 void CheckRank();
+// Asks the backend whether a cross-promotion banner is due.
+void CheckPromotion();
 
 void PlayClick();
 void PlayErrorSound();
+void PlayBuySound();
+void PlayCoinSound();
+void PlayWinSound();
+void PlayLoseSound();
+// The two clicks of a wheel's pointer, one for each kind of segment passing it.
+void PlayPointerClick();
+void PlayPointerClick2();
 
 // Rewrites the profile's texts from the settings store.
 void RefreshProfile();
+// Writes the player's chosen or signed-in name into the name field.
+void CheckName();
+
+// The main screen's sub-tab images: the one given shows as active, the others as not.
+enum class SubTab { Inventory, Cases, Shop, Contract };
+void MarkSubTab(SubTab active);
+// The main screen's full-screen blocker, and the rating prompt that lies above it.
+void ShowBlocker(bool shown);
+void ShowRatingPrompt(bool shown);
+void ShowDailyPanel();
+// The fortune wheel's button gives way to its waiting one, with this caption.
+void ShowFortuneWait(const std::string& caption);
+
+// Starts the free-opening countdown from now.
+void StartCountdown();
+// Sets up the ad client and takes its callbacks.
+void StartAds();
 // Starts the reward buttons' check of whether a rewarded video is ready.
 void RecheckRewardedVideos();
+// Whether a rewarded video is loaded, so that a reward button may show.
+bool RewardedVideoReady();
+// Plays a rewarded video for the reward: 55 for the fortune wheel and the roulette cashback, any other
+// value a case to open for free.
+void ShowRewardedVideo(std::int32_t reward);
 
 } // namespace game

@@ -10,7 +10,6 @@
 #include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "state/items.h"
@@ -201,11 +200,7 @@ void ContractManager::RestoreOrder() {
 }
 
 void ContractManager::ResetSubTabs() {
-    MainMenu* menu = MainMenu::mainMenu.get();
-    if (!menu) return;
-    if (menu->InvAct) menu->InvAct->sprite = menu->Active;
-    for (const MainMenu::Picture* image : {&menu->CaseAct, &menu->ContrAct, &menu->ShopAct})
-        if (*image) (*image)->sprite = menu->Noactive;
+    game::MarkSubTab(game::SubTab::Inventory);
 }
 
 // The rebuild also drops the cards of a contract left unfinished, so they are returned first.

@@ -9,8 +9,6 @@
 #include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
-#include "menu/MainMenu.h"
 #include "online/backend.h"
 #include "platform/gametime.h"
 #include "platform/prefs.h"
@@ -142,7 +140,7 @@ void FortuneWheel::UpdateCover() {
 // for a turn from 0 degrees, so the wheel is set back there while the video covers it.
 void FortuneWheel::Spin() {
     if (isSpin) return;
-    if (MainMenu::mainMenu) MainMenu::mainMenu->RewardVideo(wheelVideo);
+    game::ShowRewardedVideo(wheelVideo);
     if (roulette) roulette->localRotation = 0;
     if (vnutobod) vnutobod->localRotation = 0;
     platform::Random& random = Component::random();
@@ -161,13 +159,9 @@ void FortuneWheel::Stop() {
     PayPrize(games::FortuneBand(angle));
     ShowPrize(angle);
     StartRoutine(CheckFortune());
-    if (MainMenu* menu = MainMenu::mainMenu.get()) {
-        Show(menu->fortunebut, false);
-        Show(menu->fortunebut2, true);
-        Write(menu->fortunebut2txt, localisation::Say(engine(), messages::fortuneLess3));
-    }
+    game::ShowFortuneWait(localisation::Say(engine(), messages::fortuneLess3));
     isSpin = false;
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->winrouletka();
+    game::PlayWinSound();
     Show(spinbut, true);
 }
 

@@ -4,19 +4,17 @@
 #include <set>
 #include <string>
 
-#include "menu/ButtonsAudio.h"
+#include "game/services.h"
 
 void PointerFortuneSound::Describe(platform::ClassBuilder<PointerFortuneSound>&) {}
 
 void PointerFortuneSound::OnTriggerEnter2D(platform::BoxCollider2D& other) {
     static const std::set<std::string> first{"pink1", "superred", "pink2", "red"};
     static const std::set<std::string> second{"purple1", "yellow1", "purple2", "yellow2"};
-    ButtonsAudio* audio = ButtonsAudio::buttonsAudio.get();
-    if (!audio) return;
     const std::string& name = other.gameObject().name;
     if (first.count(name)) {
-        audio->Roulette();
+        game::PlayPointerClick();
     } else if (second.count(name)) {
-        audio->Roulette2();
+        game::PlayPointerClick2();
     }
 }

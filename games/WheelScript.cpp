@@ -13,8 +13,6 @@
 
 #include "game/services.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
-#include "menu/MainMenu.h"
 #include "platform/gametime.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -379,8 +377,7 @@ void WheelScript::Settle(RouletteColour result) {
     state::AddCoins(prefs, paid);
     const std::int32_t total = Clamp32(std::int64_t{prefs.GetInt(keys::Roulette)} + paid);
     prefs.SetInt(keys::Roulette, total);
-    if (MainMenu::mainMenu && MainMenu::mainMenu->roulettetxt)
-        MainMenu::mainMenu->roulettetxt->text = total >= 0 ? std::to_string(total) : "0";
+    game::RefreshProfile();
     game::SaveNow();
     ShowResult(payout, paid);
 }
@@ -394,17 +391,15 @@ void WheelScript::ShowResult(float payout, std::int32_t paid) {
     const platform::Color colour = won ? games::winColour : lost ? games::loseColour : games::drawColour;
     for (const Label& text : {winlose, resulttext})
         if (text) text->color = colour;
-    ButtonsAudio* audio = ButtonsAudio::buttonsAudio.get();
-    if (!audio) return;
     if (lost) {
-        audio->loserouletka();
+        game::PlayLoseSound();
     } else {
-        audio->winrouletka();
+        game::PlayWinSound();
     }
 }
 
 void WheelScript::OfferCashback() {
-    const bool ready = MainMenu::mainMenu && MainMenu::mainMenu->readyvid;
+    const bool ready = game::RewardedVideoReady();
     Show(rewardbut, ready);
     if (!ready) return;
     std::int64_t stakes = 0;
@@ -430,7 +425,7 @@ void WheelScript::ResetBets() {
 
 // The main menu pays the cashback once the video has been watched.
 void WheelScript::rewardvidbut() {
-    if (MainMenu::mainMenu) MainMenu::mainMenu->RewardVideo(cashbackVideo);
+    game::ShowRewardedVideo(cashbackVideo);
     Show(rewardbut, false);
     rewvid = true;
 }

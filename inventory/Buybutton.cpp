@@ -9,7 +9,6 @@
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
 #include "state/SaveLoad.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
@@ -119,7 +118,7 @@ void Buybutton::Buy(std::size_t position, const ItemHolder& card, std::int32_t q
         return;
     }
     state::AddCoins(prefs, -price);
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->BuyS();
+    game::PlayBuySound();
     game::Notice(card.weapName + " (" + std::to_string(quantity) +
                  localisation::Say(engine(), localisation::messages::boughtFor) + std::to_string(price));
     const bool stattrack = card.itemStat && !card.itemStat->text.empty();

@@ -84,7 +84,7 @@ void SaveWeapon::SortFunc2() {
 
 void SaveWeapon::Destroychild() {
     RemoveCards();
-    if (SaveLoad::saveload) SaveLoad::saveload->Loading();
+    game::LoadSave();
     prefs().SetInt(state::keys::WeapCount, static_cast<std::int32_t>(invitems.size()));
 }
 
@@ -194,7 +194,7 @@ void SaveWeapon::Rebuild() {
     invitems.clear();
     itemHolderList.clear();
     RemoveCards();
-    if (SaveLoad::saveload) SaveLoad::saveload->Loading();
+    game::LoadSave();
 }
 
 void SaveWeapon::AddExperience(std::int32_t amount) {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "menu/MainMenu.h"
+#include "game/services.h"
 
 platform::Ref<Shopmenu> Shopmenu::shopmenu;
 
@@ -33,11 +33,7 @@ void Shopmenu::Awake() {
 void Shopmenu::content1show() {
     Show(casespan, false);
     Show(shop, true);
-    if (MainMenu* menu = MainMenu::mainMenu.get()) {
-        for (auto subTab : {&MainMenu::InvAct, &MainMenu::CaseAct, &MainMenu::ShopAct, &MainMenu::ContrAct})
-            if (menu->*subTab)
-                (menu->*subTab)->sprite = subTab == &MainMenu::ShopAct ? menu->Active : menu->Noactive;
-    }
+    game::MarkSubTab(game::SubTab::Shop);
     if (pm) pm->content = cont1;
     std::vector<platform::GameObject*> openLists;
     CollectOpenLists(scene().Root(), openLists);

@@ -7,15 +7,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/services.h"
 #include "games/ContractManager.h"
 #include "games/WheelScript.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
-#include "menu/ButtonsAudio.h"
 #include "platform/engine.h"
 #include "state/Catalogue.h"
-#include "state/SaveLoad.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
@@ -368,7 +367,7 @@ void MainMenu::SwitchTab(const Tab& tab) {
 
     if (tab.extra == Tab::Extra::RewardedVideo) StartRoutine(RewardedVideoBut());
     if (tab.extra == Tab::Extra::ReloadInventory) {
-        if (SaveLoad::saveload) SaveLoad::saveload->Loading();
+        game::LoadSave();
         if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();
     }
     if (tab.updateProfile) UpdateProfile();
@@ -483,7 +482,7 @@ void MainMenu::LeaderBut() {
     platform::Engine& game = engine();
     game.gamesPlatform.ShowLeaderboard();
     if (game.device.reachable && game.gamesPlatform.Authenticated()) return;
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->SoundError();
+    game::PlayErrorSound();
     Write(notetxt, localisation::Say(game, localisation::messages::noConnection));
     StartRoutine(NoteApp());
 }
@@ -550,7 +549,7 @@ platform::Routine MainMenu::NoteApp() {
 }
 
 platform::Routine MainMenu::NoteAppLvl() {
-    if (ButtonsAudio::buttonsAudio) ButtonsAudio::buttonsAudio->upcoin();
+    game::PlayCoinSound();
     Show(Notelvl, true);
     co_await Seconds(4.5f);
     Show(Notelvl, false);

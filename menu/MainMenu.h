@@ -79,6 +79,9 @@ public:
     void chatshow();
     void settings();
 
+    // Shows the sub-tab image given as active and the others as not (none for a null one).
+    void SetSubTab(Picture MainMenu::*active);
+
     void Shop();
     void DestroyBlock();
     void ShowDaily();
@@ -148,7 +151,6 @@ private:
 
     void SwitchTab(const Tab& tab);
     void ShowScreens(const std::vector<Object MainMenu::*>& shown);
-    void SetSubTab(Picture MainMenu::*active);
     void PressTabImage(Picture MainMenu::*pressed, bool keepTradeAndChat);
     void ShowModal(const Object& panel, bool shown);
     bool ResetRouletteBalance();

@@ -2,7 +2,7 @@
 // players who have opened at least 50 cases; its button opens the promoted game's link.
 #include <vector>
 
-#include "menu/MainMenu.h"
+#include "game/services.h"
 #include "menu/links.h"
 #include "online/backend.h"
 #include "platform/prefs.h"
@@ -18,10 +18,6 @@ using S = SaveLoad;
 namespace {
 
 constexpr std::int32_t casesForBanner = 50;
-
-void ShowBlocker(bool shown) {
-    if (MainMenu::mainMenu) Show(MainMenu::mainMenu->blockimage, shown);
-}
 
 } // namespace
 
@@ -77,7 +73,7 @@ platform::Routine SaveLoad::Reklcor(std::int32_t reklbool) {
         co_return;
     }
     if (reklimage) reklimage->sprite = picture;
-    ShowBlocker(true);
+    game::ShowBlocker(true);
     Show(playnow, true);
     Show(rekl, true);
     prefs().SetInt(keys::Lastrekl, reklbool);
@@ -95,6 +91,6 @@ void SaveLoad::CloseRekl() {
 // The save stores "Lastrekl" with the record, so the banner stays away in later launches too.
 void SaveLoad::HideRekl() {
     Show(rekl, false);
-    ShowBlocker(false);
+    game::ShowBlocker(false);
     Saving();
 }

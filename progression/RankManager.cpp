@@ -9,7 +9,6 @@
 
 #include "game/services.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
 #include "platform/engine.h"
 #include "platform/json.h"
 #include "progression/GPGSIds.h"
@@ -164,7 +163,6 @@ void RankManager::UpdateName() {
 
 void RankManager::NoteRank() {
     UpdateName();
-    if (!MainMenu::mainMenu) return;
     const std::string name = rank ? rank->text : RankName(prefs().GetInt(keys::Rank));
     game::LevelNotice(localisation::Say(engine(), localisation::messages::rankUp) + name + "!");
 }
@@ -274,7 +272,7 @@ void RankManager::Aut(std::int32_t log) {
         game.prefs.SetString(keys::username, "Your name");
         game.prefs.SetString(keys::googleid, id);
         HandOverToSync(3);
-        if (MainMenu::mainMenu) MainMenu::mainMenu->NameCheck();
+        game::CheckName();
         break;
     }
     default:
@@ -289,7 +287,7 @@ void RankManager::OnPlatformSignIn(bool success) {
         game.prefs.SetString(keys::googleid, game.gamesPlatform.UserId());
         StartRoutine(localImage());
         HandOverToSync(0);
-        if (MainMenu::mainMenu) MainMenu::mainMenu->NameCheck();
+        game::CheckName();
         return;
     }
     Show(progressbar, false);
@@ -335,7 +333,7 @@ void RankManager::AuthCallback(const platform::SocialLoginResult&) {
                              if (self) self->ImageCallBack(answer);
                          });
     HandOverToSync(1);
-    if (MainMenu::mainMenu) MainMenu::mainMenu->NameCheck();
+    game::CheckName();
 }
 
 void RankManager::NameCallBack(const platform::GraphResult& result) {

@@ -5,7 +5,6 @@
 #include "game/services.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
 #include "online/backend.h"
 #include "platform/clients.h"
 #include "platform/device.h"
@@ -131,11 +130,9 @@ platform::Routine DBManager::GetUser() {
     if (SaveLoad::saveload) SaveLoad::saveload->Loading();
     if (RankManager::rankManager && RankManager::rankManager->autpan)
         RankManager::rankManager->autpan->SetActive(false);
-    if (MainMenu::mainMenu) {
-        MainMenu::mainMenu->TimerGo();
-        MainMenu::mainMenu->ShowDaily();
-        MainMenu::mainMenu->AdsInit();
-    }
+    game::StartCountdown();
+    game::ShowDailyPanel();
+    game::StartAds();
     ShowProgress(false);
     ShowError(false);
     Log("GetUser: the save record is loaded");

@@ -95,7 +95,7 @@ void SaveLoad::LoadNewPlayer() {
     HideSignIn();
     prefs().SetInt(keys::Dailyrew, 0);
     StartDayRequest();
-    if (MainMenu::mainMenu) MainMenu::mainMenu->NameCheck();
+    game::CheckName();
     prefs().SetInt(keys::GoToTimer, 1);
 }
 

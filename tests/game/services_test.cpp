@@ -2,16 +2,19 @@
 // forwarding to the other controllers is never linked in and no other controller is needed.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/services.h"
+#include "games/WheelScript.h"
 #include "inventory/Buybutton.h"
 #include "platform/engine.h"
 
 namespace {
 std::vector<std::string> asked;
-}
+bool videoReady = false;
+} // namespace
 
 namespace game {
 void Notice(const std::string& text) {
@@ -35,8 +38,62 @@ void PlayErrorSound() {
 void RefreshProfile() {
     asked.push_back("profile");
 }
+void LoadSave() {
+    asked.push_back("load");
+}
+void CheckPromotion() {
+    asked.push_back("promotion");
+}
+void PlayBuySound() {
+    asked.push_back("buy sound");
+}
+void PlayCoinSound() {
+    asked.push_back("coin sound");
+}
+void PlayWinSound() {
+    asked.push_back("win sound");
+}
+void PlayLoseSound() {
+    asked.push_back("lose sound");
+}
+void PlayPointerClick() {
+    asked.push_back("pointer click");
+}
+void PlayPointerClick2() {
+    asked.push_back("pointer click 2");
+}
+void CheckName() {
+    asked.push_back("name");
+}
+void MarkSubTab(SubTab active) {
+    asked.push_back("sub-tab " + std::to_string(static_cast<int>(active)));
+}
+void ShowBlocker(bool shown) {
+    asked.push_back(shown ? "blocker" : "no blocker");
+}
+void ShowRatingPrompt(bool shown) {
+    asked.push_back(shown ? "rating prompt" : "no rating prompt");
+}
+void ShowDailyPanel() {
+    asked.push_back("daily panel");
+}
+void ShowFortuneWait(const std::string& caption) {
+    asked.push_back("fortune wait " + caption);
+}
+void StartCountdown() {
+    asked.push_back("countdown");
+}
+void StartAds() {
+    asked.push_back("ads");
+}
 void RecheckRewardedVideos() {
     asked.push_back("videos");
+}
+bool RewardedVideoReady() {
+    return videoReady;
+}
+void ShowRewardedVideo(std::int32_t reward) {
+    asked.push_back("video " + std::to_string(reward));
 }
 } // namespace game
 
@@ -89,6 +146,78 @@ TEST_F(BuybuttonTest, AStepShowsTheTotalAtTheUnitPrice) {
     field->text = "3";
     control->PlusWeap();
     EXPECT_EQ(total->text, "1000");
+}
+
+// The roulette settles through the verbs alone: the spin saves, the result rewrites the profile, saves
+// and sounds, and the cashback button shows only while the verbs report a video ready.
+class WheelTest : public ::testing::Test {
+protected:
+    std::optional<platform::Engine> engine;
+    WheelScript* wheel = nullptr;
+
+    platform::Text& Label(platform::GameObject& parent, const char* name) {
+        return *engine->scene.Create(name, &parent).AddComponent<platform::Text>();
+    }
+
+    // A fresh wheel with 1000 coins and no bets.
+    void SetUp() override {
+        asked.clear();
+        videoReady = false;
+        engine.emplace(platform::EngineOptions{});
+        engine->prefs.SetInt("Coins", 1000);
+        platform::GameObject& root = engine->scene.Create("Roulette");
+        wheel = root.AddComponent<WheelScript>();
+        wheel->roulette = &engine->scene.Create("wheel", &root);
+        wheel->rewardbut = &engine->scene.Create("rewardbut", &root);
+        wheel->betinput = engine->scene.Create("bet", &root).AddComponent<platform::InputField>();
+        for (WheelScript::Label* bet : {&wheel->orangebtntxt, &wheel->blackbtntxt, &wheel->greenbtntxt}) {
+            *bet = &Label(root, "bet");
+            (*bet)->text = "0";
+        }
+        wheel->winlose = &Label(root, "winlose");
+        wheel->resulttext = &Label(root, "result");
+        wheel->rewardtext = &Label(root, "rewardtext");
+        engine->StartScene();
+    }
+
+    // Bets 100 on orange and lets the wheel stop at the angle.
+    void SpinTo(float angle) {
+        wheel->betinput->text = "100";
+        wheel->Orangebtn();
+        wheel->Spin();
+        wheel->roulette->localRotation = angle;
+        wheel->speed = 1;
+        engine->Frame(0.02);
+    }
+};
+
+TEST_F(WheelTest, TheResultIsSavedSoundedAndOffersCashbackOnlyWithAVideo) {
+    struct Case {
+        float angle;
+        bool videoReady;
+        const char* word;
+        std::vector<std::string> asked;
+        bool cashbackShown;
+    };
+    const Case cases[] = {
+        {14, false, "WIN", {"save", "profile", "save", "win sound"}, false},
+        {42, false, "LOSE", {"save", "profile", "save", "lose sound"}, false},
+        {42, true, "LOSE", {"save", "profile", "save", "lose sound"}, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        videoReady = c.videoReady;
+        SpinTo(c.angle);
+        EXPECT_EQ(wheel->winlose->text, c.word) << c.angle;
+        EXPECT_EQ(asked, c.asked) << c.angle;
+        EXPECT_EQ(wheel->rewardbut->activeSelf(), c.cashbackShown) << c.angle << " video " << c.videoReady;
+    }
+}
+
+TEST_F(WheelTest, TheCashbackButtonAsksForItsVideo) {
+    wheel->rewardvidbut();
+    EXPECT_EQ(asked, std::vector<std::string>{"video 55"});
+    EXPECT_FALSE(wheel->rewardbut->activeSelf());
 }
 
 } // namespace
