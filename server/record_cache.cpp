@@ -44,7 +44,10 @@ std::optional<LogHeader> LogHeaderView::Read() const {
 }
 
 RecordCache::RecordCache(LogHeaderView header, size_t byteBudget)
-    : header_(header), shardBudget_(byteBudget / std::tuple_size_v<decltype(shards_)>) {}
+    : header_(header), shardBudget_(byteBudget / std::tuple_size_v<decltype(shards_)>) {
+    // Empty, it is true of whatever the database holds now.
+    if (auto now = header_.Read()) trusted_ = now->stamp;
+}
 
 std::optional<std::optional<std::string>> RecordCache::Find(const std::string& id) {
     auto now = header_.Read();
@@ -122,12 +125,15 @@ void RecordCache::ClearAll() {
     }
 }
 
-// Gives way to a new entry by dropping whichever entries come first.
+// Gives way to a new entry, taking the entries of the buckets in turn, so that what goes is spread over
+// the shard rather than always what came last.
 void RecordCache::MakeRoom(Shard& shard, size_t bytes) {
     while (!shard.records.empty() && shard.bytes + bytes > shardBudget_) {
-        auto first = shard.records.begin();
-        shard.bytes -= EntryBytes(first->first, first->second);
-        shard.records.erase(first);
+        size_t bucket = shard.nextBucket++ % shard.records.bucket_count();
+        if (shard.records.bucket_size(bucket) == 0) continue;
+        auto victim = shard.records.find(shard.records.begin(bucket)->first);
+        shard.bytes -= EntryBytes(victim->first, victim->second);
+        shard.records.erase(victim);
     }
 }
 

@@ -59,6 +59,7 @@ private:
         std::mutex mutex;
         std::unordered_map<std::string, std::optional<std::string>> records;
         size_t bytes = 0;
+        size_t nextBucket = 0; // where making room goes on from
     };
     static constexpr uint64_t untrusted = 0;
 
