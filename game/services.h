@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "state/items.h"
-#include "state/promolist.h"
+// The records some verbs pass, from state/items.h and state/promolist.h.
+struct InvWeapon;
+struct promolist;
 
 namespace game {
 
