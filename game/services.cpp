@@ -1,8 +1,10 @@
 // The game's verbs, each forwarded to the instance slot of the controller that does it.
 #include "game/services.h"
 
+#include "inventory/SaveWeapon.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
+#include "online/DailyGiftController.h"
 #include "platform/scene.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
@@ -139,6 +141,80 @@ bool RewardedVideoReady() {
 
 void ShowRewardedVideo(std::int32_t reward) {
     if (MainMenu::mainMenu) MainMenu::mainMenu->RewardVideo(reward);
+}
+
+// ---- Asked by the save and the account sync ----
+
+std::vector<InvWeapon> KnivesToSave() {
+    std::vector<InvWeapon> kept;
+    if (!SaveWeapon::saveWeapon) return kept;
+    for (const InvWeapon& knife : SaveWeapon::saveWeapon->invitems)
+        if (!knife.bought) kept.push_back(knife);
+    return kept;
+}
+
+bool InventoryHasCards() {
+    return SaveWeapon::saveWeapon && !SaveWeapon::saveWeapon->itemHolderList.empty();
+}
+
+void RestoreInventory(const std::vector<InvWeapon>& saved) {
+    if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->RestoreSaved(saved);
+}
+
+void SortInventory() {
+    if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->SortFunc2();
+}
+
+void ReloadInventory() {
+    if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->Reload();
+}
+
+void ShowKnifeCount(std::int32_t count) {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (menu && menu->WeapCount) menu->WeapCount->text = std::to_string(count);
+}
+
+void HideInventoryPanelOffItsTab() {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (menu && menu->upinv && !menu->upinv->activeSelf()) Show(menu->inventorypanel, false);
+}
+
+std::vector<promolist> RedeemedPromos() {
+    return MainMenu::mainMenu ? MainMenu::mainMenu->promo : std::vector<promolist>{};
+}
+
+void RestoreRedeemedPromos(std::vector<promolist> promos) {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->promo = std::move(promos);
+}
+
+void CheckFortune() {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->StartRoutine(MainMenu::mainMenu->CheckFortune());
+}
+
+void ShowRankPicture(std::int32_t rank) {
+    if (RankManager::rankManager) RankManager::rankManager->ShowRankPicture(rank);
+}
+
+void HideSignIn() {
+    if (RankManager::rankManager) Show(RankManager::rankManager->autpan, false);
+}
+
+void SignIn(std::int32_t method) {
+    if (RankManager::rankManager) RankManager::rankManager->Aut(method);
+}
+
+void OfferSignInAgain() {
+    if (RankManager::rankManager) RankManager::rankManager->OfferChoiceAgain();
+}
+
+void RequestServerDay() {
+    if (DailyGiftController* daily = DailyGiftController::dailyGiftController.get())
+        daily->StartRoutine(daily->GetDayNow());
+}
+
+std::optional<std::int32_t> ServerDay() {
+    DailyGiftController* daily = DailyGiftController::dailyGiftController.get();
+    return daily ? daily->Today() : std::nullopt;
 }
 
 } // namespace game

@@ -5,7 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+// The records some verbs pass, from state/items.h and state/promolist.h.
+struct InvWeapon;
+struct promolist;
 
 namespace game {
 
@@ -58,5 +64,41 @@ bool RewardedVideoReady();
 // Plays a rewarded video for the reward: 55 for the fortune wheel and the roulette cashback, any other
 // value a case to open for free.
 void ShowRewardedVideo(std::int32_t reward);
+
+// ---- Asked by the save and the account sync ----
+
+// The inventory's knives that the save record keeps: all but those marked bought.
+std::vector<InvWeapon> KnivesToSave();
+// Whether the inventory shows cards already, so that a load leaves it alone.
+bool InventoryHasCards();
+// Cards and records for a save record's knives; the inventory's lists are empty before.
+void RestoreInventory(const std::vector<InvWeapon>& saved);
+// Identifiers equal list positions again.
+void SortInventory();
+// Empties the inventory and rebuilds it from the stored save record.
+void ReloadInventory();
+// The main screen's knife counter.
+void ShowKnifeCount(std::int32_t count);
+// The inventory panel closes unless the inventory's header is up.
+void HideInventoryPanelOffItsTab();
+
+// The promo codes the player redeemed, as the save record carries them.
+std::vector<promolist> RedeemedPromos();
+void RestoreRedeemedPromos(std::vector<promolist> promos);
+// Shows the fortune wheel's button or its wait, from the stored time.
+void CheckFortune();
+
+// The rank icon shows this rank's picture.
+void ShowRankPicture(std::int32_t rank);
+// Closes the sign-in panel.
+void HideSignIn();
+// Signs in again by the method of "whatlog".
+void SignIn(std::int32_t method);
+// A fetch after sign-in failed: an open sign-in panel offers its methods again.
+void OfferSignInAgain();
+
+// Asks the server for today's day number, and that number once it has told it.
+void RequestServerDay();
+std::optional<std::int32_t> ServerDay();
 
 } // namespace game

@@ -17,8 +17,8 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/scene.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
+#include "state/numbers.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;

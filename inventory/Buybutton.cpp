@@ -9,8 +9,8 @@
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
+#include "state/numbers.h"
 #include "state/settingkeys.h"
 
 using B = Buybutton;

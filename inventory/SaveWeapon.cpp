@@ -13,9 +13,10 @@
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
 #include "platform/prefs.h"
+#include "platform/resources.h"
 #include "state/Catalogue.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
+#include "state/numbers.h"
 #include "state/settingkeys.h"
 
 using W = SaveWeapon;
@@ -88,6 +89,53 @@ void SaveWeapon::Destroychild() {
     prefs().SetInt(state::keys::WeapCount, static_cast<std::int32_t>(invitems.size()));
 }
 
+void SaveWeapon::Reload() {
+    invitems.clear();
+    itemHolderList.clear();
+    Destroychild();
+}
+
+namespace {
+
+// Shows one saved knife on a fresh card, as the rebuild lays it out.
+void FillCard(HolderItem& card, const InvWeapon& knife, platform::Sprite* picture,
+              platform::Sprite* gradePicture) {
+    card.gameObject().tag = knife.type;
+    card.weapName = knife.weapName;
+    card.itemID = knife.knifeID;
+    card.stattrack = knife.stattrack;
+    card.SpriteName = knife.SpriteName;
+    if (card.itemPrice) card.itemPrice->text = std::to_string(knife.knifePrice);
+    if (card.weapNametxt) card.weapNametxt->text = knife.weapName;
+    if (card.weapNametxt2) card.weapNametxt2->text = knife.weapName;
+    if (card.itemImagesec) card.itemImagesec->sprite = picture;
+    if (card.itemImage && gradePicture) card.itemImage->sprite = gradePicture;
+    const std::string stat = knife.stattrack ? "StatTrack*" : "";
+    if (card.itemStat) card.itemStat->text = stat;
+    if (card.itemStat2) card.itemStat2->text = stat;
+}
+
+} // namespace
+
+void SaveWeapon::RestoreSaved(const std::vector<InvWeapon>& saved) {
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    const std::vector<platform::Sprite*> pictures =
+        catalogue ? catalogue->shopSprite : resources().LoadAll("Sprites/");
+    for (const InvWeapon& knife : saved) {
+        platform::Sprite* gradePicture =
+            state::FindGrade(knife.type) ? resources().Load("Sprites/" + knife.type) : nullptr;
+        for (platform::Sprite* picture : pictures) {
+            if (picture->name != knife.SpriteName) continue;
+            HolderItem& card = MakeCard();
+            itemHolderList.emplace_back(&card);
+            invitems.emplace_back(knife.SpriteName, knife.knifeID, knife.type, knife.weapName,
+                                  knife.knifePrice, knife.stattrack);
+            FillCard(card, knife, picture, gradePicture);
+            prefs().SetInt(state::keys::WeapCount, static_cast<std::int32_t>(saved.size()));
+        }
+    }
+}
+
 HolderItem& SaveWeapon::MakeCard() {
     platform::GameObject& container = Content ? *Content : gameObject();
     platform::GameObject& card = scene().Instantiate(*itemHolderPrefab, &container);
@@ -132,9 +180,7 @@ void SaveWeapon::SavingWeap(std::int32_t i, std::int32_t b, bool stattrack) {
     game::CheckRank();
     game::SaveNow();
     // The new cards go with all the others: the rebuild shows the knives at the end of the list.
-    invitems.clear();
-    itemHolderList.clear();
-    Destroychild();
+    Reload();
     inventory::ResetSlotPurchase();
     SortFunc2();
 }

@@ -31,6 +31,11 @@ public:
     void SortFunc2();
     // Rebuilds the cards from the save record; callers empty both lists first.
     void Destroychild();
+    // Empties both lists and rebuilds them from the save record.
+    void Reload();
+    // Cards and records for a save record's knives, each shown by its catalogue picture; a knife
+    // without one is left out.
+    void RestoreSaved(const std::vector<InvWeapon>& saved);
 
     // b knives bought from the shop card at position i of the shop's list.
     void SavingWeap(std::int32_t i, std::int32_t b, bool stattrack);

@@ -10,8 +10,8 @@
 #include "online/backend.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
-#include "state/SaveLoad.h"
 #include "state/coins.h"
+#include "state/numbers.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;

@@ -2,7 +2,7 @@
 #include "online/backend.h"
 
 #include "platform/engine.h"
-#include "state/SaveLoad.h"
+#include "state/numbers.h"
 
 namespace online {
 

@@ -146,14 +146,17 @@ void RankManager::Levels() {
     const std::int32_t reached = current + 1;
     prefs.SetInt(keys::Rank, reached);
     prefs.SetInt(keys::Exp, raznica);
-    if (rankim) {
-        const std::string iconName = std::to_string(reached);
-        for (platform::Sprite* icon : ranks)
-            if (icon->name == iconName) rankim->sprite = icon;
-    }
+    ShowRankPicture(reached);
     NoteRank();
     GetTheAchiv(this->*Achievements()[static_cast<std::size_t>(reached - 2)]);
     UpdateName();
+}
+
+void RankManager::ShowRankPicture(std::int32_t rankNumber) {
+    if (!rankim) return;
+    const std::string iconName = std::to_string(rankNumber);
+    for (platform::Sprite* icon : ranks)
+        if (icon->name == iconName) rankim->sprite = icon;
 }
 
 void RankManager::UpdateName() {
@@ -240,6 +243,12 @@ void RankManager::FailedWhileAway() {
     if (!DBManager::dBManager) return;
     Show(DBManager::dBManager->errorpan, true);
     Show(DBManager::dBManager->progressbar, false);
+}
+
+void RankManager::OfferChoiceAgain() {
+    if (!autpan || !autpan->activeInHierarchy()) return;
+    Show(progressbar, false);
+    ShowChoice(true);
 }
 
 void RankManager::Aut(std::int32_t log) {

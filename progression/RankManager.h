@@ -48,6 +48,8 @@ public:
     // At most one rank-up per call; the surplus waits for the next call.
     void Levels();
     void NoteRank();
+    // The rank icon shows the picture of this rank number; an unknown number leaves it as it is.
+    void ShowRankPicture(std::int32_t rankNumber);
     void UpdateName();
     void GetTheAchiv(std::string id);
     void AchivBut();
@@ -66,6 +68,9 @@ public:
     // The three sign-in buttons, and with serviceinfo as well.
     void ShowButtons(bool shown);
     void ShowChoice(bool shown);
+    // A sign-in whose fetch failed while the panel is open: the indicator stops and the methods
+    // show again.
+    void OfferChoiceAgain();
 
     // The rank's name in the table, for ranks 1 to 18; empty otherwise.
     static std::string RankName(std::int32_t rankNumber);

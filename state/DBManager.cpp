@@ -3,13 +3,11 @@
 #include "state/DBManager.h"
 
 #include "game/services.h"
-#include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "online/backend.h"
 #include "platform/clients.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
-#include "progression/RankManager.h"
 #include "protocol/paths.h"
 #include "state/SaveLoad.h"
 #include "state/settingkeys.h"
@@ -83,23 +81,9 @@ void DBManager::Reconnect() {
 
 // The inventory is emptied so that the fetched record loads into it.
 void DBManager::SignInAgain() {
-    if (SaveWeapon::saveWeapon) {
-        SaveWeapon& inventory = *SaveWeapon::saveWeapon;
-        inventory.invitems.clear();
-        inventory.itemHolderList.clear();
-        inventory.Destroychild();
-    }
-    if (RankManager::rankManager) RankManager::rankManager->Aut(prefs().GetInt(keys::whatlog));
+    game::ReloadInventory();
+    game::SignIn(prefs().GetInt(keys::whatlog));
     ShowProgress(true);
-}
-
-// A sign-in whose fetch failed leaves its panel up; the player picks a method again instead of
-// waiting on an indicator that nothing will end.
-void DBManager::OfferSignInAgain() {
-    RankManager* signIn = RankManager::rankManager.get();
-    if (!signIn || !signIn->autpan || !signIn->autpan->activeInHierarchy()) return;
-    if (signIn->progressbar) signIn->progressbar->SetActive(false);
-    signIn->ShowChoice(true);
 }
 
 // ---- Requests -----------------------------------------------------------------------------------------
@@ -115,21 +99,20 @@ platform::Routine DBManager::GetUser() {
         co_await PostForm(online::BackendUrl(engine(), knifecase::paths::GetUser), std::move(form));
     if (reply.failed()) {
         Log("GetUser: " + reply.error);
-        OfferSignInAgain();
+        game::OfferSignInAgain();
         co_return;
     }
     // A reply that is no record would only be refused by the load; the local record stays instead.
     if (!reply.body.empty()) {
         if (const std::string error = state::ParseRecord(reply.body).error; !error.empty()) {
             Log("GetUser: the backend's reply is not a save record (" + error + ")");
-            OfferSignInAgain();
+            game::OfferSignInAgain();
             co_return;
         }
     }
     this->prefs().SetString(keys::SaveData, reply.body);
     if (SaveLoad::saveload) SaveLoad::saveload->Loading();
-    if (RankManager::rankManager && RankManager::rankManager->autpan)
-        RankManager::rankManager->autpan->SetActive(false);
+    game::HideSignIn();
     game::StartCountdown();
     game::ShowDailyPanel();
     game::StartAds();

@@ -36,7 +36,6 @@ private:
     platform::Routine Register(std::string what, const char* path, const char* field, const char* key);
     platform::Routine Upload(std::string what, bool thenSignIn);
     void SignInAgain();
-    void OfferSignInAgain();
     void ShowError(bool shown);
     void ShowProgress(bool shown);
 };

@@ -43,19 +43,9 @@ private:
     SaveData Pack();
     void LoadNewPlayer();
     void Unpack(const SaveData& record, bool hasName2);
-    void ShowRankPicture(std::int32_t rank);
-    void RebuildInventory(const SaveData& record);
-    void StartDayRequest();
-    void HideSignIn();
 };
 
 namespace state {
-
-// Reads a whole number written in decimal, with surrounding white space allowed; nothing otherwise.
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
-
-// The daily gift controller's current server day number, when it holds a whole number.
-std::optional<std::int32_t> ServerDay();
 
 // A save record from its JSON text, and whether that text carries the "name2" field; an error text
 // when the text is no such record.

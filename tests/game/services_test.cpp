@@ -10,10 +10,16 @@
 #include "games/WheelScript.h"
 #include "inventory/Buybutton.h"
 #include "platform/engine.h"
+#include "state/SaveLoad.h"
 
 namespace {
 std::vector<std::string> asked;
 bool videoReady = false;
+// What the fake's inventory, main screen and daily gift hold.
+std::vector<InvWeapon> inventory;
+bool inventoryHasCards = false;
+std::vector<promolist> redeemed;
+std::optional<std::int32_t> serverDay;
 } // namespace
 
 namespace game {
@@ -94,6 +100,61 @@ bool RewardedVideoReady() {
 }
 void ShowRewardedVideo(std::int32_t reward) {
     asked.push_back("video " + std::to_string(reward));
+}
+
+// ---- Asked by the save and the account sync ----
+std::vector<InvWeapon> KnivesToSave() {
+    std::vector<InvWeapon> kept;
+    for (const InvWeapon& knife : inventory)
+        if (!knife.bought) kept.push_back(knife);
+    return kept;
+}
+bool InventoryHasCards() {
+    return inventoryHasCards;
+}
+void RestoreInventory(const std::vector<InvWeapon>& saved) {
+    asked.push_back("restore " + std::to_string(saved.size()));
+    inventory = saved;
+}
+void SortInventory() {
+    asked.push_back("sort");
+}
+void ReloadInventory() {
+    asked.push_back("reload inventory");
+}
+void ShowKnifeCount(std::int32_t count) {
+    asked.push_back("knife count " + std::to_string(count));
+}
+void HideInventoryPanelOffItsTab() {
+    asked.push_back("inventory panel");
+}
+std::vector<promolist> RedeemedPromos() {
+    return redeemed;
+}
+void RestoreRedeemedPromos(std::vector<promolist> promos) {
+    asked.push_back("promos " + std::to_string(promos.size()));
+    redeemed = std::move(promos);
+}
+void CheckFortune() {
+    asked.push_back("fortune");
+}
+void ShowRankPicture(std::int32_t rank) {
+    asked.push_back("rank picture " + std::to_string(rank));
+}
+void HideSignIn() {
+    asked.push_back("no sign-in");
+}
+void SignIn(std::int32_t method) {
+    asked.push_back("sign in " + std::to_string(method));
+}
+void OfferSignInAgain() {
+    asked.push_back("sign-in choice");
+}
+void RequestServerDay() {
+    asked.push_back("server day");
+}
+std::optional<std::int32_t> ServerDay() {
+    return serverDay;
 }
 } // namespace game
 
@@ -218,6 +279,61 @@ TEST_F(WheelTest, TheCashbackButtonAsksForItsVideo) {
     wheel->rewardvidbut();
     EXPECT_EQ(asked, std::vector<std::string>{"video 55"});
     EXPECT_FALSE(wheel->rewardbut->activeSelf());
+}
+
+// The save goes through the verbs alone: what it packs comes from them, and a loaded record goes back
+// to them in the order the screens rely on.
+class SaveLoadTest : public ::testing::Test {
+protected:
+    platform::Engine engine{platform::EngineOptions{}};
+    SaveLoad* save = nullptr;
+
+    void SetUp() override {
+        asked.clear();
+        inventory.clear();
+        inventoryHasCards = false;
+        redeemed.clear();
+        serverDay.reset();
+        save = engine.scene.Create("SaveLoad").AddComponent<SaveLoad>();
+        engine.StartScene();
+    }
+};
+
+TEST_F(SaveLoadTest, ASavedRecordLoadsBackIntoAnEmptyGame) {
+    inventory = {InvWeapon("karambit", 0, "red", "Karambit", 900, true),
+                 InvWeapon("bayonet", 1, "blue", "Bayonet", 120, false)};
+    inventory[1].bought = true;
+    redeemed = {promolist{1, "SPRING"}};
+    serverDay = 40;
+    engine.prefs.SetInt("Rank", 3);
+    save->Saving();
+    EXPECT_EQ(asked, std::vector<std::string>{"profile"});
+    EXPECT_EQ(engine.prefs.GetInt("WeapCount"), 1);
+
+    inventory.clear();
+    redeemed.clear();
+    engine.prefs.SetInt("Rank", 0);
+    asked.clear();
+    save->Loading();
+    const std::vector<std::string> expected{"promos 1", "fortune",         "server day",    "rank picture 3",
+                                            "rank",     "restore 1",       "knife count 1", "sort",
+                                            "profile",  "inventory panel", "no sign-in",    "profile"};
+    EXPECT_EQ(asked, expected);
+    ASSERT_EQ(inventory.size(), 1u);
+    EXPECT_EQ(inventory[0].SpriteName, "karambit");
+    EXPECT_TRUE(inventory[0].stattrack);
+    ASSERT_EQ(redeemed.size(), 1u);
+    EXPECT_EQ(redeemed[0].name, "SPRING");
+    EXPECT_EQ(engine.prefs.GetInt("Rank"), 3);
+    EXPECT_EQ(engine.prefs.GetInt("olday"), 40);
+}
+
+TEST_F(SaveLoadTest, AnInventoryThatShowsCardsIsNotLoadedTwice) {
+    save->Saving();
+    inventoryHasCards = true;
+    asked.clear();
+    save->Loading();
+    EXPECT_EQ(asked, std::vector<std::string>{"profile"});
 }
 
 } // namespace

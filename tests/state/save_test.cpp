@@ -7,7 +7,7 @@
 #include "../game_fixture.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
-#include "state/SaveLoad.h"
+#include "state/numbers.h"
 
 namespace {
 
