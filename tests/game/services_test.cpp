@@ -95,6 +95,60 @@ bool RewardedVideoReady() {
 void ShowRewardedVideo(std::int32_t reward) {
     asked.push_back("video " + std::to_string(reward));
 }
+
+// ---- The main screen, the rewarded videos, the wheels and the cases ----
+void BuildShopCards(platform::GameObject&) {
+    asked.push_back("shop cards");
+}
+void LeaveContract() {
+    asked.push_back("leave contract");
+}
+void RedrawInventory() {
+    asked.push_back("inventory");
+}
+void GiveKnife(platform::Sprite* picture) {
+    asked.push_back("knife " + (picture ? picture->name : std::string()));
+}
+void CheckDailyTask() {
+    asked.push_back("daily task");
+}
+void ResetRouletteBet() {
+    asked.push_back("roulette bet");
+}
+void ResetRouletteResult() {
+    asked.push_back("roulette result");
+}
+bool PayRouletteCashback() {
+    asked.push_back("cashback");
+    return false;
+}
+void DropRouletteCashback() {
+    asked.push_back("no cashback");
+}
+void GrantFortuneSpin() {
+    asked.push_back("fortune spin");
+}
+void BlockFortuneSpin() {
+    asked.push_back("no fortune spin");
+}
+void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>*) {
+    asked.push_back("choose case " + std::to_string(caseIndex));
+}
+void OpenFreeCase(std::int32_t caseIndex) {
+    asked.push_back("free case " + std::to_string(caseIndex));
+}
+void CloseCaseOpening() {
+    asked.push_back("close case");
+}
+void RestartRewardCountdown() {
+    asked.push_back("reward countdown");
+}
+bool RatingPutOff() {
+    return false;
+}
+void CoverMainScreen(platform::GameObject&) {
+    asked.push_back("cover");
+}
 } // namespace game
 
 namespace {
