@@ -9,11 +9,13 @@
 #include "game/services.h"
 #include "games/WheelScript.h"
 #include "inventory/Buybutton.h"
+#include "menu/MainMenu.h"
 #include "platform/engine.h"
 
 namespace {
 std::vector<std::string> asked;
 bool videoReady = false;
+bool cashbackPending = false;
 } // namespace
 
 namespace game {
@@ -119,8 +121,8 @@ void ResetRouletteResult() {
     asked.push_back("roulette result");
 }
 bool PayRouletteCashback() {
-    asked.push_back("cashback");
-    return false;
+    if (cashbackPending) asked.push_back("cashback");
+    return cashbackPending;
 }
 void DropRouletteCashback() {
     asked.push_back("no cashback");
@@ -272,6 +274,46 @@ TEST_F(WheelTest, TheCashbackButtonAsksForItsVideo) {
     wheel->rewardvidbut();
     EXPECT_EQ(asked, std::vector<std::string>{"video 55"});
     EXPECT_FALSE(wheel->rewardbut->activeSelf());
+}
+
+// A watched video pays one reward: a pending roulette cashback before the free case, even while the
+// cases panel shows, and the fortune wheel's spin only when neither applies.
+class RewardRoutingTest : public ::testing::Test {
+protected:
+    platform::Engine engine{platform::EngineOptions{}};
+    MainMenu* menu = nullptr;
+
+    void SetUp() override {
+        asked.clear();
+        cashbackPending = false;
+        platform::GameObject& root = engine.scene.Create("Menu");
+        menu = root.AddComponent<MainMenu>();
+        menu->casepan = &engine.scene.Create("casepan", &root);
+        engine.prefs.SetInt("TempCase", 4);
+    }
+};
+
+TEST_F(RewardRoutingTest, AWatchedVideoPaysTheRewardOnScreen) {
+    struct Case {
+        bool cashback, casesPanel, fortune;
+        std::vector<std::string> asked;
+        bool fortuneStillOffered;
+    };
+    const Case cases[] = {
+        {true, true, true, {"cashback", "save"}, true},
+        {false, true, true, {"free case 4"}, true},
+        {false, false, true, {"fortune spin"}, false},
+        {false, false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        cashbackPending = c.cashback;
+        menu->casepan->SetActive(c.casesPanel);
+        menu->isfortune = c.fortune;
+        menu->onRewardedVideoFinished(0, "");
+        EXPECT_EQ(asked, c.asked) << c.cashback << c.casesPanel << c.fortune;
+        EXPECT_EQ(menu->isfortune, c.fortuneStillOffered) << c.cashback << c.casesPanel << c.fortune;
+    }
 }
 
 } // namespace
