@@ -15,11 +15,8 @@
 #include "cases/casechoose.h"
 #include "cases/droptable.h"
 #include "game/services.h"
-#include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
-#include "online/DailyGiftController.h"
 #include "platform/engine.h"
 #include "state/Catalogue.h"
 #include "state/coins.h"
@@ -78,10 +75,6 @@ std::string PictureName(const platform::Image* image) {
     return image && image->sprite ? image->sprite->name : std::string();
 }
 
-MainMenu* Menu() {
-    return MainMenu::mainMenu.get();
-}
-
 } // namespace
 
 // ---- Start and openings -------------------------------------------------------------------------------
@@ -116,7 +109,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
     // A negative daily state means today's gift is settled; it counts no more cases.
     if (!prefs.HasKey(keys::Dailyrew) || prefs.GetInt(keys::Dailyrew) >= 0) {
         state::AddCount(prefs, keys::Dailyrew, 1);
-        if (DailyGiftController::dailyGiftController) DailyGiftController::dailyGiftController->CheckRew();
+        game::CheckDailyTask();
     }
     StartRoll(caseint);
 }
@@ -126,7 +119,7 @@ void CaseScript::caseBttnRew(std::int32_t caseint) {
     platform::Prefs& prefs = this->prefs();
     state::AddCount(prefs, keys::CaseCount, 1);
     StartRoll(caseint);
-    if (Menu()) Menu()->TempTime();
+    game::RestartRewardCountdown();
 }
 
 // The speed is left as the last close set it: every roll starts at -25.
@@ -329,7 +322,7 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
         for (const Knifes& knife : catalogue->knifelist) {
             if (knife.SpriteName != pictureName) continue;
             if (knife.type == "pink" || knife.type == "red")
-                likegot = prefs.GetInt(keys::Like) != 1 && !(Menu() && Menu()->pozhe);
+                likegot = prefs.GetInt(keys::Like) != 1 && !game::RatingPutOff();
             // Cards with extra decoration sell for the full price.
             sellcost = card.childCount() > 2 ? knife.knifePrice : knife.knifePrice / 2;
             nametemp = knife.weapName;
@@ -347,11 +340,7 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
     Show(sellbttn, true);
     ShowOpenAgain();
     wasPlayedDrop = true;
-    if (blockimage && Menu()) {
-        blockimage->SetParent(&Menu()->gameObject());
-        blockimage->SetSiblingIndex(13);
-        blockimage->SetActive(true);
-    }
+    if (blockimage) game::CoverMainScreen(*blockimage);
 }
 
 void CaseScript::CreditDrop(const std::string& grade) {
@@ -371,8 +360,7 @@ void CaseScript::SaveKnife() {
     game::CheckPromotion();
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
-    if (SaveWeapon::saveWeapon && picture && picture->sprite)
-        SaveWeapon::saveWeapon->SavingWeap2(picture->sprite, false);
+    if (picture && picture->sprite) game::GiveKnife(picture->sprite);
     ShowRatingPrompt();
     Show(blockimage, false);
     CLoseAll();

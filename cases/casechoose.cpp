@@ -60,6 +60,12 @@ void casechoose::opencase(std::int32_t k) {
     openscroll();
 }
 
+void casechoose::ShowOnly(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pictures) {
+    for (std::size_t k = 0; k < b.size(); ++k)
+        Show(b[k], static_cast<std::int32_t>(k) == caseIndex);
+    if (pictures) tempsp = *pictures;
+}
+
 void casechoose::BuildPreview(platform::GameObject& container) {
     if (!PrefabIm) return;
     for (platform::Sprite* picture : tempsp) {

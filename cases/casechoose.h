@@ -27,6 +27,8 @@ public:
     void Start() override;
 
     void opencase(std::int32_t k);
+    // Only the view of this case index shows; the pictures, when given, become the ones shown.
+    void ShowOnly(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pictures);
     void openscroll();
     void CloseDrop();
     void podtv(std::int32_t i);

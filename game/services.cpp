@@ -1,6 +1,12 @@
 // The game's verbs, each forwarded to the instance slot of the controller that does it.
 #include "game/services.h"
 
+#include "cases/CaseScript.h"
+#include "cases/casechoose.h"
+#include "games/ContractManager.h"
+#include "games/FortuneWheel.h"
+#include "games/WheelScript.h"
+#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
@@ -215,6 +221,80 @@ void RequestServerDay() {
 std::optional<std::int32_t> ServerDay() {
     DailyGiftController* daily = DailyGiftController::dailyGiftController.get();
     return daily ? daily->Today() : std::nullopt;
+}
+
+// ---- The main screen, the rewarded videos, the wheels and the cases ----
+
+void BuildShopCards(platform::GameObject& shop) {
+    if (auto* knifeshop = shop.GetComponent<Knifeshop>()) knifeshop->Start();
+}
+
+void LeaveContract() {
+    if (ContractManager::contractManager) ContractManager::contractManager->BackParent();
+}
+
+void RedrawInventory() {
+    if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();
+}
+
+void GiveKnife(platform::Sprite* picture) {
+    if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->SavingWeap2(picture, false);
+}
+
+void CheckDailyTask() {
+    if (DailyGiftController::dailyGiftController) DailyGiftController::dailyGiftController->CheckRew();
+}
+
+void ResetRouletteBet() {
+    if (WheelScript::wheelScript) WheelScript::wheelScript->ClearBets();
+}
+
+void ResetRouletteResult() {
+    if (WheelScript::wheelScript) WheelScript::wheelScript->ClearResult();
+}
+
+bool PayRouletteCashback() {
+    return WheelScript::wheelScript && WheelScript::wheelScript->PayCashback();
+}
+
+void DropRouletteCashback() {
+    if (WheelScript::wheelScript) WheelScript::wheelScript->rewvid = false;
+}
+
+void GrantFortuneSpin() {
+    if (FortuneWheel::fortuneWheel) FortuneWheel::fortuneWheel->GrantSpin();
+}
+
+void BlockFortuneSpin() {
+    if (FortuneWheel::fortuneWheel) FortuneWheel::fortuneWheel->BlockSpin();
+}
+
+void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pictures) {
+    if (casechoose::Casechoose) casechoose::Casechoose->ShowOnly(caseIndex, pictures);
+}
+
+void OpenFreeCase(std::int32_t caseIndex) {
+    if (CaseScript::cs) CaseScript::cs->caseBttnRew(caseIndex);
+}
+
+void CloseCaseOpening() {
+    if (CaseScript::cs) CaseScript::cs->CLoseAll();
+}
+
+void RestartRewardCountdown() {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->TempTime();
+}
+
+bool RatingPutOff() {
+    return MainMenu::mainMenu && MainMenu::mainMenu->pozhe;
+}
+
+void CoverMainScreen(platform::GameObject& blocker) {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (!menu) return;
+    blocker.SetParent(&menu->gameObject());
+    blocker.SetSiblingIndex(13);
+    blocker.SetActive(true);
 }
 
 } // namespace game

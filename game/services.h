@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-// The records some verbs pass, from state/items.h and state/promolist.h.
+// The records and scene parts some verbs pass, from state/items.h, state/promolist.h and platform/.
 struct InvWeapon;
 struct promolist;
+namespace platform {
+class GameObject;
+struct Sprite;
+} // namespace platform
 
 namespace game {
 
@@ -100,5 +104,42 @@ void OfferSignInAgain();
 // Asks the server for today's day number, and that number once it has told it.
 void RequestServerDay();
 std::optional<std::int32_t> ServerDay();
+// ---- The main screen, the rewarded videos, the wheels and the cases ----
+
+// Builds the shop's cards from the catalogue now, on the shop object given, while its list is empty.
+void BuildShopCards(platform::GameObject& shop);
+// Puts the contract's chosen knives back into the inventory's list.
+void LeaveContract();
+// Redraws the inventory's cards from the state.
+void RedrawInventory();
+// Adds the catalogue knife this picture shows to the inventory, without experience.
+void GiveKnife(platform::Sprite* picture);
+// Counts a case opening towards the daily task; pays its reward once the task is complete.
+void CheckDailyTask();
+
+// The roulette's working balance back to the coins, with its bets or its last result cleared.
+void ResetRouletteBet();
+void ResetRouletteResult();
+// Pays the roulette's cashback when the video that just finished was for it; false when it was not.
+bool PayRouletteCashback();
+// The video now playing no longer pays the roulette's cashback.
+void DropRouletteCashback();
+
+// The fortune wheel's spin paid by a watched video, or its refusal when the video was abandoned.
+void GrantFortuneSpin();
+void BlockFortuneSpin();
+
+// The case selection shows only the view of this case index, with these pictures when given.
+void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pictures);
+// Opens this case for free after a watched video, or closes the opening when the video was abandoned.
+void OpenFreeCase(std::int32_t caseIndex);
+void CloseCaseOpening();
+
+// The reward buttons' countdown starts again from now and the buttons hide until it ends.
+void RestartRewardCountdown();
+// Whether the player put off the rating prompt this run.
+bool RatingPutOff();
+// Puts the blocker over the main screen's panels and shows it.
+void CoverMainScreen(platform::GameObject& blocker);
 
 } // namespace game

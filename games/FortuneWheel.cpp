@@ -6,7 +6,6 @@
 #include "game/services.h"
 #include "games/fortunesectors.h"
 #include "games/roulettebands.h"
-#include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
 #include "online/backend.h"
@@ -165,6 +164,17 @@ void FortuneWheel::Stop() {
     Show(spinbut, true);
 }
 
+void FortuneWheel::GrantSpin() {
+    isSpin = true;
+    Show(spinbut, false);
+}
+
+void FortuneWheel::BlockSpin() {
+    isSpin = false;
+    Show(spinbut, false);
+    Show(spinblock, true);
+}
+
 void FortuneWheel::PayPrize(FortunePrize prize) {
     if (prize == FortunePrize::Coins) {
         state::AddCoins(prefs(), coinPrize);
@@ -177,7 +187,7 @@ void FortuneWheel::PayPrize(FortunePrize prize) {
         Log("fortune wheel: the won band shows no knife");
         return;
     }
-    if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->SavingWeap2(image->sprite, false);
+    game::GiveKnife(image->sprite);
 }
 
 const FortuneWheel::Picture* FortuneWheel::KnifeImage(FortunePrize prize) const {

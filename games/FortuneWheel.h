@@ -51,6 +51,9 @@ public:
     void Spin();
     void Stop();
     platform::Routine CheckFortune();
+    // A watched video pays a spin; an abandoned one leaves the spin button covered.
+    void GrantSpin();
+    void BlockSpin();
 
 private:
     void Rotate();

@@ -135,6 +135,31 @@ void WheelScript::SetBalance(std::int32_t value) {
     Write(balancetxt, games::BalanceText(value));
 }
 
+void WheelScript::ClearBets() {
+    SetBalance(prefs().GetInt(keys::Coins));
+    for (const Label& bet : {orangebtntxt, blackbtntxt, greenbtntxt})
+        Write(bet, "0");
+    if (betinput) betinput->SetText("");
+}
+
+void WheelScript::ClearResult() {
+    SetBalance(prefs().GetInt(keys::Coins));
+    Write(winlose, "");
+    Write(resulttext, "0");
+    for (const Label& text : {winlose, resulttext})
+        if (text) text->color = games::drawColour;
+    Show(spinblock, true);
+    if (auto* outline = spinbut ? spinbut->GetComponent<platform::Outline>() : nullptr)
+        outline->enabled = false;
+}
+
+bool WheelScript::PayCashback() {
+    if (!rewvid) return false;
+    rewvid = false;
+    SetBalance(state::AddCoins(prefs(), rewardcash));
+    return true;
+}
+
 // ---- Start and the per-frame step ---------------------------------------------------------------------
 
 void WheelScript::Start() {

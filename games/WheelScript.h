@@ -65,6 +65,11 @@ public:
 
     // Sets the working balance and its text.
     void SetBalance(std::int32_t value);
+    // A tab change puts the working balance back to the coins and clears the bets or the last result.
+    void ClearBets();
+    void ClearResult();
+    // Pays the cashback when the video that just finished was for it; false when it was not.
+    bool PayCashback();
 
 private:
     struct BetEntry;

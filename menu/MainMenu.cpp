@@ -8,10 +8,6 @@
 #include <cstdio>
 
 #include "game/services.h"
-#include "games/ContractManager.h"
-#include "games/WheelScript.h"
-#include "inventory/Knifeshop.h"
-#include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "platform/engine.h"
 #include "state/Catalogue.h"
@@ -164,9 +160,7 @@ void MainMenu::Awake() {
     Show(shop, true);
     // The shop's cards are the game's lookup table, so they are built now rather than at scene start;
     // the shop's own start fills its list only while it is empty.
-    if (shop && Content && Content->childCount() <= 1) {
-        if (auto* knifeshop = shop->GetComponent<Knifeshop>()) knifeshop->Start();
-    }
+    if (shop && Content && Content->childCount() <= 1) game::BuildShopCards(*shop);
 }
 
 void MainMenu::Start() {
@@ -343,10 +337,9 @@ void MainMenu::settings() {
 
 void MainMenu::SwitchTab(const Tab& tab) {
     platform::Engine& game = engine();
-    if (tab.backParent && Shown(contrpan) && ContractManager::contractManager)
-        ContractManager::contractManager->BackParent();
+    if (tab.backParent && Shown(contrpan)) game::LeaveContract();
     if (tab.destroyBlock) DestroyBlock();
-    if (tab.extra == Tab::Extra::RedrawFirst && SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();
+    if (tab.extra == Tab::Extra::RedrawFirst) game::RedrawInventory();
     ResetPlayerId();
     std::vector<platform::GameObject*> openLists;
     CollectNamed(game.scene.Root(), "Dropdown List", openLists);
@@ -362,13 +355,13 @@ void MainMenu::SwitchTab(const Tab& tab) {
     Show(moneytext, tab.moneyIcons == Tab::Keep::Show);
     if (!tab.subTabUnchanged) SetSubTab(tab.subTab);
     PressTabImage(tab.pressed, tab.keepTradeAndChat);
-    if (tab.roulette == Tab::Roulette::BetReset) ResetRouletteBet();
-    if (tab.roulette == Tab::Roulette::ResultReset) ResetRouletteResult();
+    if (tab.roulette == Tab::Roulette::BetReset) game::ResetRouletteBet();
+    if (tab.roulette == Tab::Roulette::ResultReset) game::ResetRouletteResult();
 
     if (tab.extra == Tab::Extra::RewardedVideo) StartRoutine(RewardedVideoBut());
     if (tab.extra == Tab::Extra::ReloadInventory) {
         game::LoadSave();
-        if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();
+        game::RedrawInventory();
     }
     if (tab.updateProfile) UpdateProfile();
 }
@@ -411,33 +404,6 @@ void MainMenu::PressTabImage(Picture MainMenu::*pressed, bool keepTradeAndChat) 
 void MainMenu::ResetPlayerId() {
     Show(myidbut, true);
     Show(myid, false);
-}
-
-// The roulette keeps its working balance and texts on its own controller; tab changes put them back.
-bool MainMenu::ResetRouletteBalance() {
-    if (!WheelScript::wheelScript) return false;
-    WheelScript::wheelScript->SetBalance(prefs().GetInt(keys::Coins));
-    return true;
-}
-
-void MainMenu::ResetRouletteBet() {
-    if (!ResetRouletteBalance()) return;
-    const WheelScript& wheel = *WheelScript::wheelScript;
-    for (const Label& bet : {wheel.orangebtntxt, wheel.blackbtntxt, wheel.greenbtntxt})
-        Write(bet, "0");
-    Write(wheel.betinput, "");
-}
-
-void MainMenu::ResetRouletteResult() {
-    if (!ResetRouletteBalance()) return;
-    const WheelScript& wheel = *WheelScript::wheelScript;
-    Write(wheel.winlose, "");
-    Write(wheel.resulttext, "0");
-    for (const Label& text : {wheel.winlose, wheel.resulttext})
-        if (text) text->color = games::drawColour;
-    Show(wheel.spinblock, true);
-    if (auto* outline = wheel.spinbut ? wheel.spinbut->GetComponent<platform::Outline>() : nullptr)
-        outline->enabled = false;
 }
 
 // ---- Shop, blockers and modal panels --------------------------------------------------------------------

@@ -153,9 +153,6 @@ private:
     void ShowScreens(const std::vector<Object MainMenu::*>& shown);
     void PressTabImage(Picture MainMenu::*pressed, bool keepTradeAndChat);
     void ShowModal(const Object& panel, bool shown);
-    bool ResetRouletteBalance();
-    void ResetRouletteBet();
-    void ResetRouletteResult();
     void ShowCountdown(double remaining);
     void ResetPlayerId();
     void RestartCountdown();

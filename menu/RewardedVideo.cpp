@@ -3,11 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "cases/CaseScript.h"
-#include "cases/casechoose.h"
 #include "game/services.h"
-#include "games/FortuneWheel.h"
-#include "games/WheelScript.h"
 #include "menu/MainMenu.h"
 #include "platform/clients.h"
 #include "platform/datetime.h"
@@ -74,12 +70,7 @@ void MainMenu::ShowRewardButtons(bool shown) {
 void MainMenu::RewardVideo(std::int32_t i) {
     if (i != wheelVideo) {
         prefs().SetInt(TempCase, i);
-        if (casechoose::Casechoose) {
-            casechoose& chooser = *casechoose::Casechoose;
-            for (std::size_t k = 0; k < chooser.b.size(); ++k)
-                Show(chooser.b[k], static_cast<std::int32_t>(k) == i);
-            if (i >= 3 && i <= 5) chooser.tempsp = *CaseSprites(i);
-        }
+        game::ChooseCase(i, i >= 3 && i <= 5 ? CaseSprites(i) : nullptr);
         Show(opencasepan, true);
         Show(cross, true);
     }
@@ -127,35 +118,27 @@ void MainMenu::onRewardedVideoLoaded(bool) {
     prefs.SetInt(keys::precache, 1);
 }
 
-// The reward follows what is on screen: a pending cashback first decides only when the cases panel is
-// hidden; the fortune wheel pays only when neither applies.
+// The reward follows what is on screen: a pending roulette cashback first, then the free case while the
+// cases panel shows, and the fortune wheel's spin only when neither applies.
 void MainMenu::onRewardedVideoFinished(double, const std::string&) {
     platform::Prefs& prefs = this->prefs();
-    WheelScript* roulette = WheelScript::wheelScript.get();
-    const bool cashback = roulette && roulette->rewvid;
-    if (!cashback && casepan && casepan->activeSelf()) {
-        if (CaseScript::cs) CaseScript::cs->caseBttnRew(prefs.GetInt(TempCase));
-        prefs.SetInt(keys::precache, 0);
-        RestartCountdown();
-        readyvid = false;
-    } else if (cashback) {
-        state::AddCoins(prefs, roulette->rewardcash);
+    if (game::PayRouletteCashback()) {
         game::SaveNow();
         RestartCountdown();
         prefs.SetInt(keys::precache, 0);
         ShowRewardButtons(false);
-        roulette->SetBalance(prefs.GetInt(keys::Coins));
+    } else if (casepan && casepan->activeSelf()) {
+        game::OpenFreeCase(prefs.GetInt(TempCase));
+        prefs.SetInt(keys::precache, 0);
+        RestartCountdown();
+        readyvid = false;
     } else if (isfortune) {
-        if (FortuneWheel* wheel = FortuneWheel::fortuneWheel.get()) {
-            wheel->isSpin = true;
-            Show(wheel->spinbut, false);
-        }
+        game::GrantFortuneSpin();
         RestartCountdown();
         prefs.SetInt(keys::precache, 0);
         ShowRewardButtons(false);
         isfortune = false;
     }
-    if (roulette) roulette->rewvid = false;
 }
 
 // An abandoned video pays nothing; the finish callback pays a watched one.
@@ -166,11 +149,7 @@ void MainMenu::onRewardedVideoClosed(bool finished) {
     prefs.SetInt(keys::cache2, 0);
     prefs.SetInt(keys::precache, 0);
     ShowRewardButtons(false);
-    if (WheelScript::wheelScript) WheelScript::wheelScript->rewvid = false;
-    if (FortuneWheel* wheel = FortuneWheel::fortuneWheel.get()) {
-        wheel->isSpin = false;
-        Show(wheel->spinbut, false);
-        Show(wheel->spinblock, true);
-    }
-    if (CaseScript::cs) CaseScript::cs->CLoseAll();
+    game::DropRouletteCashback();
+    game::BlockFortuneSpin();
+    game::CloseCaseOpening();
 }

@@ -9,6 +9,7 @@
 #include "game/services.h"
 #include "games/WheelScript.h"
 #include "inventory/Buybutton.h"
+#include "menu/MainMenu.h"
 #include "platform/engine.h"
 #include "state/SaveLoad.h"
 
@@ -20,6 +21,7 @@ std::vector<InvWeapon> inventory;
 bool inventoryHasCards = false;
 std::vector<promolist> redeemed;
 std::optional<std::int32_t> serverDay;
+bool cashbackPending = false;
 } // namespace
 
 namespace game {
@@ -155,6 +157,60 @@ void RequestServerDay() {
 }
 std::optional<std::int32_t> ServerDay() {
     return serverDay;
+}
+
+// ---- The main screen, the rewarded videos, the wheels and the cases ----
+void BuildShopCards(platform::GameObject&) {
+    asked.push_back("shop cards");
+}
+void LeaveContract() {
+    asked.push_back("leave contract");
+}
+void RedrawInventory() {
+    asked.push_back("inventory");
+}
+void GiveKnife(platform::Sprite* picture) {
+    asked.push_back("knife " + (picture ? picture->name : std::string()));
+}
+void CheckDailyTask() {
+    asked.push_back("daily task");
+}
+void ResetRouletteBet() {
+    asked.push_back("roulette bet");
+}
+void ResetRouletteResult() {
+    asked.push_back("roulette result");
+}
+bool PayRouletteCashback() {
+    if (cashbackPending) asked.push_back("cashback");
+    return cashbackPending;
+}
+void DropRouletteCashback() {
+    asked.push_back("no cashback");
+}
+void GrantFortuneSpin() {
+    asked.push_back("fortune spin");
+}
+void BlockFortuneSpin() {
+    asked.push_back("no fortune spin");
+}
+void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>*) {
+    asked.push_back("choose case " + std::to_string(caseIndex));
+}
+void OpenFreeCase(std::int32_t caseIndex) {
+    asked.push_back("free case " + std::to_string(caseIndex));
+}
+void CloseCaseOpening() {
+    asked.push_back("close case");
+}
+void RestartRewardCountdown() {
+    asked.push_back("reward countdown");
+}
+bool RatingPutOff() {
+    return false;
+}
+void CoverMainScreen(platform::GameObject&) {
+    asked.push_back("cover");
 }
 } // namespace game
 
@@ -334,6 +390,46 @@ TEST_F(SaveLoadTest, AnInventoryThatShowsCardsIsNotLoadedTwice) {
     asked.clear();
     save->Loading();
     EXPECT_EQ(asked, std::vector<std::string>{"profile"});
+}
+
+// A watched video pays one reward: a pending roulette cashback before the free case, even while the
+// cases panel shows, and the fortune wheel's spin only when neither applies.
+class RewardRoutingTest : public ::testing::Test {
+protected:
+    platform::Engine engine{platform::EngineOptions{}};
+    MainMenu* menu = nullptr;
+
+    void SetUp() override {
+        asked.clear();
+        cashbackPending = false;
+        platform::GameObject& root = engine.scene.Create("Menu");
+        menu = root.AddComponent<MainMenu>();
+        menu->casepan = &engine.scene.Create("casepan", &root);
+        engine.prefs.SetInt("TempCase", 4);
+    }
+};
+
+TEST_F(RewardRoutingTest, AWatchedVideoPaysTheRewardOnScreen) {
+    struct Case {
+        bool cashback, casesPanel, fortune;
+        std::vector<std::string> asked;
+        bool fortuneStillOffered;
+    };
+    const Case cases[] = {
+        {true, true, true, {"cashback", "save"}, true},
+        {false, true, true, {"free case 4"}, true},
+        {false, false, true, {"fortune spin"}, false},
+        {false, false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        cashbackPending = c.cashback;
+        menu->casepan->SetActive(c.casesPanel);
+        menu->isfortune = c.fortune;
+        menu->onRewardedVideoFinished(0, "");
+        EXPECT_EQ(asked, c.asked) << c.cashback << c.casesPanel << c.fortune;
+        EXPECT_EQ(menu->isfortune, c.fortuneStillOffered) << c.cashback << c.casesPanel << c.fortune;
+    }
 }
 
 } // namespace
