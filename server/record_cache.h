@@ -49,8 +49,8 @@ public:
     // Keeps a record read after `before` when no commit came between.
     void Offer(const std::string& id, const std::optional<std::string>& record, const LogHeader& before);
 
-    // Around the writer's commit: `before` read once it holds the write lock, `after` once it has
-    // committed the given accounts.
+    // Around the writer's batch: StartWriting before it takes the write lock, Committed once it has
+    // committed (or given up on) the accounts in `ids`, with `before` read while it held the lock.
     void StartWriting() { writing_ = true; }
     void Committed(const std::vector<const std::string*>& ids, const std::optional<LogHeader>& before);
 
