@@ -269,6 +269,10 @@ void BlockFortuneSpin() {
     if (FortuneWheel::fortuneWheel) FortuneWheel::fortuneWheel->BlockSpin();
 }
 
+void OfferFortuneSpin() {
+    if (FortuneWheel::fortuneWheel) FortuneWheel::fortuneWheel->OfferSpin();
+}
+
 void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pictures) {
     if (casechoose::Casechoose) casechoose::Casechoose->ShowOnly(caseIndex, pictures);
 }

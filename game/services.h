@@ -128,6 +128,8 @@ void DropRouletteCashback();
 // The fortune wheel's spin paid by a watched video, or its refusal when the video was abandoned.
 void GrantFortuneSpin();
 void BlockFortuneSpin();
+// A new offer of the wheel brings its spin button back, unless the wheel is turning.
+void OfferFortuneSpin();
 
 // The case selection shows only the view of this case index, with these pictures when given.
 void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pictures);

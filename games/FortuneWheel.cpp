@@ -175,6 +175,10 @@ void FortuneWheel::BlockSpin() {
     Show(spinblock, true);
 }
 
+void FortuneWheel::OfferSpin() {
+    if (!isSpin) Show(spinbut, true);
+}
+
 void FortuneWheel::PayPrize(FortunePrize prize) {
     if (prize == FortunePrize::Coins) {
         state::AddCoins(prefs(), coinPrize);

@@ -54,6 +54,8 @@ public:
     // A watched video pays a spin; an abandoned one leaves the spin button covered.
     void GrantSpin();
     void BlockSpin();
+    // An offer of the wheel shows the spin button again unless the wheel is turning.
+    void OfferSpin();
 
 private:
     void Rotate();

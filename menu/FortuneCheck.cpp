@@ -2,7 +2,7 @@
 // offered only while a rewarded video is ready.
 #include <cmath>
 
-#include "games/FortuneWheel.h"
+#include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "online/backend.h"
@@ -70,8 +70,7 @@ void MainMenu::OfferFortune() {
     Show(fortunebut, true);
     Show(fortunebut2, false);
     // An abandoned video hid the wheel's spin button; a new offer brings it back.
-    if (FortuneWheel* wheel = FortuneWheel::fortuneWheel.get(); wheel && !wheel->isSpin)
-        Show(wheel->spinbut, true);
+    game::OfferFortuneSpin();
     isfortune = true;
     if (notetxt) notetxt->text = localisation::Say(engine(), messages::fortuneOffered);
     StartRoutine(NoteApp());

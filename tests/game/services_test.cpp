@@ -194,6 +194,9 @@ void GrantFortuneSpin() {
 void BlockFortuneSpin() {
     asked.push_back("no fortune spin");
 }
+void OfferFortuneSpin() {
+    asked.push_back("offer fortune spin");
+}
 void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>*) {
     asked.push_back("choose case " + std::to_string(caseIndex));
 }
