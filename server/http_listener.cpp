@@ -185,7 +185,6 @@ private:
         phase_ = Phase::Idle;
         loop_.MarkIdle(*this);
         if (buffer_.capacity() > idleBufferCapacity) buffer_.shrink_to_fit();
-        // Waiting without a buffer keeps an idle connection to a few hundred bytes.
         ReadSome();
     }
 
@@ -200,6 +199,7 @@ private:
                 buffer_.prepare(readChunk),
                 [self = this->shared_from_this()](ErrorCode ec, size_t bytes) { self->Received(ec, bytes); });
         } else {
+            // Waiting without a buffer keeps a silent connection to a few hundred bytes.
             stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
                 if (self->closed_) return;
                 if (ec) return self->Close();
