@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -64,32 +65,47 @@ std::string ETag(const struct stat& info) {
     return tag;
 }
 
+// The decoded request path; none for a bad escape, a NUL or a path that does not start with a slash.
+std::optional<std::string> RequestedName(const std::string& path) {
+    auto decoded = PercentDecode(path, false);
+    if (!decoded || decoded->empty() || decoded->front() != '/' || decoded->find('\0') != std::string::npos)
+        return std::nullopt;
+    return decoded;
+}
+
+// What `relative` names below `root` with every link followed; empty when a segment is unsafe or the
+// result lies outside the root.
+fs::path CanonicalBelow(const std::string& root, const std::string& relative) {
+    if (!SafeSegments(relative)) return {};
+    std::error_code failure;
+    fs::path found = fs::canonical(root + relative, failure);
+    if (failure || !(found.string() + "/").starts_with(root + "/")) return {};
+    return found;
+}
+
 } // namespace
 
 WebFiles::WebFiles(std::string root) : root_(std::move(root)) {}
 
 std::string WebFiles::Resolve(const std::string& path) const {
-    auto decoded = PercentDecode(path, false);
-    if (!decoded || decoded->empty() || decoded->front() != '/' || decoded->find('\0') != std::string::npos)
-        return "";
-    std::string relative = *decoded == "/" ? "/index.html" : *decoded;
+    auto name = RequestedName(path);
+    if (!name) return "";
+    std::string relative = *name;
     if (relative.back() == '/') relative += "index.html";
-    if (!SafeSegments(relative)) return "";
+    fs::path file = CanonicalBelow(root_, relative);
     std::error_code failure;
-    fs::path file = fs::canonical(root_ + relative, failure);
-    if (!failure && fs::is_directory(file, failure)) file = fs::canonical(file / "index.html", failure);
-    if (failure || !file.string().starts_with(root_ + "/") || !fs::is_regular_file(file, failure)) return "";
+    if (!file.empty() && fs::is_directory(file, failure))
+        file = CanonicalBelow(root_, relative + "/index.html");
+    if (file.empty() || !fs::is_regular_file(file, failure)) return "";
     return file.string();
 }
 
 bool WebFiles::IsFolder(const std::string& path) const {
-    auto decoded = PercentDecode(path, false);
-    if (!decoded || decoded->empty() || decoded->front() != '/' || decoded->find('\0') != std::string::npos ||
-        !SafeSegments(*decoded))
-        return false;
+    auto name = RequestedName(path);
+    if (!name) return false;
+    fs::path folder = CanonicalBelow(root_, *name);
     std::error_code failure;
-    fs::path folder = fs::canonical(root_ + *decoded, failure);
-    return !failure && (folder.string() + "/").starts_with(root_ + "/") && fs::is_directory(folder, failure);
+    return !folder.empty() && fs::is_directory(folder, failure);
 }
 
 HttpReply WebFiles::Handle(const HttpRequest& request) const {
