@@ -184,11 +184,7 @@ protected:
                  std::optional<std::string>* row, std::string* error) override {
         if (!IsRead(statement)) return Write(statement, key, value, error);
         if (statement == Statement::FetchRecord && cache_) return FetchThroughCache(key, row, error);
-        auto reader = TakeReader(error);
-        if (!reader) return false;
-        bool ok = reader->Run(statement, key, std::nullopt, row, error);
-        ReturnReader(std::move(reader));
-        return ok;
+        return Read(statement, key, row, error);
     }
 
     void ExecuteLater(Statement statement, std::string key, std::optional<std::string> value,
@@ -207,11 +203,17 @@ private:
             return true;
         }
         auto before = cache_->Before();
+        bool ok = Read(Statement::FetchRecord, id, row, error);
+        if (ok && before) cache_->Offer(id, *row, *before);
+        return ok;
+    }
+
+    bool Read(Statement statement, const std::string& key, std::optional<std::string>* row,
+              std::string* error) {
         auto reader = TakeReader(error);
         if (!reader) return false;
-        bool ok = reader->Run(Statement::FetchRecord, id, std::nullopt, row, error);
+        bool ok = reader->Run(statement, key, std::nullopt, row, error);
         ReturnReader(std::move(reader));
-        if (ok && before) cache_->Offer(id, *row, *before);
         return ok;
     }
 
