@@ -57,11 +57,15 @@ EM_JS(bool, StoreText, (const char* key, const char* text), {
     }
 });
 
-std::string PageText(int which) {
-    char* text = NewPageText(which);
+// A text the page made with _malloc, copied and given back.
+std::string Taken(char* text) {
     std::string copy = text;
     std::free(text);
     return copy;
+}
+
+std::string PageText(int which) {
+    return Taken(NewPageText(which));
 }
 
 bool Continuation(char c) {
@@ -302,12 +306,7 @@ std::string PageOrigin() {
 }
 
 platform::LocalKeeper BrowserStorage(const std::string& key) {
-    return {[key] {
-                char* text = NewStoredText(key.c_str());
-                std::string copy = text;
-                std::free(text);
-                return copy;
-            },
+    return {[key] { return Taken(NewStoredText(key.c_str())); },
             [key](const std::string& lines) { return StoreText(key.c_str(), lines.c_str()); }};
 }
 
