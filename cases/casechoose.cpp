@@ -1,12 +1,13 @@
 // The case selection: list -> case shown -> confirming -> rolling (the roulette takes over there).
 #include "cases/casechoose.h"
 
+#include <optional>
+#include <vector>
+
 #include "cases/CaseScript.h"
 #include "cases/droptable.h"
 #include "game/services.h"
-#include "inventory/Knifeshop.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
 #include "state/settingkeys.h"
 
 platform::Ref<casechoose> casechoose::Casechoose;
@@ -51,8 +52,8 @@ void casechoose::opencase(std::int32_t k) {
         }
         if (!b[idx]) continue;
         b[idx]->SetActive(true);
-        MainMenu::Sprites* pictures = MainMenu::mainMenu ? MainMenu::mainMenu->CaseSprites(k) : nullptr;
-        tempsp = pictures ? *pictures : MainMenu::Sprites{};
+        const std::vector<platform::Sprite*>* pictures = game::CasePictures(k);
+        tempsp = pictures ? *pictures : std::vector<platform::Sprite*>{};
         // The preview is built once per case and kept for the life of the screen.
         platform::GameObject* container = PreviewContainer(*b[idx]);
         if (container && container->childCount() < tempsp.size()) BuildPreview(*container);
@@ -73,19 +74,21 @@ void casechoose::BuildPreview(platform::GameObject& container) {
         tile.SetPosition(container.position());
         tile.localRotation = 0;
         tile.localScale = {1, 1, 1};
-        if (!Knifeshop::knifeshop || !picture) continue;
-        // With several shop cards of one picture the last one wins; with none the tile stays as made.
-        for (const auto& card : Knifeshop::knifeshop->itemHolderList) {
-            if (!card || card->SpriteName != picture->name) continue;
-            if (platform::GameObject* knife = tile.GetChild(0))
-                if (auto* image = knife->GetComponent<platform::Image>()) image->sprite = picture;
-            if (auto* background = tile.GetComponent<platform::Image>(); background && card->itemImage)
-                background->sprite = card->itemImage->sprite;
-            if (platform::GameObject* name = tile.GetChild(1))
-                if (auto* text = name->GetComponent<platform::Text>()) text->text = card->weapName;
-            tile.tag = card->type; // the tile's grade caption reads it
-        }
+        if (picture) ShowShopFace(tile, *picture);
     }
+}
+
+// The tile shows the knife as the shop's card does; with no card of this picture it stays as made.
+void casechoose::ShowShopFace(platform::GameObject& tile, platform::Sprite& picture) {
+    const std::optional<game::ShopCardFace> face = game::ShopCardShowing(picture.name);
+    if (!face) return;
+    if (platform::GameObject* knife = tile.GetChild(0))
+        if (auto* image = knife->GetComponent<platform::Image>()) image->sprite = &picture;
+    if (auto* background = tile.GetComponent<platform::Image>(); background && face->background)
+        background->sprite = *face->background;
+    if (platform::GameObject* name = tile.GetChild(1))
+        if (auto* text = name->GetComponent<platform::Text>()) text->text = face->name;
+    tile.tag = face->grade; // the tile's grade caption reads it
 }
 
 void casechoose::openscroll() {

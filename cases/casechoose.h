@@ -38,6 +38,7 @@ public:
 
 private:
     void BuildPreview(platform::GameObject& container);
+    void ShowShopFace(platform::GameObject& tile, platform::Sprite& picture);
     void NameConfirmation(std::int32_t i, int price);
     void ShowOpenButtons(bool shown);
 };

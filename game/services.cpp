@@ -6,6 +6,8 @@
 #include "games/ContractManager.h"
 #include "games/FortuneWheel.h"
 #include "games/WheelScript.h"
+#include "inventory/HolderItem.h"
+#include "inventory/ItemHolder.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/ButtonsAudio.h"
@@ -14,6 +16,7 @@
 #include "platform/scene.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
+#include "state/items.h"
 
 namespace game {
 
@@ -299,6 +302,91 @@ void CoverMainScreen(platform::GameObject& blocker) {
     blocker.SetParent(&menu->gameObject());
     blocker.SetSiblingIndex(13);
     blocker.SetActive(true);
+}
+
+const std::vector<platform::Sprite*>* CasePictures(std::int32_t caseIndex) {
+    return MainMenu::mainMenu ? MainMenu::mainMenu->CaseSprites(caseIndex) : nullptr;
+}
+
+std::optional<ShopCardFace> ShopCardShowing(const std::string& pictureName) {
+    if (!Knifeshop::knifeshop) return std::nullopt;
+    std::optional<ShopCardFace> face;
+    for (const auto& card : Knifeshop::knifeshop->itemHolderList) {
+        if (!card || card->SpriteName != pictureName) continue;
+        if (!face) face.emplace();
+        if (card->itemImage) face->background = card->itemImage->sprite;
+        face->name = card->weapName;
+        face->grade = card->type;
+    }
+    return face;
+}
+
+// ---- The contract screen and the inventory's cards ----
+
+platform::GameObject* MainScreen() {
+    return MainMenu::mainMenu ? &MainMenu::mainMenu->gameObject() : nullptr;
+}
+
+platform::GameObject* InventoryPanel() {
+    return MainMenu::mainMenu ? MainMenu::mainMenu->inventorypanel.get() : nullptr;
+}
+
+namespace {
+
+InventoryCard AsInventoryCard(HolderItem& card) {
+    return {&card.gameObject(), card.stattrack, card.itemID, card.SpriteName};
+}
+
+} // namespace
+
+std::vector<InventoryCard> InventoryCards() {
+    std::vector<InventoryCard> cards;
+    if (!SaveWeapon::saveWeapon) return cards;
+    for (const auto& card : SaveWeapon::saveWeapon->itemHolderList)
+        if (card) cards.push_back(AsInventoryCard(*card));
+    return cards;
+}
+
+std::optional<InventoryCard> InventoryCardOn(platform::GameObject& object) {
+    HolderItem* card = object.GetComponent<HolderItem>();
+    return card ? std::optional(AsInventoryCard(*card)) : std::nullopt;
+}
+
+void UseUpInventoryCards(const platform::GameObject& list) {
+    if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->UseUpCardsIn(list);
+}
+
+void ReturnInventoryCards(platform::GameObject& container) {
+    if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ReturnCardsTo(container);
+}
+
+std::optional<InvWeapon> AddContractResult(std::int32_t shopId, std::int32_t inventoryId, bool statTrack) {
+    SaveWeapon* inventory = SaveWeapon::saveWeapon.get();
+    if (!inventory) return std::nullopt;
+    const std::size_t before = inventory->invitems.size();
+    inventory->SavingWeap3(shopId, inventoryId, statTrack);
+    if (inventory->invitems.size() == before) return std::nullopt;
+    return inventory->invitems.back();
+}
+
+std::optional<ContractLists> OpenContractLists() {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (!menu || !menu->contrpan || !menu->contrpan->activeSelf()) return std::nullopt;
+    ContractManager* contract = ContractManager::contractManager.get();
+    if (!contract) return ContractLists{};
+    return ContractLists{contract->weaplist.get(), contract->contractlist.get()};
+}
+
+void ShowContractResult(platform::Sprite* picture) {
+    ContractManager* contract = ContractManager::contractManager.get();
+    if (contract && contract->dropim) contract->dropim->sprite = picture;
+}
+
+void ShowContractSmokes(platform::Sprite* down, platform::Sprite* up) {
+    ContractManager* contract = ContractManager::contractManager.get();
+    if (!contract) return;
+    if (contract->downsmoke) contract->downsmoke->sprite = down;
+    if (contract->upsmoke) contract->upsmoke->sprite = up;
 }
 
 } // namespace game

@@ -143,5 +143,54 @@ void RestartRewardCountdown();
 bool RatingPutOff();
 // Puts the blocker over the main screen's panels and shows it.
 void CoverMainScreen(platform::GameObject& blocker);
+// The main menu's picture list of this case, or nothing for a case without one.
+const std::vector<platform::Sprite*>* CasePictures(std::int32_t caseIndex);
+
+// How the shop's cards show the knife of a picture: the grade background (when a card has one), the
+// knife's name and its grade word. With several cards of one picture the last one wins.
+struct ShopCardFace {
+    std::optional<platform::Sprite*> background;
+    std::string name;
+    std::string grade;
+};
+// Nothing when no shop card shows this picture.
+std::optional<ShopCardFace> ShopCardShowing(const std::string& pictureName);
+
+// ---- The contract screen and the inventory's cards ----
+
+// The main menu's own object and its inventory panel, where the inventory's cards open their panels.
+platform::GameObject* MainScreen();
+platform::GameObject* InventoryPanel();
+
+// One inventory card as the contract sees it: its object (whose tag is the grade word), its StatTrack
+// flag, the shop identifier it was made from and its knife picture's name.
+struct InventoryCard {
+    platform::GameObject* object = nullptr;
+    bool statTrack = false;
+    std::int32_t itemID = 0;
+    std::string picture;
+};
+// The inventory's cards in list order.
+std::vector<InventoryCard> InventoryCards();
+// The inventory card on this object; nothing when the object is no inventory card.
+std::optional<InventoryCard> InventoryCardOn(platform::GameObject& object);
+// The cards lying in this list are used up: their records are marked bought and the cards destroyed.
+void UseUpInventoryCards(const platform::GameObject& list);
+// Every inventory card outside the container goes back into it, in the order of the card list.
+void ReturnInventoryCards(platform::GameObject& container);
+// Adds the contract's result (the knife of shop identifier shopId); the new record, or nothing when
+// the inventory could not make it.
+std::optional<InvWeapon> AddContractResult(std::int32_t shopId, std::int32_t inventoryId, bool statTrack);
+
+// The contract screen's candidate and chosen lists while the main menu's contract panel is open, and
+// nothing while it is closed; a list the screen lacks is null.
+struct ContractLists {
+    platform::GameObject* candidates = nullptr;
+    platform::GameObject* chosen = nullptr;
+};
+std::optional<ContractLists> OpenContractLists();
+// The contract result panel's knife picture, and its lower and upper smoke pictures.
+void ShowContractResult(platform::Sprite* picture);
+void ShowContractSmokes(platform::Sprite* down, platform::Sprite* up);
 
 } // namespace game

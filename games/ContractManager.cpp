@@ -1,13 +1,12 @@
 // The contract screen's controller.
 #include "games/ContractManager.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "game/services.h"
 #include "games/contracttables.h"
-#include "inventory/HolderItem.h"
-#include "inventory/SaveWeapon.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
 #include "platform/random.h"
@@ -49,14 +48,10 @@ bool IsItemPicture(std::string_view name) {
     return false;
 }
 
-SaveWeapon* Inventory() {
-    return SaveWeapon::saveWeapon.get();
-}
-
 } // namespace
 
-bool ContractManager::Eligible(const HolderItem& card) {
-    return card.gameObject().tag != "red" && !IsItemPicture(card.SpriteName);
+bool ContractManager::Eligible(std::string_view grade, std::string_view picture) {
+    return grade != "red" && !IsItemPicture(picture);
 }
 
 void ContractManager::Start() {
@@ -92,12 +87,10 @@ void ContractManager::viewAllAgain() {
 
 void ContractManager::FillCandidates() {
     OtherTrash();
-    SaveWeapon* inventory = Inventory();
-    if (!inventory || !weaplist) return;
-    for (const auto& card : inventory->itemHolderList) {
-        if (!card) continue;
-        if (Eligible(*card)) card->gameObject().SetParent(weaplist.get(), false);
-        card->gameObject().SetActive(true);
+    if (!weaplist) return;
+    for (const game::InventoryCard& card : game::InventoryCards()) {
+        if (Eligible(card.object->tag, card.picture)) card.object->SetParent(weaplist.get(), false);
+        card.object->SetActive(true);
     }
 }
 
@@ -108,17 +101,18 @@ bool ContractManager::Acceptable(std::string& grade, bool& statTrack, int& resul
         Log("GoObmen: the contract needs exactly ten cards");
         return false;
     }
-    const auto* sixth = contractlist->GetChild(5)->GetComponent<HolderItem>();
+    const std::optional<game::InventoryCard> sixth = game::InventoryCardOn(*contractlist->GetChild(5));
     if (!sixth) {
         Log("GoObmen: the contract holds something that is no knife");
         return false;
     }
-    grade = sixth->gameObject().tag;
-    statTrack = sixth->stattrack;
+    grade = sixth->object->tag;
+    statTrack = sixth->statTrack;
     resultId = sixth->itemID;
     for (const auto& child : contractlist->children()) {
-        const auto* card = child->GetComponent<HolderItem>();
-        if (!card || !Eligible(*card) || card->gameObject().tag != grade || card->stattrack != statTrack) {
+        const std::optional<game::InventoryCard> card = game::InventoryCardOn(*child);
+        if (!card || !Eligible(card->object->tag, card->picture) || card->object->tag != grade ||
+            card->statTrack != statTrack) {
             Log("GoObmen: the contract mixes grades or StatTrack states, or holds an excluded item");
             return false;
         }
@@ -132,29 +126,18 @@ bool ContractManager::Acceptable(std::string& grade, bool& statTrack, int& resul
 }
 
 void ContractManager::GoObmen() {
-    SaveWeapon* inventory = Inventory();
     std::string grade;
     bool statTrack = false;
     int inventoryId = 0;
-    if (!inventory || !Acceptable(grade, statTrack, inventoryId)) return;
-    for (std::size_t i = 0; i < inventory->itemHolderList.size(); ++i) {
-        const auto& card = inventory->itemHolderList[i];
-        if (!card) continue;
-        if (card->gameObject().parent() != contractlist.get()) {
-            if (Content) card->gameObject().SetParent(Content.get(), false);
-            continue;
-        }
-        if (i < inventory->invitems.size()) inventory->invitems[i].bought = true;
-        scene().Destroy(card->gameObject());
-    }
-    RestoreOrder();
+    if (!Acceptable(grade, statTrack, inventoryId)) return;
+    game::UseUpInventoryCards(*contractlist);
+    ReturnCards();
 
     const int b = random().Range(0, games::ContractDrawCount(grade, statTrack));
     const int result = games::ContractResult(grade, statTrack, b);
-    if (result >= 0) {
-        inventory->SavingWeap3(result, inventoryId, statTrack);
-        if (!inventory->invitems.empty()) DescribeResult(inventory->invitems.back());
-    }
+    const std::optional<InvWeapon> won =
+        result >= 0 ? game::AddContractResult(result, inventoryId, statTrack) : std::nullopt;
+    if (won) DescribeResult(*won);
 
     Show(contractdrop, true);
     if (blockimage) {
@@ -182,21 +165,7 @@ void ContractManager::HideScreenParts() {
 
 // Cards left in the candidate or contract list go back to the inventory's container, each in its place.
 void ContractManager::ReturnCards() {
-    SaveWeapon* inventory = Inventory();
-    if (!inventory || !Content) return;
-    for (const auto& card : inventory->itemHolderList)
-        if (card && card->gameObject().parent() != Content.get())
-            card->gameObject().SetParent(Content.get(), false);
-    RestoreOrder();
-}
-
-// A card moved back lands at the end; the container follows the card list's order again.
-void ContractManager::RestoreOrder() {
-    SaveWeapon* inventory = Inventory();
-    if (!inventory || !Content) return;
-    std::size_t place = 0;
-    for (const auto& card : inventory->itemHolderList)
-        if (card && card->gameObject().parent() == Content.get()) card->gameObject().SetSiblingIndex(place++);
+    if (Content) game::ReturnInventoryCards(*Content);
 }
 
 void ContractManager::ResetSubTabs() {
@@ -209,12 +178,8 @@ void ContractManager::BackInv() {
     HideScreenParts();
     ResetSubTabs();
     ReturnCards();
-    if (SaveWeapon* inventory = Inventory()) {
-        inventory->invitems.clear();
-        inventory->itemHolderList.clear();
-        inventory->Destroychild();
-        inventory->ViewAll();
-    }
+    game::ReloadInventory();
+    game::RedrawInventory();
     gameObject().SetActive(false);
 }
 

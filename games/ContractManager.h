@@ -2,9 +2,10 @@
 // list into the contract list, are traded for one knife drawn from that grade's result table.
 #pragma once
 
+#include <string_view>
+
 #include "platform/ui.h"
 
-class HolderItem;
 struct InvWeapon;
 
 class ContractManager : public platform::Component {
@@ -42,13 +43,12 @@ public:
     void Advert();
 
     // A card that may go into a contract: not red, and no medal or sticker.
-    static bool Eligible(const HolderItem& card);
+    static bool Eligible(std::string_view grade, std::string_view picture);
 
 private:
     void FillCandidates();
     void HideScreenParts();
     void ReturnCards();
-    void RestoreOrder();
     void ResetSubTabs();
     bool Acceptable(std::string& grade, bool& statTrack, int& resultId);
     void DescribeResult(const InvWeapon& knife);

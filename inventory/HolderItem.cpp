@@ -5,11 +5,9 @@
 #include <charconv>
 
 #include "game/services.h"
-#include "games/ContractManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "state/Catalogue.h"
@@ -50,9 +48,9 @@ void ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool 
 // The screen objects come from the main menu and the inventory, which are set up before any card.
 void HolderItem::Start() {
     oldparent = &gameObject();
-    if (MainMenu* menu = MainMenu::mainMenu.get()) {
-        mainmenu = &menu->gameObject();
-        shop = menu->inventorypanel;
+    if (platform::GameObject* menu = game::MainScreen()) {
+        mainmenu = menu;
+        shop = game::InventoryPanel();
     }
     if (const Catalogue* catalogue = state::CatalogueOf(*this)) smokes = catalogue->smokes;
     if (SaveWeapon::saveWeapon) content = &SaveWeapon::saveWeapon->gameObject();
@@ -83,22 +81,20 @@ void HolderItem::ViewBuy() {
 
 // In the contract screen a tap chooses the card, or takes it back; it never opens the sell panel.
 bool HolderItem::MoveInContract() {
-    MainMenu* menu = MainMenu::mainMenu.get();
-    if (!menu || !menu->contrpan || !menu->contrpan->activeSelf()) return false;
-    ContractManager* contract = ContractManager::contractManager.get();
-    if (!contract || !contract->weaplist || !contract->contractlist) return true;
+    const std::optional<game::ContractLists> contract = game::OpenContractLists();
+    if (!contract) return false;
+    if (!contract->candidates || !contract->chosen) return true;
     platform::GameObject* list = gameObject().parent();
-    if (list == contract->weaplist.get()) {
+    if (list == contract->candidates) {
         // Only cards of this grade and StatTrack state stay candidates.
         if (SaveWeapon::saveWeapon && content)
             for (const auto& card : SaveWeapon::saveWeapon->itemHolderList)
-                if (card && card->gameObject().parent() == contract->weaplist.get() &&
+                if (card && card->gameObject().parent() == contract->candidates &&
                     (card->gameObject().tag != gameObject().tag || card->stattrack != stattrack))
                     card->gameObject().SetParent(content.get(), false);
-        if (contract->contractlist->childCount() < contractSize)
-            gameObject().SetParent(contract->contractlist.get(), false);
-    } else if (list == contract->contractlist.get()) {
-        gameObject().SetParent(contract->weaplist.get(), false);
+        if (contract->chosen->childCount() < contractSize) gameObject().SetParent(contract->chosen, false);
+    } else if (list == contract->chosen) {
+        gameObject().SetParent(contract->candidates, false);
     }
     return true;
 }

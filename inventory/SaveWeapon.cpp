@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "game/services.h"
-#include "games/ContractManager.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/filters.h"
@@ -212,11 +211,10 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
 
     HolderItem& holder = MakeCard();
     itemHolderList.emplace_back(&holder);
-    ContractManager* contract = ContractManager::contractManager.get();
     const Catalogue* catalogue = state::CatalogueOf(*this);
     platform::Sprite* picture = catalogue ? catalogue->Picture(KnifePicture(*card)) : nullptr;
     if (holder.itemImagesec) holder.itemImagesec->sprite = picture;
-    if (contract && contract->dropim) contract->dropim->sprite = picture;
+    game::ShowContractResult(picture);
     const std::optional<std::int32_t> price = ShopPrice(*card);
     if (!price)
         Log("SavingWeap3: the price of shop card " + std::to_string(card->itemID) + " is not a number");
@@ -226,14 +224,31 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
 
     const state::Grade* grade = state::FindGrade(card->type);
     // Only blue and above have contract smokes of their own.
-    if (grade && grade->index >= state::GradeIndex("blue") && catalogue) {
-        if (contract && contract->downsmoke) contract->downsmoke->sprite = catalogue->Smoke(grade->smokeDown);
-        if (contract && contract->upsmoke) contract->upsmoke->sprite = catalogue->Smoke(grade->smokeUp);
-    }
+    if (grade && grade->index >= state::GradeIndex("blue") && catalogue)
+        game::ShowContractSmokes(catalogue->Smoke(grade->smokeDown), catalogue->Smoke(grade->smokeUp));
     if (grade) AddExperience(grade->contractExp);
     game::CheckRank();
     game::SaveNow();
     SortFunc2();
+}
+
+void SaveWeapon::UseUpCardsIn(const platform::GameObject& list) {
+    for (std::size_t i = 0; i < itemHolderList.size(); ++i) {
+        const auto& card = itemHolderList[i];
+        if (!card || card->gameObject().parent() != &list) continue;
+        if (i < invitems.size()) invitems[i].bought = true;
+        scene().Destroy(card->gameObject());
+    }
+}
+
+// A card moved back lands at the end, so the container is put in the card list's order again.
+void SaveWeapon::ReturnCardsTo(platform::GameObject& container) {
+    for (const auto& card : itemHolderList)
+        if (card && card->gameObject().parent() != &container)
+            card->gameObject().SetParent(&container, false);
+    std::size_t place = 0;
+    for (const auto& card : itemHolderList)
+        if (card && card->gameObject().parent() == &container) card->gameObject().SetSiblingIndex(place++);
 }
 
 void SaveWeapon::Rebuild() {

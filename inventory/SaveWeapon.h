@@ -55,6 +55,11 @@ public:
     // The grade menu's choice: 0..5 one grade, 6 all grades.
     void ChooseView(std::int32_t index);
 
+    // The cards lying in this list are used up in a contract: records marked bought, cards destroyed.
+    void UseUpCardsIn(const platform::GameObject& list);
+    // Cards outside the container go back into it; the container follows the card list's order.
+    void ReturnCardsTo(platform::GameObject& container);
+
     // A new card from the template inside the container; the caller adds it to the lists.
     HolderItem& MakeCard();
     // Removes every card object inside the container.

@@ -215,6 +215,43 @@ bool RatingPutOff() {
 void CoverMainScreen(platform::GameObject&) {
     asked.push_back("cover");
 }
+const std::vector<platform::Sprite*>* CasePictures(std::int32_t) {
+    return nullptr;
+}
+std::optional<ShopCardFace> ShopCardShowing(const std::string&) {
+    return std::nullopt;
+}
+platform::GameObject* MainScreen() {
+    return nullptr;
+}
+platform::GameObject* InventoryPanel() {
+    return nullptr;
+}
+std::vector<InventoryCard> InventoryCards() {
+    return {};
+}
+std::optional<InventoryCard> InventoryCardOn(platform::GameObject&) {
+    return std::nullopt;
+}
+void UseUpInventoryCards(const platform::GameObject&) {
+    asked.push_back("use up cards");
+}
+void ReturnInventoryCards(platform::GameObject&) {
+    asked.push_back("return cards");
+}
+std::optional<InvWeapon> AddContractResult(std::int32_t shopId, std::int32_t, bool) {
+    asked.push_back("contract result " + std::to_string(shopId));
+    return std::nullopt;
+}
+std::optional<ContractLists> OpenContractLists() {
+    return std::nullopt;
+}
+void ShowContractResult(platform::Sprite*) {
+    asked.push_back("contract picture");
+}
+void ShowContractSmokes(platform::Sprite*, platform::Sprite*) {
+    asked.push_back("contract smokes");
+}
 } // namespace game
 
 namespace {

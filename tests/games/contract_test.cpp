@@ -11,6 +11,7 @@
 #include "games/ContractManager.h"
 #include "games/contracttables.h"
 #include "inventory/HolderItem.h"
+#include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
@@ -103,7 +104,8 @@ TEST_F(ContractTest, OnlyKnivesBelowRedAndNoMedalsOrStickersBecomeCandidates) {
     EXPECT_EQ(In(*contract().Content), 4u);
     for (const auto& card : inventory().itemHolderList) {
         const bool candidate = card->gameObject().parent() == contract().weaplist.get();
-        EXPECT_EQ(candidate, ContractManager::Eligible(*card)) << card->SpriteName;
+        EXPECT_EQ(candidate, ContractManager::Eligible(card->gameObject().tag, card->SpriteName))
+            << card->SpriteName;
         EXPECT_TRUE(card->gameObject().activeSelf());
     }
     EXPECT_TRUE(contract().back->activeSelf());
@@ -136,6 +138,17 @@ TEST_F(ContractTest, TheCounterFollowsTheChoiceAndTheResultIsNamedBesideItsPictu
     EXPECT_EQ(contract().resultprice->text, std::to_string(won.knifePrice));
     EXPECT_GT(won.knifePrice, 0);
     EXPECT_EQ(inventory().itemStatTrack->text, "StatTrack*");
+}
+
+// With no shop card to make the result from, the panel names no knife, least of all a used-up one.
+TEST_F(ContractTest, AResultThatCannotBeMadeIsNotNamed) {
+    Own({{"purple", false, 10}});
+    Choose(10);
+    const std::string shown = contract().resultname->text;
+    Knifeshop::knifeshop->itemHolderList.clear();
+    Value("call ContractManager.GoObmen");
+    EXPECT_EQ(inventory().invitems.size(), 10u);
+    EXPECT_EQ(contract().resultname->text, shown);
 }
 
 // Each grade and StatTrack state that has a table: ten go in, two stay, one knife of the grade above comes
