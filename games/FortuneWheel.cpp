@@ -8,7 +8,7 @@
 #include "games/roulettebands.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
-#include "online/backend.h"
+#include "game/backend.h"
 #include "platform/gametime.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -235,7 +235,7 @@ platform::Color FortuneWheel::ColourOf(FortunePrize prize) const {
 // Keeps the server's time of this spin; a failed request leaves the last one. A reply that is no
 // date-time is not kept either: the gate could never read it back, and the wheel would stay shut.
 platform::Routine FortuneWheel::CheckFortune() {
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::Time));
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::Time));
     if (reply.failed()) co_return;
     if (!platform::ParseDateTime(reply.body)) {
         Log("FortuneWheel.CheckFortune: the server time \"" + reply.body + "\" is no date-time");

@@ -5,7 +5,7 @@
 #include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
-#include "online/backend.h"
+#include "game/backend.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/settingkeys.h"
@@ -46,7 +46,7 @@ platform::Routine MainMenu::CheckFortune() {
         OfferFortune();
         co_return;
     }
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::Time));
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::Time));
     if (reply.failed()) co_return;
     const auto now = platform::ParseDateTime(reply.body);
     const auto then = platform::ParseDateTime(last);

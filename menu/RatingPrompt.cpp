@@ -1,8 +1,8 @@
 // The main menu's rating prompt, version check and outward links.
 #include "game/services.h"
 #include "menu/MainMenu.h"
-#include "menu/links.h"
-#include "online/backend.h"
+#include "game/links.h"
+#include "game/backend.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
@@ -39,7 +39,7 @@ void MainMenu::Zvezda(std::int32_t countzv) {
 }
 
 void MainMenu::Like() {
-    menu::OpenLink(*this, menu::StorePage(engine(), gamePackage));
+    game::OpenLink(*this, game::StorePage(engine(), gamePackage));
     prefs().SetInt(state::keys::Like, 1);
     if (fivestar && fivestar->activeSelf()) {
         Show(fivestar, false);
@@ -58,7 +58,7 @@ void MainMenu::PozheOcenka() {
 
 platform::Routine MainMenu::GetVer() {
     const platform::HttpReply reply =
-        co_await PostForm(online::BackendUrl(engine(), knifecase::paths::Version), {});
+        co_await PostForm(game::BackendUrl(engine(), knifecase::paths::Version), {});
     if (reply.failed()) {
         Log("GetVer: " + reply.error);
         co_return;
@@ -69,19 +69,19 @@ platform::Routine MainMenu::GetVer() {
 
 // Once shown, the update panel stays for the rest of the run.
 void MainMenu::updatever() {
-    menu::OpenLink(*this, menu::StorePage(engine(), gamePackage));
+    game::OpenLink(*this, game::StorePage(engine(), gamePackage));
 }
 
 // ---- Links --------------------------------------------------------------------------------------------
 
 void MainMenu::AnotherGames() {
-    menu::OpenLink(*this, menu::StorePage(engine(), otherGamePackage));
+    game::OpenLink(*this, game::StorePage(engine(), otherGamePackage));
 }
 
 void MainMenu::VK() {
-    menu::OpenLink(*this, Config("link.vk"));
+    game::OpenLink(*this, Config("link.vk"));
 }
 
 void MainMenu::Facebook() {
-    menu::OpenLink(*this, Config("link.facebook"));
+    game::OpenLink(*this, Config("link.facebook"));
 }

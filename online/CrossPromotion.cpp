@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "game/services.h"
-#include "menu/links.h"
-#include "online/backend.h"
+#include "game/links.h"
+#include "game/backend.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "protocol/paths.h"
@@ -28,14 +28,14 @@ void SaveLoad::DescribeCrossPromotion(platform::ClassBuilder<SaveLoad>& c) {
 }
 
 platform::Routine SaveLoad::Reklgamecheck() {
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::PromotionNumber));
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::PromotionNumber));
     if (reply.failed()) {
         Log("Reklgamecheck: " + reply.error);
         co_return;
     }
     const platform::Prefs& prefs = this->prefs();
     if (prefs.GetInt(keys::CaseCount) < casesForBanner) co_return;
-    const std::optional<std::int32_t> number = online::WholeNumberReply(reply);
+    const std::optional<std::int32_t> number = game::WholeNumberReply(reply);
     if (!number) {
         Log("Reklgamecheck: the promotion number is not a whole number: " + reply.body);
         co_return;
@@ -50,7 +50,7 @@ platform::Routine SaveLoad::Reklgamecheck() {
 }
 
 platform::Routine SaveLoad::Reklurl() {
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::PromotionUrl));
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::PromotionUrl));
     if (reply.failed()) {
         Log("Reklurl: " + reply.error);
         co_return;
@@ -60,7 +60,7 @@ platform::Routine SaveLoad::Reklurl() {
 
 // The banner shows when its picture arrives, whether or not the link has.
 platform::Routine SaveLoad::Reklcor(std::int32_t reklbool) {
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::PromotionImage));
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::PromotionImage));
     if (reply.failed()) {
         Log("Reklcor: " + reply.error);
         co_return;
@@ -80,7 +80,7 @@ platform::Routine SaveLoad::Reklcor(std::int32_t reklbool) {
 }
 
 void SaveLoad::DownloadGameRekl() {
-    menu::OpenLink(*this, prefs().GetString(keys::Reklbutton));
+    game::OpenLink(*this, prefs().GetString(keys::Reklbutton));
     HideRekl();
 }
 

@@ -7,7 +7,7 @@
 #include "game/services.h"
 #include "localisation/messages.h"
 #include "online/DailyGiftItem.h"
-#include "online/backend.h"
+#include "game/backend.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/coins.h"
@@ -70,20 +70,20 @@ bool DailyGiftController::TakeDay(const platform::HttpReply& reply) {
 }
 
 platform::Routine DailyGiftController::GetDayNowexp() {
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::Day));
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::Day));
     TakeDay(reply);
 }
 
 platform::Routine DailyGiftController::GetDayNow() {
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::Day));
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::Day));
     if (!TakeDay(reply)) co_return;
     DropEarlierProgress(*Today());
     StartRoutine(GetMoney());
 }
 
 platform::Routine DailyGiftController::GetMoney() {
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::DailyMoney));
-    const std::optional<std::int32_t> money = online::WholeNumberReply(reply);
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::DailyMoney));
+    const std::optional<std::int32_t> money = game::WholeNumberReply(reply);
     if (!money) {
         Log("Ошибка " + (reply.failed() ? reply.error : "the reward is not a whole number: " + reply.body));
         co_return;
@@ -93,8 +93,8 @@ platform::Routine DailyGiftController::GetMoney() {
 }
 
 platform::Routine DailyGiftController::GetCase() {
-    const platform::HttpReply reply = co_await Get(online::BackendUrl(engine(), paths::DailyCase));
-    const std::optional<std::int32_t> cases = online::WholeNumberReply(reply);
+    const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::DailyCase));
+    const std::optional<std::int32_t> cases = game::WholeNumberReply(reply);
     if (!cases) {
         Log("Ошибка " +
             (reply.failed() ? reply.error : "the case count is not a whole number: " + reply.body));

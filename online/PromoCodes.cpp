@@ -8,7 +8,7 @@
 #include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
-#include "online/backend.h"
+#include "game/backend.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/coins.h"
@@ -83,7 +83,7 @@ platform::Routine MainMenu::AskPromoSlot(std::size_t order) {
     Show(vvestpromo, false);
     std::vector<std::pair<std::string, std::string>> form{{"Promo", slot.promo}, {"Idpromo", "1"}};
     const platform::HttpReply reply =
-        co_await PostForm(online::BackendUrl(engine(), knifecase::paths::PromoCode), std::move(form));
+        co_await PostForm(game::BackendUrl(engine(), knifecase::paths::PromoCode), std::move(form));
     // A failure ends the check with the entry open as it was, so the code can be sent again.
     if (reply.failed()) {
         Log(std::string(slot.routine) + ": " + reply.error);

@@ -4,7 +4,7 @@
 
 #include "game/services.h"
 #include "localisation/messages.h"
-#include "online/backend.h"
+#include "game/backend.h"
 #include "platform/clients.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
@@ -96,7 +96,7 @@ platform::Routine DBManager::GetUser() {
     const platform::Prefs& prefs = this->prefs();
     Form form{{"Id", prefs.GetString(keys::googleid)}, {"SaveFile", prefs.GetString(keys::SaveData)}};
     const platform::HttpReply reply =
-        co_await PostForm(online::BackendUrl(engine(), knifecase::paths::GetUser), std::move(form));
+        co_await PostForm(game::BackendUrl(engine(), knifecase::paths::GetUser), std::move(form));
     if (reply.failed()) {
         Log("GetUser: " + reply.error);
         game::OfferSignInAgain();
@@ -133,7 +133,7 @@ platform::Routine DBManager::Upload(std::string what, bool thenSignIn) {
               {"LastSeen", prefs.GetString(keys::LastSeen)},
               {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
     const platform::HttpReply reply =
-        co_await PostForm(online::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
+        co_await PostForm(game::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
     if (reply.failed()) {
         Log(what + ": " + reply.error);
         ShowError(true);
@@ -156,6 +156,6 @@ platform::Routine DBManager::Register(std::string what, const char* path, const 
     Form form;
     if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
         form = {{"Id", id}, {field, prefs.GetString(key)}};
-    const platform::HttpReply reply = co_await PostForm(online::BackendUrl(engine(), path), std::move(form));
+    const platform::HttpReply reply = co_await PostForm(game::BackendUrl(engine(), path), std::move(form));
     Log(what + ": " + (reply.failed() ? reply.error : "registered"));
 }

@@ -1,6 +1,6 @@
 // Only web and store addresses leave the game: a link from the configuration or the backend could
 // otherwise name a file or another application's scheme.
-#include "menu/links.h"
+#include "game/links.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "platform/engine.h"
 
-namespace menu {
+namespace game {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool OpenLink(const platform::Component& from, const std::string& url) {
     return true;
 }
 
-} // namespace menu
+} // namespace game

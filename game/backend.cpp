@@ -1,10 +1,10 @@
 // The backend's base address comes from the configuration; a trailing slash there is tolerated.
-#include "online/backend.h"
+#include "game/backend.h"
 
 #include "platform/engine.h"
 #include "state/numbers.h"
 
-namespace online {
+namespace game {
 
 std::string BackendUrl(const platform::Engine& engine, std::string_view path) {
     std::string base = engine.Config("backend");
@@ -18,4 +18,4 @@ std::optional<std::int32_t> WholeNumberReply(const platform::HttpReply& reply) {
     return state::ParseWholeNumber(reply.body);
 }
 
-} // namespace online
+} // namespace game

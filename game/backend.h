@@ -9,7 +9,7 @@
 #include "platform/http.h"
 #include "platform/scene.h"
 
-namespace online {
+namespace game {
 
 // The backend's address for a path of its protocol ("/db/day.php").
 std::string BackendUrl(const platform::Engine& engine, std::string_view path);
@@ -17,4 +17,4 @@ std::string BackendUrl(const platform::Engine& engine, std::string_view path);
 // A reply that must be a decimal whole number, with surrounding white space allowed.
 std::optional<std::int32_t> WholeNumberReply(const platform::HttpReply& reply);
 
-} // namespace online
+} // namespace game
