@@ -10,6 +10,7 @@
 #include "inventory/ItemHolder.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/SaveWeapon.h"
+#include "localisation/LokalizationManager.h"
 #include "menu/ButtonsAudio.h"
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
@@ -32,6 +33,17 @@ void LevelNotice(const std::string& text) {
     if (!menu) return;
     if (menu->notetxt2) menu->notetxt2->text = text;
     menu->StartRoutine(menu->NoteAppLvl());
+}
+
+void WriteNotice(const std::string& text) {
+    MainMenu* menu = MainMenu::mainMenu.get();
+    if (menu && menu->notetxt) menu->notetxt->text = text;
+}
+
+std::optional<std::string> AllGradesCaption() {
+    const LokalizationManager* words = LokalizationManager::lokalizationManager.get();
+    if (!words || !words->showall1) return std::nullopt;
+    return words->showall1->text;
 }
 
 void SaveNow() {
@@ -224,6 +236,10 @@ void RequestServerDay() {
 std::optional<std::int32_t> ServerDay() {
     DailyGiftController* daily = DailyGiftController::dailyGiftController.get();
     return daily ? daily->Today() : std::nullopt;
+}
+
+void RedrawDailyProgress() {
+    if (DailyGiftController::dailyGiftController) DailyGiftController::dailyGiftController->RedrawProgress();
 }
 
 // ---- The main screen, the rewarded videos, the wheels and the cases ----

@@ -22,6 +22,10 @@ namespace game {
 // Shows the text on the main menu's notice (or level notice) for its 4.5 seconds.
 void Notice(const std::string& text);
 void LevelNotice(const std::string& text);
+// Writes the notice's text without raising it.
+void WriteNotice(const std::string& text);
+// The localisation's all-grades label as it reads now, or nothing while there is none.
+std::optional<std::string> AllGradesCaption();
 
 // Packs the state into the save record, stores and uploads it.
 void SaveNow();
@@ -104,6 +108,8 @@ void OfferSignInAgain();
 // Asks the server for today's day number, and that number once it has told it.
 void RequestServerDay();
 std::optional<std::int32_t> ServerDay();
+// The daily task's progress texts are written again, in the language now chosen.
+void RedrawDailyProgress();
 // ---- The main screen, the rewarded videos, the wheels and the cases ----
 
 // Builds the shop's cards from the catalogue now, on the shop object given, while its list is empty.

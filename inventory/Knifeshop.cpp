@@ -4,7 +4,6 @@
 #include "inventory/ShopManager.h"
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
-#include "localisation/LokalizationManager.h"
 #include "state/Catalogue.h"
 #include "state/grades.h"
 

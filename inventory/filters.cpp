@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
-#include "localisation/LokalizationManager.h"
+#include "game/services.h"
 
 namespace inventory {
 
@@ -36,8 +37,7 @@ void ShowGradeLabel(const platform::Ref<platform::Text>& label, const state::Gra
 
 void ShowAllGradesLabel(const platform::Ref<platform::Text>& label) {
     if (!label) return;
-    const LokalizationManager* words = LokalizationManager::lokalizationManager.get();
-    if (words && words->showall1) label->text = words->showall1->text;
+    if (const std::optional<std::string> caption = game::AllGradesCaption()) label->text = *caption;
     Paint(*label, state::allGradesColour);
 }
 

@@ -1,10 +1,9 @@
 // The localisation controller: the eleven language routines, the start-up choice and the caption refill.
 #include "localisation/LokalizationManager.h"
 
+#include "game/services.h"
 #include "localisation/captions.h"
 #include "localisation/messages.h"
-#include "menu/MainMenu.h"
-#include "online/DailyGiftController.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "state/settingkeys.h"
@@ -120,9 +119,7 @@ void LokalizationManager::SelectLanguage(std::int32_t index) {
 }
 
 void LokalizationManager::cshoose() {
-    if (MainMenu::mainMenu && MainMenu::mainMenu->notetxt)
-        MainMenu::mainMenu->notetxt->text =
-            localisation::Say(engine(), localisation::messages::notEnoughCoins);
+    game::WriteNotice(localisation::Say(engine(), localisation::messages::notEnoughCoins));
 }
 
 void LokalizationManager::Apply(Language language) {
@@ -137,7 +134,7 @@ void LokalizationManager::Apply(Language language) {
         // The open list marks and shows the language in use, whichever way it was chosen.
         languageMenu->value = static_cast<std::int32_t>(language);
     }
-    if (DailyGiftController::dailyGiftController) DailyGiftController::dailyGiftController->RedrawProgress();
+    game::RedrawDailyProgress();
 }
 
 void LokalizationManager::WriteCaptions(Language language) {

@@ -31,6 +31,12 @@ void Notice(const std::string& text) {
 void LevelNotice(const std::string& text) {
     asked.push_back("level notice " + text);
 }
+void WriteNotice(const std::string& text) {
+    asked.push_back("notice text " + text);
+}
+std::optional<std::string> AllGradesCaption() {
+    return std::nullopt;
+}
 void SaveNow() {
     asked.push_back("save");
 }
@@ -214,6 +220,9 @@ bool RatingPutOff() {
 }
 void CoverMainScreen(platform::GameObject&) {
     asked.push_back("cover");
+}
+void RedrawDailyProgress() {
+    asked.push_back("daily progress");
 }
 const std::vector<platform::Sprite*>* CasePictures(std::int32_t) {
     return nullptr;
