@@ -312,11 +312,14 @@ bool RatingPutOff() {
     return MainMenu::mainMenu && MainMenu::mainMenu->pozhe;
 }
 
+// The child position under the main screen that the blocker takes while a won knife is shown.
+constexpr std::size_t mainScreenCoverPlace = 13;
+
 void CoverMainScreen(platform::GameObject& blocker) {
     MainMenu* menu = MainMenu::mainMenu.get();
     if (!menu) return;
     blocker.SetParent(&menu->gameObject());
-    blocker.SetSiblingIndex(13);
+    blocker.SetSiblingIndex(mainScreenCoverPlace);
     blocker.SetActive(true);
 }
 
