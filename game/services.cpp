@@ -352,7 +352,7 @@ platform::GameObject* InventoryPanel() {
 
 namespace {
 
-InventoryCard AsInventoryCard(HolderItem& card) {
+InventoryCard AsInventoryCard(const HolderItem& card) {
     return {&card.gameObject(), card.stattrack, card.itemID, card.SpriteName};
 }
 
