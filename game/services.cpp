@@ -296,12 +296,24 @@ void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pi
     if (casechoose::Casechoose) casechoose::Casechoose->ShowOnly(caseIndex, pictures);
 }
 
+PendingDrop PendingDropNow() {
+    return CaseScript::cs ? CaseScript::cs->pending : PendingDrop{};
+}
+
+// The roulette lives on the opening view and takes its slot when the view first shows.
+void ResumeDrop(const PendingDrop& drop) {
+    if (CaseScript::cs && CaseScript::cs->opencase) return;
+    if (MainMenu::mainMenu) MainMenu::mainMenu->caseandshop();
+    if (casechoose::Casechoose) casechoose::Casechoose->opencase(drop.box);
+    if (CaseScript::cs) CaseScript::cs->ResumeDrop(drop);
+}
+
 void OpenFreeCase(std::int32_t caseIndex) {
     if (CaseScript::cs) CaseScript::cs->caseBttnRew(caseIndex);
 }
 
 void CloseCaseOpening() {
-    if (CaseScript::cs) CaseScript::cs->CLoseAll();
+    if (CaseScript::cs) CaseScript::cs->CloseKeepingDrop();
 }
 
 void RestartRewardCountdown() {
