@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     const std::string page = PageDir();
-    if (!std::filesystem::exists(page + "/knifecase.wasm")) {
+    if (!std::filesystem::exists(page + "/index.html")) {
         std::fprintf(stderr, "bench_web: no page in %s (cmake --preset web && cmake --build --preset web)\n",
                      page.c_str());
         return 1;

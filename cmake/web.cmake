@@ -1,5 +1,5 @@
 # The browser build: the game compiled to WebAssembly against the libraries of the machine's web cache,
-# and the page in build-web/web/ (index.html, knifecase.js, knifecase.wasm, knifecase.data).
+# linked into build-web/linked/, and the page made from it in build-web/web/ (scripts/web-pack.sh).
 include(ExternalProject)
 
 set(KNIFECASE_WEB_DIR ${CMAKE_BINARY_DIR}/web)
@@ -76,7 +76,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/audio-functions.json "[\"$autoResumeAudioContext\
 
 function(knifecase_web_page)
     target_sources(knifecase_platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/fetch.cpp)
-    target_link_options(knifecase_platform INTERFACE -sFETCH=1)
+    
     knifecase_library(knifecase_web DIRS platform/web platform/desktop
         EXCLUDE "/platform/web/fetch.cpp" "/platform/desktop/desktop.cpp"
         DEPS knifecase_platform knifecase_web_sdl)
@@ -85,19 +85,23 @@ function(knifecase_web_page)
         ${CMAKE_SOURCE_DIR}/apps/game/config.cpp ${CMAKE_SOURCE_DIR}/apps/game/locale.cpp)
     target_link_libraries(knifecase PRIVATE knifecase_automation knifecase_web)
     add_dependencies(knifecase knifecase_host_assets knifecase_web_fonts)
+    set(page_sources index.html page.js sw.js manifest.webmanifest)
+    list(TRANSFORM page_sources PREPEND ${CMAKE_SOURCE_DIR}/platform/web/)
     set_target_properties(knifecase PROPERTIES
-        SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${KNIFECASE_WEB_DIR}
-        LINK_DEPENDS "${host_build}/assets/.stamp;${fonts_dir}/.stamp;${CMAKE_SOURCE_DIR}/platform/web/index.html")
+        SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/linked
+        LINK_DEPENDS "${host_build}/assets/.stamp;${fonts_dir}/.stamp;${CMAKE_SOURCE_DIR}/scripts/web-pack.sh;${page_sources}")
     target_link_options(knifecase PRIVATE
         -sALLOW_MEMORY_GROWTH=1
         -sINITIAL_MEMORY=64MB
-        -sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_knifecase_command','_knifecase_input','_knifecase_keyboard_text','_knifecase_keyboard_done','_knifecase_locate']
+        -sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_knifecase_command','_knifecase_input','_knifecase_keyboard_text','_knifecase_keyboard_done','_knifecase_locate','_knifecase_fetched','_knifecase_page_hidden']
         -sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']
         -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/audio-functions.json
         -lGL
         "SHELL:--preload-file ${host_build}/assets@/assets"
         "SHELL:--preload-file ${fonts_dir}@/fonts"
-        "SHELL:--exclude-file *.stamp")
+        "SHELL:--exclude-file *.stamp"
+        "SHELL:--exclude-file *Icons*")
     add_custom_command(TARGET knifecase POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${KNIFECASE_WEB_DIR}/index.html)
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-pack.sh ${CMAKE_BINARY_DIR}/linked
+            ${CMAKE_SOURCE_DIR}/platform/web ${host_build}/assets/Icons ${KNIFECASE_WEB_DIR})
 endfunction()

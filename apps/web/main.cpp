@@ -9,7 +9,9 @@
 #include "apps/game/config.h"
 #include "apps/game/locale.h"
 #include "content/game.h"
+#include "game/services.h"
 #include "platform/web/web.h"
+#include "state/settingkeys.h"
 
 namespace {
 
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
         options.automate = flags.automate;
         options.begin = [](const std::string& line) { return console->Begin(line); };
         options.advance = [] { return console->Advance(); };
+        // Once the player's record is loaded, a page that goes away uploads the state as it stands.
+        options.hidden = [] {
+            if (engine->prefs.GetInt(state::keys::GoToTimer) == 1) game::SaveNow();
+        };
         error = web::RunWeb(*engine, std::move(options));
     }
     if (!error.empty()) {

@@ -137,6 +137,11 @@ public:
         SyncKeyboard();
     }
 
+    // The page is hidden or going away: whatever it still has to keep goes out now.
+    void Hidden() {
+        if (options_.hidden) Guarded([&] { options_.hidden(); });
+    }
+
     void Command(int id, std::string line) {
         commands_.push_back({id, std::move(line)});
         Guarded([&] { RunCommands(); });
@@ -316,6 +321,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void knifecase_command(int id, const char* line) {
     if (web::thePage) web::thePage->Command(id, line);
+}
+
+EMSCRIPTEN_KEEPALIVE void knifecase_page_hidden() {
+    if (web::thePage) web::thePage->Hidden();
 }
 
 EMSCRIPTEN_KEEPALIVE void knifecase_input() {

@@ -39,7 +39,7 @@ const std::vector<std::string> kOpening = {
 constexpr Screen kPhone{390, 844, 3, true};
 
 bool Built() {
-    return std::filesystem::exists(PageDir() + "/knifecase.wasm") &&
+    return std::filesystem::exists(PageDir() + "/index.html") &&
            std::filesystem::exists("/usr/bin/chromedriver");
 }
 
