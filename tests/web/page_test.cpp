@@ -243,5 +243,68 @@ TEST_F(PageTest, AReturningPlayerKeepsTheAccountAndTheSwitch) {
     EXPECT_NE(first, "KNIFECASE-DEVICE-0001");
 }
 
+// A knife won just before the page goes away: the page comes back on its drop panel with Keep and Sell,
+// the case paid once; kept, the knife is on the backend and the record holds no knife waiting.
+TEST_F(PageTest, AKnifeWonBeforeAReloadIsOfferedAgainWithKeepAndSell) {
+    const std::string query = "?automate=1&device-id=reload-player";
+    SignInByTap(query);
+    for (const char* line : {"wait 3", "pref set Coins int 1000", "call MainMenu.caseandshop",
+                             "call casechoose.opencase 3", "call casechoose.podtv 3", "call casechoose.Ok"})
+        Reply(line);
+    const Json paid = Reply("pref get Coins")["value"];
+    Reply("until CaseScript.dropPan.@active == true 30");
+    const Json knife = Reply("get CaseScript.pending.SpriteName")["value"];
+    ASSERT_TRUE(knife.is_string() && !knife.get<std::string>().empty()) << knife.dump();
+
+    // At once: the save of the stop is still on its way as the page goes.
+    SignInByTap(query);
+    Reply("wait 3");
+    EXPECT_EQ(Reply("get CaseScript.dropPan.@visible")["value"], true);
+    EXPECT_EQ(Reply("get CaseScript.finalDrop.@sprite")["value"], knife);
+    EXPECT_EQ(Reply("get CaseScript.savebttn.@visible")["value"], true);
+    EXPECT_EQ(Reply("get CaseScript.sellbttn.@visible")["value"], true);
+    EXPECT_EQ(Reply("pref get Coins")["value"], paid);
+    Reply("call CaseScript.SaveKnife");
+    Reply("wait 2");
+    const std::string record = Fetch(url_, "RELOAD-PLAYER");
+    EXPECT_NE(record.find("\"SpriteName\":\"" + knife.get<std::string>() + "\""), std::string::npos)
+        << record;
+    EXPECT_EQ(record.find("\"pending\""), std::string::npos) << record;
+}
+
+// The hashed files come compressed and kept for a year, the page itself compressed and asked again each
+// time. Needs the server's serving of the .br and .gz files the build writes beside each file.
+TEST_F(PageTest, DISABLED_TheFilesComeCompressedAndTheHashedOnesAreKept) {
+    ASSERT_EQ(browser_->Open(url_ + "/?automate=1"), "");
+    const Json seen = browser_->Script(R"(
+        const files = JSON.parse(document.querySelector('meta[name="knifecase-files"]').content);
+        const look = url => fetch(url, {cache: "no-store"}).then(reply => reply.arrayBuffer().then(() => {
+            const timing = performance.getEntriesByName(new URL(url, location.href).href).pop();
+            return {encoding: reply.headers.get("Content-Encoding"), caching: reply.headers.get("Cache-Control"),
+                    vary: reply.headers.get("Vary"), encoded: timing.encodedBodySize, decoded: timing.decodedBodySize};
+        }));
+        Promise.all([look(files.wasm), look(files.data), look(files.js), look("./")]).then(done);)");
+    ASSERT_TRUE(seen.is_array() && seen.size() == 4) << seen.dump();
+    for (const Json& file : seen) {
+        EXPECT_TRUE(file["encoding"] == "br" || file["encoding"] == "gzip") << file.dump();
+        EXPECT_EQ(file["vary"], "Accept-Encoding") << file.dump();
+        EXPECT_LT(file["encoded"].get<double>(), file["decoded"].get<double>() * 0.8) << file.dump();
+    }
+    for (int hashed = 0; hashed < 3; ++hashed)
+        EXPECT_EQ(seen[hashed]["caching"], "public, max-age=31536000, immutable") << seen[hashed].dump();
+    EXPECT_EQ(seen[3]["caching"], "no-cache");
+}
+
+// Once the service worker keeps the build, the page starts without the server: the sign-in screen
+// shows, though nothing of the game could come from the network.
+TEST_F(PageTest, ASecondStartWithoutTheServerReachesTheSignInScreen) {
+    ASSERT_EQ(browser_->Open(url_ + "/?automate=1&device-id=offline-player"), "");
+    EXPECT_EQ(browser_->Script("navigator.serviceWorker.ready.then(() => done(true));"), true);
+    server_.reset();
+    ASSERT_EQ(browser_->Open(url_ + "/?automate=1&device-id=offline-player"), "");
+    EXPECT_EQ(browser_->Script("done(!!navigator.serviceWorker.controller);"), true);
+    EXPECT_TRUE(browser_->Centre("MainMenu/autpan/podklbut2")) << "the sign-in button is not on the page";
+}
+
 } // namespace
 } // namespace web_test
