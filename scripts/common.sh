@@ -10,7 +10,7 @@ KNIFECASE_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth curl ca-certificates libx11-dev
     desktop-file-utils appstream help2man dpkg-dev file
-    emscripten libharfbuzz-bin chromium chromium-driver brotli
+    emscripten libharfbuzz-bin chromium chromium-driver brotli pngquant
 )
 
 install_missing_packages() {
