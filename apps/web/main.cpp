@@ -8,8 +8,10 @@
 #include "apps/console/console.h"
 #include "apps/game/config.h"
 #include "apps/game/locale.h"
+#include "cases/CaseScript.h"
 #include "content/game.h"
 #include "game/services.h"
+#include "localisation/messages.h"
 #include "platform/web/web.h"
 #include "state/settingkeys.h"
 
@@ -85,6 +87,13 @@ int main(int argc, char** argv) {
         // Once the player's record is loaded, a page that goes away uploads the state as it stands.
         options.hidden = [] {
             if (engine->prefs.GetInt(state::keys::GoToTimer) == 1) game::SaveNow();
+        };
+        options.busy = [] {
+            return CaseScript::cs && CaseScript::cs->opencase && !CaseScript::cs->wasPlayedDrop;
+        };
+        options.turnHint = [] { return localisation::Say(*engine, localisation::messages::turnPhone); };
+        options.leaveQuestion = [] {
+            return localisation::Say(*engine, localisation::messages::leaveMidRoll);
         };
         error = web::RunWeb(*engine, std::move(options));
     }

@@ -128,6 +128,25 @@
   });
   window.addEventListener("pagehide", pageHidden);
 
+  // The back gesture closes the panel on top; with none it leaves, during a roll only once asked.
+  const turn = document.getElementById("turn");
+  let leaveQuestion = "Leave the game?";
+  history.pushState({ knifecase: true }, "");
+  window.addEventListener("popstate", () => {
+    const what = started ? Module.ccall("knifecase_back", "number", [], []) : 0;
+    if (what === 0 || (what === 2 && window.confirm(leaveQuestion))) {
+      history.back();
+      return;
+    }
+    history.pushState({ knifecase: true }, "");
+  });
+  window.addEventListener("beforeunload", event => {
+    if (started && Module.ccall("knifecase_underway", "number", [], [])) {
+      event.preventDefault();
+      event.returnValue = leaveQuestion;
+    }
+  });
+
   // ---- Loading ----------------------------------------------------------------------------------
 
   const webgl = () => {
@@ -230,6 +249,10 @@
       keyboard.dataset.editing = "0";
       keyboard.blur();
       canvas.focus({ preventScroll: true });
+    },
+    knifecaseWords(turnHint, leave) {
+      turn.textContent = turnHint;
+      leaveQuestion = leave;
     },
     knifecaseSetKeyboardText(text) {
       keyboard.value = text;

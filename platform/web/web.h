@@ -19,6 +19,10 @@ struct WebOptions {
     std::function<std::optional<std::string>()> advance;
     // The page is hidden or closed (the phone's home button, a reload, a discarded tab).
     std::function<void()> hidden;
+    // Whether leaving the page now would break off something under way (a roll), to ask first.
+    std::function<bool()> busy;
+    // The page's own words in the player's language: the portrait hint and the question before leaving.
+    std::function<std::string()> turnHint, leaveQuestion;
 };
 
 // Opens the window on the canvas, starts the scene and hands the frames to the browser, then returns;

@@ -128,7 +128,8 @@ TEST_F(PageTest, ATapSignsInAndTheKeptKnifeIsTheNativeConsolesAndOnTheBackend) {
     EXPECT_EQ(page, native);
 }
 
-// A portrait phone shows the 16:9 game in a band across the middle with black bars above and below.
+// A portrait phone shows the 16:9 game in a band across the middle with black bars above and below; the
+// bar above holds the hint to turn the phone, in the player's language.
 TEST_F(PageTest, TheGameIsDrawnInItsBandBetweenBlackBars) {
     SignInByTap("?automate=1&device-id=drawn-player");
     Reply("wait 3");
@@ -147,13 +148,20 @@ TEST_F(PageTest, TheGameIsDrawnInItsBandBetweenBlackBars) {
         for (int x = 0; x < width; x += 4) {
             const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 3;
             const int colour = p[0] << 16 | p[1] << 8 | p[2];
-            if (y < top - 2 || y > top + band + 2) barColours.insert(colour);
+            // The upper bar's top quarter is the hint's.
+            if ((y < top - 2 && y > top / 4) || y > top + band + 2) barColours.insert(colour);
             if (y > top + 2 && y < top + band - 2) gameColours.insert(colour);
         }
     }
     stbi_image_free(pixels);
     EXPECT_EQ(barColours, std::set<int>{0}) << "see " << dir_.File("page.png");
     EXPECT_GT(gameColours.size(), 100u) << "see " << dir_.File("page.png");
+    const Json hint = browser_->Script(
+        "const turn = document.getElementById('turn');"
+        "done([turn.textContent, getComputedStyle(turn).display, turn.getBoundingClientRect().bottom]);");
+    EXPECT_EQ(hint[0], "Turn your phone sideways to play");
+    EXPECT_EQ(hint[1], "block");
+    EXPECT_LT(hint[2].get<double>(), (top / 4) / kPhone.pixelRatio) << "the hint covers the game";
 }
 
 // A tap on a text field gives the page's text box the focus, which is what brings up a phone's
@@ -215,6 +223,20 @@ TEST_F(PageTest, AFingerDragsTheContractsCandidatesAndAWanderingTapStillTaps) {
     Reply("wait 0.1");
     EXPECT_EQ(Reply("get ContractManager.contractlist.@children")["value"], 1)
         << "the card under the finger did not take the tap";
+}
+
+// The phone's back gesture closes the panel on top and stays in the game.
+TEST_F(PageTest, TheBackGestureClosesThePanelOnTop) {
+    SignInByTap("?automate=1&device-id=back-player");
+    Reply("wait 3");
+    ASSERT_EQ(Reply("get MainMenu.dailypan.@active")["value"], true);
+    const Json where =
+        browser_->Script("const before = location.href; history.back();"
+                         "setTimeout(() => done([before, location.href, history.length]), 300);");
+    Reply("wait 0.1");
+    EXPECT_EQ(Reply("get MainMenu.dailypan.@active")["value"], false);
+    EXPECT_EQ(where[0], where[1]);
+    EXPECT_EQ(Reply("get RankManager.autpan.@active")["value"], false) << "still signed in, on the same page";
 }
 
 // A query parameter the game cannot take stops it with the reason on the page, and the console's
