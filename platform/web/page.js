@@ -235,15 +235,20 @@
       waiting.delete(id);
       if (resolve) resolve(text);
     },
-    knifecaseShowKeyboard(text, x, y, width, height) {
-      keyboard.style.left = x + "px";
-      keyboard.style.top = y + "px";
-      keyboard.style.width = Math.max(1, width) + "px";
-      keyboard.style.height = Math.max(1, height) + "px";
+    knifecaseShowKeyboard(text, x, y, width, height, numeric) {
+      Module.knifecaseMoveKeyboard(x, y, width, height);
+      // Amounts bring up the digits; everything else the letters.
+      keyboard.inputMode = numeric ? "numeric" : "text";
       keyboard.value = text;
       keyboard.dataset.editing = "1";
       keyboard.focus({ preventScroll: true });
       keyboard.setSelectionRange(text.length, text.length);
+    },
+    knifecaseMoveKeyboard(x, y, width, height) {
+      keyboard.style.left = x + "px";
+      keyboard.style.top = y + "px";
+      keyboard.style.width = Math.max(1, width) + "px";
+      keyboard.style.height = Math.max(1, height) + "px";
     },
     knifecaseHideKeyboard() {
       keyboard.dataset.editing = "0";

@@ -25,8 +25,10 @@ constexpr double kCommandMilliseconds = 30;
 EM_JS(void, ReplyToPage, (int id, const char* reply), { Module.knifecaseReply(id, UTF8ToString(reply)); });
 EM_JS(void, TellPageReady, (), { Module.knifecaseReady(); });
 EM_JS(void, TellPageFailed, (const char* error), { Module.knifecaseFailed(UTF8ToString(error)); });
-EM_JS(void, ShowKeyboard, (const char* text, double x, double y, double width, double height),
-      { Module.knifecaseShowKeyboard(UTF8ToString(text), x, y, width, height); });
+EM_JS(void, ShowKeyboard, (const char* text, double x, double y, double width, double height, bool numeric),
+      { Module.knifecaseShowKeyboard(UTF8ToString(text), x, y, width, height, numeric); });
+EM_JS(void, MoveKeyboard, (double x, double y, double width, double height),
+      { Module.knifecaseMoveKeyboard(x, y, width, height); });
 EM_JS(void, HideKeyboard, (), { Module.knifecaseHideKeyboard(); });
 EM_JS(void, SetKeyboardText, (const char* text), { Module.knifecaseSetKeyboardText(UTF8ToString(text)); });
 EM_JS(void, SetPageWords, (const char* turn, const char* leave),
@@ -267,16 +269,27 @@ private:
         inCommands_ = false;
     }
 
+    // The page's text box lies over the focused field, also when the page shrinks under the keyboard.
     void SyncKeyboard() {
         platform::InputField* focused = window_.input().Focused();
+        if (focused && focused == keyboardFor_.get()) {
+            const CssRect r = CssRectOf(focused->gameObject());
+            if (r.x == keyboardAt_.x && r.y == keyboardAt_.y && r.width == keyboardAt_.width &&
+                r.height == keyboardAt_.height)
+                return;
+            keyboardAt_ = r;
+            MoveKeyboard(r.x, r.y, r.width, r.height);
+            return;
+        }
         if (focused == keyboardFor_.get()) return;
         keyboardFor_ = focused;
         if (!focused) {
             HideKeyboard();
             return;
         }
-        const CssRect r = CssRectOf(focused->gameObject());
-        ShowKeyboard(focused->text.c_str(), r.x, r.y, r.width, r.height);
+        keyboardAt_ = CssRectOf(focused->gameObject());
+        const CssRect& r = keyboardAt_;
+        ShowKeyboard(focused->text.c_str(), r.x, r.y, r.width, r.height, focused->numeric);
     }
 
     float PixelRatio() const {
@@ -317,6 +330,7 @@ private:
     std::string turn_, leave_; // the page's words as last told
     double last_ = 0;
     platform::Ref<platform::InputField> keyboardFor_;
+    CssRect keyboardAt_; // where the text box was put
 };
 
 // The one game of the page, for the entry points below; it lives as long as the page.

@@ -177,6 +177,7 @@ TEST_F(PageTest, ATextFieldTakesThePhonesKeyboard) {
     ASSERT_TRUE(at);
     ASSERT_EQ(browser_->Tap(at->first, at->second), "");
     EXPECT_EQ(browser_->Script("done(document.activeElement.id);"), "keyboard");
+    EXPECT_EQ(browser_->Script("done(document.activeElement.inputMode);"), "text");
 
     ASSERT_EQ(browser_->TypeIntoFocus("Кар bit"), "");
     Reply("wait 0.1");
@@ -185,6 +186,20 @@ TEST_F(PageTest, ATextFieldTakesThePhonesKeyboard) {
     // A tap elsewhere ends the editing and the keyboard goes.
     ASSERT_EQ(browser_->Tap(10, 10), "");
     EXPECT_NE(browser_->Script("done(document.activeElement.id);"), "keyboard");
+
+    // A bet is a number: the phone shows its digits, and the text box lies over the field.
+    Reply("call MainMenu.tradeshow");
+    Reply("wait 0.1");
+    const std::string bet = "MainMenu/Screen/tradepan/BetColumn/betinput";
+    const auto betAt = browser_->Centre(bet);
+    ASSERT_TRUE(betAt);
+    ASSERT_EQ(browser_->Tap(betAt->first, betAt->second), "");
+    const Json box = browser_->Script("const box = document.activeElement.getBoundingClientRect();"
+                                      "done([document.activeElement.inputMode, box.x + box.width / 2,"
+                                      " box.y + box.height / 2]);");
+    EXPECT_EQ(box[0], "numeric");
+    EXPECT_NEAR(box[1].get<double>(), betAt->first, 2);
+    EXPECT_NEAR(box[2].get<double>(), betAt->second, 2);
 }
 
 // On a phone's small pixels a drag starts after the window's distance in CSS pixels: then the cards
