@@ -280,33 +280,45 @@ TEST_F(PageTest, AReturningPlayerKeepsTheAccountAndTheSwitch) {
     EXPECT_NE(first, "KNIFECASE-DEVICE-0001");
 }
 
-// A knife won just before the page goes away: the page comes back on its drop panel with Keep and Sell,
-// the case paid once; kept, the knife is on the backend and the record holds no knife waiting.
+// A knife won just before the page goes away, at the drop panel or in the middle of the roll: the page
+// comes back on its drop panel with Keep and Sell, the case paid once; kept, the knife is on the backend
+// and the record holds no knife waiting.
 TEST_F(PageTest, AKnifeWonBeforeAReloadIsOfferedAgainWithKeepAndSell) {
-    const std::string query = "?automate=1&device-id=reload-player";
-    SignInByTap(query);
-    for (const char* line : {"wait 3", "pref set Coins int 1000", "call MainMenu.caseandshop",
-                             "call casechoose.opencase 3", "call casechoose.podtv 3", "call casechoose.Ok"})
-        Reply(line);
-    const Json paid = Reply("pref get Coins")["value"];
-    Reply("until CaseScript.dropPan.@active == true 30");
-    const Json knife = Reply("get CaseScript.pending.SpriteName")["value"];
-    ASSERT_TRUE(knife.is_string() && !knife.get<std::string>().empty()) << knife.dump();
+    const struct {
+        const char* player;
+        const char* beforeTheReload;
+    } endings[] = {{"reload-at-drop", "until CaseScript.dropPan.@active == true 30"},
+                   {"reload-mid-roll", "wait 1"}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.player);
+        const std::string query = std::string("?automate=1&device-id=") + ending.player;
+        SignInByTap(query);
+        for (const char* line :
+             {"wait 3", "pref set Coins int 1000", "call MainMenu.caseandshop", "call casechoose.opencase 3",
+              "call casechoose.podtv 3", "call casechoose.Ok"})
+            Reply(line);
+        const Json paid = Reply("pref get Coins")["value"];
+        Reply(ending.beforeTheReload);
+        const Json knife = Reply("get CaseScript.pending.SpriteName")["value"];
+        ASSERT_TRUE(knife.is_string() && !knife.get<std::string>().empty()) << knife.dump();
 
-    // At once: the save of the stop is still on its way as the page goes.
-    SignInByTap(query);
-    Reply("wait 3");
-    EXPECT_EQ(Reply("get CaseScript.dropPan.@visible")["value"], true);
-    EXPECT_EQ(Reply("get CaseScript.finalDrop.@sprite")["value"], knife);
-    EXPECT_EQ(Reply("get CaseScript.savebttn.@visible")["value"], true);
-    EXPECT_EQ(Reply("get CaseScript.sellbttn.@visible")["value"], true);
-    EXPECT_EQ(Reply("pref get Coins")["value"], paid);
-    Reply("call CaseScript.SaveKnife");
-    Reply("wait 2");
-    const std::string record = Fetch(url_, "RELOAD-PLAYER");
-    EXPECT_NE(record.find("\"SpriteName\":\"" + knife.get<std::string>() + "\""), std::string::npos)
-        << record;
-    EXPECT_EQ(record.find("\"pending\""), std::string::npos) << record;
+        // At once: the last save is still on its way as the page goes.
+        SignInByTap(query);
+        Reply("wait 3");
+        EXPECT_EQ(Reply("get CaseScript.dropPan.@visible")["value"], true);
+        EXPECT_EQ(Reply("get CaseScript.finalDrop.@sprite")["value"], knife);
+        EXPECT_EQ(Reply("get CaseScript.savebttn.@visible")["value"], true);
+        EXPECT_EQ(Reply("get CaseScript.sellbttn.@visible")["value"], true);
+        EXPECT_EQ(Reply("pref get Coins")["value"], paid);
+        Reply("call CaseScript.SaveKnife");
+        Reply("wait 2");
+        std::string id = ending.player;
+        std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return std::toupper(c); });
+        const std::string record = Fetch(url_, id);
+        EXPECT_NE(record.find("\"SpriteName\":\"" + knife.get<std::string>() + "\""), std::string::npos)
+            << record;
+        EXPECT_EQ(record.find("\"pending\""), std::string::npos) << record;
+    }
 }
 
 // The hashed files come compressed and kept for a year, the page itself compressed and asked again each
