@@ -226,6 +226,11 @@
       loading.hidden = true;
       markReady();
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+      // An installed game starts offline from the files the service worker keeps. It is taken on only
+      // now, so that it copies them from the browser's cache instead of downloading them a second time.
+      if ("serviceWorker" in navigator && window.isSecureContext) {
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+      }
     },
     knifecaseFailed(error) {
       fail("The game could not start: " + error);
@@ -273,8 +278,4 @@
     document.body.appendChild(script);
   }, loadFailed);
 
-  // An installed game starts offline from the files the service worker keeps.
-  if ("serviceWorker" in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
-  }
 })();
