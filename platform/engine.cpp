@@ -44,6 +44,7 @@ Engine::Engine(EngineOptions options)
       google(
           ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
       scene(*this, options.screenSize), options_(std::move(options)) {
+    gamesPlatform.enabled = social.enabled = google.enabled = options_.simulatedSignIn;
     routines.gameTime = [this] { return time.time; };
     routines.unscaledTime = [this] { return time.unscaledTime; };
     routines.frameCount = [this] { return time.frameCount; };
@@ -55,8 +56,9 @@ Engine::Engine(EngineOptions options)
     }
     http.onComplete = [this](const HttpRequest& request, const HttpReply& reply) {
         Json fields = Json::object();
+        // The proofs are credentials: the log shows that one went, never what it was.
         for (const auto& [name, value] : request.form)
-            fields[name] = value;
+            fields[name] = name == "Secret" || name == "IdToken" ? Json("(hidden)") : Json(value);
         Event(Json{{"kind", "http"},
                    {"method", request.method == HttpMethod::Get ? "GET" : "POST"},
                    {"path", UrlPath(request.url)},

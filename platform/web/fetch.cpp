@@ -15,7 +15,8 @@ namespace platform {
 
 namespace {
 
-constexpr unsigned long kTimeoutMilliseconds = 30000;
+// A player waits at most this long for any one answer, the sign-in's fetch included.
+constexpr unsigned long kTimeoutMilliseconds = 15000;
 
 struct Arrival {
     std::uint64_t id;

@@ -155,7 +155,7 @@ void HideSignIn() {
 void SignIn(std::int32_t method) {
     asked.push_back("sign in " + std::to_string(method));
 }
-void OfferSignInAgain() {
+void OfferSignInAgain(const std::string&, bool) {
     asked.push_back("sign-in choice");
 }
 void RequestServerDay() {

@@ -67,7 +67,9 @@ TEST_F(SyncTest, ANewPlayerUploadsTheFirstRecordWithTheFirstSave) {
     SignIn("3");
     const std::vector<Json> signIn = Requests();
     EXPECT_EQ(Paths(signIn), (std::vector<std::string>{"/db/regcase4.php", "/db/lognew4.php"}));
-    EXPECT_EQ(signIn[1]["fields"], (Json{{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", ""}}));
+    // The device secret goes last, and the log only shows that it went.
+    EXPECT_EQ(signIn[1]["fields"].dump(),
+              (Json{{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", ""}, {"Secret", "(hidden)"}}).dump());
     EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), 0);
     EXPECT_TRUE(Active("MainMenu.dailypan"));
     EXPECT_FALSE(Active("RankManager.autpan"));
@@ -79,10 +81,12 @@ TEST_F(SyncTest, ANewPlayerUploadsTheFirstRecordWithTheFirstSave) {
     const std::vector<Json> save = Requests();
     ASSERT_EQ(Paths(save), std::vector<std::string>{"/db/getdata7.php"});
     const std::string record = engine.prefs.GetString("SaveData");
-    EXPECT_EQ(
-        save[0]["fields"].dump(),
-        Json({{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", record}, {"LastSeen", ""}, {"Coins", "350"}})
-            .dump());
+    EXPECT_EQ(save[0]["fields"].dump(), Json({{"Id", "KNIFECASE-DEVICE-0001"},
+                                              {"SaveFile", record},
+                                              {"LastSeen", ""},
+                                              {"Coins", "350"},
+                                              {"Secret", "(hidden)"}})
+                                            .dump());
     EXPECT_EQ(Value("server record KNIFECASE-DEVICE-0001"), record);
     EXPECT_EQ(Record("KNIFECASE-DEVICE-0001")["money"], 350);
 }
