@@ -156,7 +156,8 @@ void GamesPlatform::Authenticate(std::function<void(bool)> done) {
 void GamesPlatform::Finish(std::optional<PlatformUser> outcome, std::function<void(bool)> done) {
     hooks_.post([this, outcome, done] {
         user_ = outcome;
-        idToken_ = outcome ? SimulatedIdToken({knifecase::simulated_sign_in::GamesIssuer, outcome->id, ""})
+        idToken_ = outcome ? SimulatedIdToken({knifecase::simulated_sign_in::GamesIssuer, outcome->id, ""},
+                                              hooks_.deviceTime())
                            : std::string();
         image_.clear();
         const int signIn = ++signIns_;
@@ -220,7 +221,8 @@ void SocialNetwork::Finish(const SocialLogin& outcome, const std::vector<std::st
             if (!outcome.cancelled) {
                 token_ = AccessToken{
                     outcome.userId, "simulated-access-token-" + std::to_string(++logins_),
-                    SimulatedIdToken({knifecase::simulated_sign_in::SocialIssuer, outcome.userId, ""}),
+                    SimulatedIdToken({knifecase::simulated_sign_in::SocialIssuer, outcome.userId, ""},
+                                     hooks_.deviceTime()),
                     permissions};
                 firstName_ = outcome.firstName;
             }
@@ -275,7 +277,8 @@ void GoogleSignIn::Finish(GoogleAccount outcome, std::function<void(const Google
         if (!Configuration.RequestEmail) outcome.email.clear();
         outcome.idToken = Configuration.RequestIdToken
                               ? SimulatedIdToken({knifecase::simulated_sign_in::GoogleIssuer,
-                                                  SimulatedGoogleSubject(outcome.email), outcome.email})
+                                                  SimulatedGoogleSubject(outcome.email), outcome.email},
+                                                 hooks_.deviceTime())
                               : std::string();
     }
     hooks_.post([this, outcome, done] {

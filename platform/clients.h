@@ -13,10 +13,12 @@
 
 namespace platform {
 
-// Hands a callback to the main loop and writes an event of the run's log.
+// Hands a callback to the main loop and writes an event of the run's log; the device's clock in
+// seconds since 1970.
 struct ClientHooks {
     std::function<void(std::function<void()>)> post;
     std::function<void(Json)> log;
+    std::function<std::int64_t()> deviceTime;
 };
 
 // A plain picture of one colour as PNG bytes, the simulators' profile pictures.

@@ -112,6 +112,7 @@ public:
     void ApplyLayouts();
 
 private:
+    ClientHooks Hooks();
     void PhysicsStep();
     void LogStepError(Component& component, const char* step, const std::exception& error);
     void RunOnActive(void (Component::*step)(), const char* name);

@@ -1,6 +1,7 @@
 // Signing the simulators' tokens with OpenSSL. The page has no OpenSSL and no simulated providers.
 #include "platform/simulated_token.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::int64_t kLifetimeSeconds = 3600;
+constexpr std::int64_t kLifetimeSeconds = 7 * 24 * 3600;
 
 std::string Base64Url(const std::uint8_t* data, std::size_t size) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -80,19 +81,19 @@ std::string Sha256Hex(const std::string& text) {
 
 } // namespace
 
-std::string SimulatedIdToken(const SimulatedIdentity& identity) {
+std::string SimulatedIdToken(const SimulatedIdentity& identity, std::int64_t deviceTime) {
 #ifdef __EMSCRIPTEN__
-    (void)identity;
+    (void)identity, (void)deviceTime;
     return {};
 #else
-    const std::int64_t now =
+    const std::int64_t realTime =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     Json claims{{"iss", identity.issuer},
                 {"aud", knifecase::simulated_sign_in::Audience},
                 {"sub", identity.subject},
-                {"iat", now},
-                {"exp", now + kLifetimeSeconds}};
+                {"iat", std::min(realTime, deviceTime)},
+                {"exp", std::max(realTime, deviceTime) + kLifetimeSeconds}};
     if (!identity.email.empty()) claims["email"] = identity.email;
     const std::string input =
         Base64Url(Json{{"alg", "RS256"}, {"typ", "JWT"}}.dump()) + "." + Base64Url(claims.dump());

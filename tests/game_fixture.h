@@ -29,10 +29,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        // The game sends no proof of its account yet.
-        console::BackendOptions options;
-        options.allowUnproved = true;
-        backend = console::Backend::Start(engine, "", options, &error);
+        backend = console::Backend::Start(engine, "", console::BackendOptions{}, &error);
         ASSERT_TRUE(backend) << error;
         engine.config["backend"] = backend->BaseUrl();
         // As in the console, the simulators stand in for configured sign-in providers.

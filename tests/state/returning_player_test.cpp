@@ -56,8 +56,7 @@ public:
         log_ = folder / "server.log";
         const std::string binary = std::string(KNIFECASE_BINARY_DIR) + "/knifecase-server";
         const std::string db = "sqlite:" + (folder / "server.db").string();
-        // The game sends no proof of its account yet.
-        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db, "--allow-unproved"};
+        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -171,8 +170,10 @@ TEST(ReturningPlayer, GetsTheRecordBackFromTheServerTheConfigNames) {
     ASSERT_TRUE(server.Start(folder.Path(), &error)) << error;
     WriteFile(folder.Path() / "knifecase.conf", "# the studio's test backend\nbackend = " + server.Url() +
                                                     "\ngpgs.achievement_bronze_4 = CgkIbronze4\n");
-    const std::string arguments =
-        "--config " + (folder.Path() / "knifecase.conf").string() + " --device-id returning-player";
+    // The device is the same one when its own settings (the secret beside the identifier) last.
+    const std::string arguments = "--config " + (folder.Path() / "knifecase.conf").string() +
+                                  " --device-id returning-player --data-dir " +
+                                  (folder.Path() / "device").string();
     Json events;
     ExpectReturningPlayer(folder.Path(), arguments, &events);
 
@@ -189,8 +190,7 @@ TEST(ReturningPlayer, GetsTheRecordBackFromTheEmbeddedBackendOnTheSameDataFolder
     TempDir folder;
     Json events;
     ExpectReturningPlayer(folder.Path(),
-                          "--data-dir " + (folder.Path() / "data").string() +
-                              " --device-id returning-player --backend-allow-unproved",
+                          "--data-dir " + (folder.Path() / "data").string() + " --device-id returning-player",
                           &events);
 }
 

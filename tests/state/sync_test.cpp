@@ -173,6 +173,7 @@ TEST_F(SyncTest, TheEmailRegistrationSendsTheAccountAndItsAddress) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["fields"], Json::object());
 
+    // An account nobody signed in to cannot have its address changed; the signed-in one can.
     Value("pref set googleid text G-5");
     Value("pref set Email text g5@example.com");
     Value("call DBManager.RegisterEmail");
@@ -180,6 +181,17 @@ TEST_F(SyncTest, TheEmailRegistrationSendsTheAccountAndItsAddress) {
     requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["fields"].dump(), Json({{"Id", "G-5"}, {"Email", "g5@example.com"}}).dump());
+    EXPECT_EQ(requests[0]["status"], 403);
+
+    SignIn("3");
+    Requests();
+    Value("call DBManager.RegisterEmail");
+    Value("wait 0.5");
+    requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(
+        requests[0]["fields"].dump(),
+        Json({{"Id", "KNIFECASE-DEVICE-0001"}, {"Email", "g5@example.com"}, {"Secret", "(hidden)"}}).dump());
     EXPECT_EQ(requests[0]["status"], 200);
 }
 
