@@ -75,6 +75,7 @@ void RankManager::Describe(platform::ClassBuilder<RankManager>& c) {
     c.Op("Aut", &R::Aut).Op("FaceLog", &R::FaceLog).Op("GoogleLog", &R::GoogleLog);
     c.Op("DownloadImage", &R::DownloadImage).Op("localImage", &R::localImage);
     c.Op("Authentification", &R::Authentification).Op("RetrySignIn", &R::RetrySignIn);
+    c.Op("OfferMethods", &R::OfferMethods);
 }
 
 const std::array<RankManager::Achievement, 17>& RankManager::Achievements() {
@@ -109,7 +110,11 @@ void RankManager::Awake() {
 
 void RankManager::Start() {
     Show(autpan, true);
-    // What is not offered stays away for the whole run; the note says so in place of the hint.
+    OfferMethods();
+}
+
+// What is not offered stays away; the note says so in place of the hint.
+void RankManager::OfferMethods() {
     ShowButtons(true);
     Show(googlebut, MethodOffered(2));
     Show(playhint, MethodOffered(0));

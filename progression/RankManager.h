@@ -81,6 +81,8 @@ public:
     // A sign-in whose fetch failed while the panel is open: the indicator stops, the message says why
     // and the methods show again.
     void OfferChoiceAgain(const std::string& message, bool retry);
+    // The panel's choice as this run's configuration and clients allow, with its note and captions.
+    void OfferMethods();
     // The retry button: the method of "whatlog" once more.
     void RetrySignIn();
     // Whether the panel offers a method: this device always, a provider when it is configured and
