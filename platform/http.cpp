@@ -135,28 +135,33 @@ private:
             bool unreachable = false;
             HttpReply reply = Perform(job, unreachable);
             lock.lock();
-            // What waits behind a server that took no connection would wait as long for the same
-            // answer: it gets that answer now, so that no request waits more than one timeout.
+            const std::string error = reply.error;
+            mailbox_.ready.push_back({job.id, std::move(job.request), std::move(reply)});
+            --mailbox_.pending;
+            // What waits behind a server that took no connection or gave no answer in time would wait
+            // as long for the same: it gets that answer now, so no request waits more than one timeout.
             if (unreachable)
                 for (Job& waiting : std::exchange(jobs_, {})) {
                     mailbox_.ready.push_back(
-                        {waiting.id, std::move(waiting.request), HttpReply{0, "", reply.error}});
+                        {waiting.id, std::move(waiting.request), HttpReply{0, "", error}});
                     --mailbox_.pending;
                 }
-            mailbox_.ready.push_back({job.id, std::move(job.request), std::move(reply)});
-            --mailbox_.pending;
             mailbox_.changed.notify_all();
         }
         finished_ = true;
         mailbox_.changed.notify_all();
     }
 
+    // `unreachable`: the server took no connection, or took it and gave no answer within the time.
     HttpReply Perform(const Job& job, bool& unreachable) {
+        const auto start = std::chrono::steady_clock::now();
         httplib::Result result = job.request.method == HttpMethod::Post
                                      ? connection_->Post(job.path, job.body, kFormContentType)
                                      : connection_->Get(job.path);
         if (!result) {
-            unreachable = result.error() == httplib::Error::Connection ||
+            const bool timedOut = result.error() == httplib::Error::Read &&
+                                  std::chrono::steady_clock::now() - start >= kTransferTimeout;
+            unreachable = timedOut || result.error() == httplib::Error::Connection ||
                           result.error() == httplib::Error::ConnectionTimeout;
             return HttpReply{0, "", Describe(result.error())};
         }
