@@ -224,8 +224,8 @@ void SignIn(std::int32_t method) {
     if (RankManager::rankManager) RankManager::rankManager->Aut(method);
 }
 
-void OfferSignInAgain(const std::string& message, bool retry) {
-    if (RankManager::rankManager) RankManager::rankManager->OfferChoiceAgain(message, retry);
+bool OfferSignInAgain(const std::string& message, bool retry) {
+    return RankManager::rankManager && RankManager::rankManager->OfferChoiceAgain(message, retry);
 }
 
 void RequestServerDay() {

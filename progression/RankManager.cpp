@@ -290,11 +290,12 @@ void RankManager::FailedWhileAway() {
     Show(DBManager::dBManager->progressbar, false);
 }
 
-void RankManager::OfferChoiceAgain(const std::string& message, bool retry) {
-    if (!autpan || !autpan->activeInHierarchy()) return;
+bool RankManager::OfferChoiceAgain(const std::string& message, bool retry) {
+    if (!autpan || !autpan->activeInHierarchy()) return false;
     Show(progressbar, false);
     ShowChoice(true);
     ShowMessage(message, retry);
+    return true;
 }
 
 void RankManager::RetrySignIn() {

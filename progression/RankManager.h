@@ -79,8 +79,8 @@ public:
     void ShowButtons(bool shown);
     void ShowChoice(bool shown);
     // A sign-in whose fetch failed while the panel is open: the indicator stops, the message says why
-    // and the methods show again.
-    void OfferChoiceAgain(const std::string& message, bool retry);
+    // and the methods show again. false while the panel is not showing.
+    bool OfferChoiceAgain(const std::string& message, bool retry);
     // The panel's choice as this run's configuration and clients allow, with its note and captions.
     void OfferMethods();
     // The retry button: the method of "whatlog" once more.

@@ -65,6 +65,13 @@ std::string DBManager::RefusalText(const platform::HttpReply& reply) const {
                              proof_.field == "Secret" ? m::accountOtherDevice : m::accountOtherSignIn);
 }
 
+// A sign-in again from the error panel (the sign-in panel gone) opens that panel again, saying why.
+void DBManager::FetchFailed(const std::string& message, bool retry) {
+    if (game::OfferSignInAgain(message, retry)) return;
+    ShowError(true, message);
+    ShowProgress(false);
+}
+
 std::string DBManager::FetchFailureText(const platform::HttpReply& reply) const {
     namespace m = localisation::messages;
     if (reply.status == kRefused) return RefusalText(reply);
@@ -139,14 +146,14 @@ platform::Routine DBManager::GetUser() {
     // A refused account may be tried again with another method; anything else with the same one.
     if (reply.failed()) {
         Log("GetUser: " + reply.error);
-        game::OfferSignInAgain(FetchFailureText(reply), reply.status != kRefused);
+        FetchFailed(FetchFailureText(reply), reply.status != kRefused);
         co_return;
     }
     // A reply that is no record would only be refused by the load; the local record stays instead.
     if (!reply.body.empty()) {
         if (const std::string error = state::ParseRecord(reply.body).error; !error.empty()) {
             Log("GetUser: the backend's reply is not a save record (" + error + ")");
-            game::OfferSignInAgain(localisation::Say(engine(), localisation::messages::serverTrouble), true);
+            FetchFailed(localisation::Say(engine(), localisation::messages::serverTrouble), true);
             co_return;
         }
     }

@@ -57,6 +57,7 @@ private:
     Form Proved(Form form) const;
     std::string RefusalText(const platform::HttpReply& reply) const;
     std::string FetchFailureText(const platform::HttpReply& reply) const;
+    void FetchFailed(const std::string& message, bool retry);
 
     AccountProof proof_;
 };

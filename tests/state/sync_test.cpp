@@ -380,4 +380,26 @@ TEST_F(StubBackendTest, AnUploadTheServerDidNotStoreIsToldAndKeptForTheNextUploa
     EXPECT_FALSE(Active("DBManager.errorreason"));
 }
 
+// The reconnect signs in again from the error panel: a fetch refused there reopens that panel with
+// the reason, rather than leaving the player with no word of it.
+TEST_F(StubBackendTest, ARefusalAfterTheReconnectReopensTheErrorPanelWithTheReason) {
+    Answer("/db/regcase4.php", 200, "");
+    Answer("/db/lognew4.php", 200, R"({"shopList":[],"money":4200})");
+    Answer("/db/getdata7.php", 503, "");
+    Start();
+    SignIn("3");
+    Value("call SaveLoad.Saving");
+    Value("wait 0.5");
+    ASSERT_TRUE(Active("DBManager.errorpan"));
+
+    Answer("/db/getdata7.php", 200, "");
+    Answer("/db/lognew4.php", 403, "bound: this account belongs to another device");
+    Value("call DBManager.Reconnect");
+    Value("wait 1");
+    EXPECT_TRUE(Active("DBManager.errorpan"));
+    EXPECT_EQ(Value("get DBManager.errorreason.@text"), "This account belongs to another device");
+    EXPECT_FALSE(Active("DBManager.progressbar"));
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), 4200);
+}
+
 } // namespace
