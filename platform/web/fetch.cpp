@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/http.h"
@@ -16,7 +17,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kTimeoutMilliseconds = 30000;
+// A player waits at most this long for any one answer, the sign-in's fetch included.
+constexpr int kTimeoutMilliseconds = 15000;
 // The browser lets keepalive bodies of 64 KiB be on their way at once; a larger one goes out plainly.
 constexpr std::size_t kKeepaliveBytes = 60000;
 
@@ -118,7 +120,13 @@ struct HttpClient::State {
         std::deque<Job>& queue = queues[server];
         Job job = std::move(queue.front());
         queue.pop_front();
+        const std::string unanswered = reply.status == 0 ? reply.error : "";
         ready.push_back({job.id, std::move(job.request), std::move(reply)});
+        // No answer at all (no connection, or none in time): what waits behind it gets the same one
+        // now, so that no request waits more than one timeout.
+        if (!unanswered.empty())
+            for (Job& waiting : std::exchange(queue, {}))
+                ready.push_back({waiting.id, std::move(waiting.request), HttpReply{0, "", unanswered}});
         if (!queue.empty()) Start(server);
     }
 

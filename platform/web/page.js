@@ -16,24 +16,11 @@
   const files = listed ? JSON.parse(listed.content)
     : { js: "knifecase.js", wasm: "knifecase.wasm", data: "knifecase.data", sizes: {} };
 
-  // The query parameters are the game's flags of the same names.
+  // The query parameters are the game's flags of the same names; the game heeds them only with automate.
   const args = [];
   if (automate) args.push("--automate");
   for (const name of ["seed", "clock", "device-language", "device-id"]) {
     if (query.has(name)) args.push("--" + name, query.get(name));
-  }
-  // A returning player keeps the account: the device's identifier stays in the browser.
-  if (!automate && !query.has("device-id")) {
-    const key = "knifecase.device-id";
-    let id = null;
-    try { id = window.localStorage.getItem(key); } catch (e) { id = null; }
-    if (!id) {
-      const bytes = new Uint8Array(16);
-      window.crypto.getRandomValues(bytes);
-      id = Array.from(bytes, b => b.toString(16).padStart(2, "0")).join("");
-      try { window.localStorage.setItem(key, id); } catch (e) { /* private mode: a new id each visit */ }
-    }
-    args.push("--device-id", id);
   }
 
   let markReady, markFailed, started = false, startFailed = false;

@@ -55,7 +55,7 @@ protected:
         std::string error;
         server_ =
             ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir_.File("knifecase.db"),
-                                  "--web", PageDir(), "--set", "version=1.0", "--allow-unproved"},
+                                  "--web", PageDir(), "--set", "version=1.0"},
                                  dir_.File("server.log"), &error);
         ASSERT_TRUE(server_) << error;
         ASSERT_FALSE(server_->Urls().empty());
@@ -116,8 +116,15 @@ TEST_F(PageTest, ATapSignsInAndTheKeptKnifeIsTheNativeConsolesAndOnTheBackend) {
     const Json kept = Json::parse(page[listed], nullptr, false);
     ASSERT_TRUE(kept.is_object() && kept["value"].size() == 1) << page[listed];
     const std::string knife = kept["value"][0]["SpriteName"];
-    EXPECT_NE(Fetch(url_, "PAGE-PLAYER").find("\"SpriteName\":\"" + knife + "\""), std::string::npos)
-        << "the backend's record lacks " << knife << ": " << Fetch(url_, "PAGE-PLAYER");
+    // Only the page's own device may read its record back: the backend's acknowledgement of the upload
+    // that carried the knife stands for it.
+    bool stored = false;
+    const Json events = Reply("log")["events"];
+    for (const Json& event : events)
+        if (event["kind"] == "http" && event["path"] == "/db/getdata7.php" && event["status"] == 200)
+            stored = event["fields"]["SaveFile"].get<std::string>().find("\"SpriteName\":\"" + knife +
+                                                                         "\"") != std::string::npos;
+    EXPECT_TRUE(stored) << "no stored upload carried " << knife;
 
     // The native console signs in by its own tap; from there every reply is the same.
     std::vector<std::string> lines = {"tap MainMenu/autpan/podklbut2"};
@@ -281,18 +288,18 @@ TEST_F(PageTest, AReturningPlayerKeepsTheAccountAndTheSwitch) {
 }
 
 // A knife won just before the page goes away, at the drop panel or in the middle of the roll: the page
-// comes back on its drop panel with Keep and Sell, the case paid once; kept, the knife is on the backend
-// and the record holds no knife waiting.
+// comes back on its drop panel with Keep and Sell, the case paid once; kept, the knife comes back from
+// the backend on the next visit and the record holds no knife waiting.
 TEST_F(PageTest, AKnifeWonBeforeAReloadIsOfferedAgainWithKeepAndSell) {
     const struct {
-        const char* player;
+        const char* name;
         const char* beforeTheReload;
-    } endings[] = {{"reload-at-drop", "until CaseScript.dropPan.@active == true 30"},
-                   {"reload-mid-roll", "wait 1"}};
+    } endings[] = {{"at the drop panel", "until CaseScript.dropPan.@active == true 30"},
+                   {"mid-roll", "wait 1"}};
+    // The browser's own device, which an automated page would not keep across the reload.
     for (const auto& ending : endings) {
-        SCOPED_TRACE(ending.player);
-        const std::string query = std::string("?automate=1&device-id=") + ending.player;
-        SignInByTap(query);
+        SCOPED_TRACE(ending.name);
+        SignInByTap("");
         for (const char* line :
              {"wait 3", "pref set Coins int 1000", "call MainMenu.caseandshop", "call casechoose.opencase 3",
               "call casechoose.podtv 3", "call casechoose.Ok"})
@@ -303,7 +310,7 @@ TEST_F(PageTest, AKnifeWonBeforeAReloadIsOfferedAgainWithKeepAndSell) {
         ASSERT_TRUE(knife.is_string() && !knife.get<std::string>().empty()) << knife.dump();
 
         // At once: the last save is still on its way as the page goes.
-        SignInByTap(query);
+        SignInByTap("");
         Reply("wait 3");
         EXPECT_EQ(Reply("get CaseScript.dropPan.@visible")["value"], true);
         EXPECT_EQ(Reply("get CaseScript.finalDrop.@sprite")["value"], knife);
@@ -312,11 +319,13 @@ TEST_F(PageTest, AKnifeWonBeforeAReloadIsOfferedAgainWithKeepAndSell) {
         EXPECT_EQ(Reply("pref get Coins")["value"], paid);
         Reply("call CaseScript.SaveKnife");
         Reply("wait 2");
-        std::string id = ending.player;
-        std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return std::toupper(c); });
-        const std::string record = Fetch(url_, id);
-        EXPECT_NE(record.find("\"SpriteName\":\"" + knife.get<std::string>() + "\""), std::string::npos)
-            << record;
+        // The next visit gets the kept knife back from the backend, and no drop panel.
+        SignInByTap("");
+        Reply("wait 3");
+        const std::string kept = Reply("list SaveWeapon.invitems")["value"].dump();
+        EXPECT_NE(kept.find("\"SpriteName\":\"" + knife.get<std::string>() + "\""), std::string::npos)
+            << kept;
+        const std::string record = Reply("pref get SaveData")["value"].get<std::string>();
         EXPECT_EQ(record.find("\"pending\""), std::string::npos) << record;
     }
 }
@@ -353,6 +362,24 @@ TEST_F(PageTest, ASecondStartWithoutTheServerReachesTheSignInScreen) {
     ASSERT_EQ(browser_->Open(url_ + "/?automate=1&device-id=offline-player"), "");
     EXPECT_EQ(browser_->Script("done(!!navigator.serviceWorker.controller);"), true);
     EXPECT_TRUE(browser_->Centre("MainMenu/autpan/podklbut2")) << "the sign-in button is not on the page";
+}
+
+// A link cannot pick the visitor's account: the console's flags count only with automate, and an
+// automated page leaves the browser's storage as it found it.
+TEST_F(PageTest, TheAddressPicksNoAccountAndTheConsoleKeepsNothing) {
+    SignInByTap("?device-id=victim&clock=2020-01-01%2000:00:00");
+    Reply("wait 3");
+    const Json id = Reply("pref get googleid")["value"];
+    ASSERT_TRUE(id.is_string()) << id.dump();
+    EXPECT_NE(id, "VICTIM");
+    EXPECT_EQ(id.get<std::string>().size(), 32u) << "the browser's own identifier";
+    const Json kept = browser_->Script("done(JSON.stringify(window.localStorage));");
+
+    SignInByTap("?automate=1&device-id=robot");
+    Reply("wait 3");
+    EXPECT_EQ(Reply("pref get googleid")["value"], "ROBOT");
+    Reply("call QuickOpenSwitch.Switch");
+    EXPECT_EQ(browser_->Script("done(JSON.stringify(window.localStorage));"), kept);
 }
 
 } // namespace
