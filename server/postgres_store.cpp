@@ -2,16 +2,27 @@
 //
 // Every statement is a single auto-committed upsert or select, so several server processes on the
 // same database need no coordination beyond PostgreSQL's own row locking.
+//
+// Nothing waits on the database without a deadline: a new connection must answer within the connect
+// timeout and a statement within the statement timeout (PostgreSQL's own; a second later the
+// connection is given up, for a database that has stopped answering altogether).
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <libpq-fe.h>
 #include <mutex>
+#include <poll.h>
 #include <vector>
 
 #include "server/sql_store.h"
 
 namespace knifecase::server {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // Taken while creating the tables, so that processes starting together do not race on them. A
 // transaction's lock, since it must last until the new tables are committed.
@@ -23,22 +34,66 @@ constexpr const char* schemaSql = "BEGIN;"
                                   " name TEXT PRIMARY KEY, value BYTEA NOT NULL);"
                                   "COMMIT;";
 
-constexpr auto poolWait = std::chrono::seconds(10);
+// The name the server's connections carry in pg_stat_activity.
+constexpr const char* applicationName = "knifecase-server";
+
+// How long one connection may take over each step.
+struct Deadlines {
+    milliseconds connect;
+    milliseconds statement; // PostgreSQL's statement_timeout
+    milliseconds answer;    // the server's own, past which the connection is given up
+};
+
+Deadlines PoolDeadlines(const PostgresTimeouts& timeouts) {
+    auto statement = milliseconds(std::chrono::seconds(timeouts.statementSeconds));
+    return {std::chrono::seconds(timeouts.connectSeconds), statement, statement + std::chrono::seconds(1)};
+}
+
+// The health check must answer within two seconds, connecting included.
+constexpr Deadlines healthDeadlines{milliseconds(800), milliseconds(800), milliseconds(1000)};
 
 void IgnoreNotice(void*, const char*) {}
 
+// The server blocks its stop signals while it starts and waits for them later; one that arrives while
+// a connection is being made ends the wait, so that a database that never answers cannot keep the
+// server from stopping.
+bool StopRequested() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 &&
+           (sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1);
+}
+
+enum class Wait { Ready, TimedOut, Stopped };
+
+// Waits until the socket has one of `events` or the deadline passes; in short steps when `stoppable`.
+Wait WaitFor(int socket, short events, Clock::time_point deadline, bool stoppable) {
+    for (;;) {
+        auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return Wait::TimedOut;
+        if (stoppable && StopRequested()) return Wait::Stopped;
+        pollfd fd{socket, events, 0};
+        int ready = poll(&fd, 1, static_cast<int>(stoppable ? std::min<long long>(left, 100) : left));
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return Wait::Ready;
+    }
+}
+
+std::string Seconds(milliseconds duration) {
+    auto tenths = duration.count() / 100;
+    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
+}
+
 class Connection {
 public:
-    static std::unique_ptr<Connection> Open(const std::string& url, std::string* error) {
-        auto connection = std::unique_ptr<Connection>(new Connection(PQconnectdb(url.c_str())));
-        PGconn* conn = connection->conn_;
-        if (!conn || PQstatus(conn) != CONNECTION_OK) {
-            *error = "cannot connect to PostgreSQL: " + connection->Error();
-            return nullptr;
-        }
-        PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
-        if (PQsetClientEncoding(conn, "UTF8") != 0) {
-            *error = "cannot use UTF8 with PostgreSQL: " + connection->Error();
+    // `serial` tells connections opened later from those opened earlier.
+    static std::unique_ptr<Connection> Open(const std::string& url, const Deadlines& deadlines,
+                                            std::uint64_t serial, std::string* error) {
+        // The address may name its own application; the encoding is the server's.
+        const char* keys[] = {"application_name", "dbname", "client_encoding", nullptr};
+        const char* values[] = {applicationName, url.c_str(), "UTF8", nullptr};
+        auto connection = std::unique_ptr<Connection>(
+            new Connection(PQconnectStartParams(keys, values, 1), deadlines, serial));
+        if (!connection->Connect(error) || !connection->Configure(error)) {
+            *error = "cannot connect to PostgreSQL: " + *error;
             return nullptr;
         }
         return connection;
@@ -47,19 +102,16 @@ public:
     ~Connection() { PQfinish(conn_); }
 
     bool Exec(const char* sql, std::string* error) {
-        PGresult* result = PQexec(conn_, sql);
-        bool ok = Succeeded(result, error);
-        PQclear(result);
-        return ok;
+        if (!PQsendQuery(conn_, sql)) return Failed(error);
+        return Finish(nullptr, error);
     }
 
     bool Prepare(std::string* error) {
         for (int index = 0; index < statementCount; ++index) {
             auto statement = static_cast<Statement>(index);
-            PGresult* result = PQprepare(conn_, Name(statement).c_str(), Sql(statement), 0, nullptr);
-            bool ok = Succeeded(result, error);
-            PQclear(result);
-            if (!ok) return false;
+            if (!PQsendPrepare(conn_, Name(statement).c_str(), Sql(statement), 0, nullptr))
+                return Failed(error);
+            if (!Finish(nullptr, error)) return false;
         }
         return true;
     }
@@ -71,78 +123,204 @@ public:
         int binary = IsBinary(statement) ? 1 : 0;
         int formats[2] = {0, binary};
         int count = TakesValue(statement) ? 2 : 1;
-        PGresult* result =
-            PQexecPrepared(conn_, Name(statement).c_str(), count, values, lengths, formats, binary);
-        bool ok = Succeeded(result, error);
-        if (ok && row && PQntuples(result) > 0 && !PQgetisnull(result, 0, 0)) {
-            *row = std::string(PQgetvalue(result, 0, 0), static_cast<size_t>(PQgetlength(result, 0, 0)));
-        }
-        PQclear(result);
-        return ok;
+        if (!PQsendQueryPrepared(conn_, Name(statement).c_str(), count, values, lengths, formats, binary))
+            return Failed(error);
+        return Finish(row, error);
     }
 
-    bool Broken() const { return PQstatus(conn_) != CONNECTION_OK; }
+    // True when the connection cannot be used again: the database dropped it, or it did not answer in
+    // time and may still be working on what it was sent.
+    bool Broken() const { return timedOut_ || PQstatus(conn_) != CONNECTION_OK; }
+    // True when the database dropped the connection (a restart drops all that were open before).
+    bool Dropped() const { return !timedOut_ && PQstatus(conn_) != CONNECTION_OK; }
+    std::uint64_t Serial() const { return serial_; }
 
 private:
-    explicit Connection(PGconn* conn) : conn_(conn) {}
+    Connection(PGconn* conn, const Deadlines& deadlines, std::uint64_t serial)
+        : conn_(conn), deadlines_(deadlines), serial_(serial) {}
+
+    bool Connect(std::string* error) {
+        if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return Failed(error);
+        auto deadline = Clock::now() + deadlines_.connect;
+        PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+        while (state != PGRES_POLLING_OK) {
+            if (state == PGRES_POLLING_FAILED) return Failed(error);
+            short events = state == PGRES_POLLING_WRITING ? POLLOUT : POLLIN;
+            Wait wait = WaitFor(PQsocket(conn_), events, deadline, true);
+            if (wait == Wait::TimedOut) {
+                *error = "no answer within " + Seconds(deadlines_.connect);
+                return false;
+            }
+            if (wait == Wait::Stopped) {
+                *error = "stopped while waiting for the database";
+                return false;
+            }
+            state = PQconnectPoll(conn_);
+        }
+        PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+        return PQsetnonblocking(conn_, 1) == 0 || Failed(error);
+    }
+
+    // The statement timeout, and (PostgreSQL 14 and later) a backend that notices soon when the
+    // server has given up its connection, rather than finishing a long statement for nobody.
+    bool Configure(std::string* error) {
+        std::string timeout = "SET statement_timeout = " + std::to_string(deadlines_.statement.count());
+        if (!Exec(timeout.c_str(), error)) return false;
+        std::string ignored;
+        return Exec("SET client_connection_check_interval = 1000", &ignored) || !Broken() || Failed(error);
+    }
+
+    // Waits for every result of what was sent; true when none failed. `row`, when given, receives the
+    // first column of the first row of the last result, if any.
+    bool Finish(std::optional<std::string>* row, std::string* error) {
+        auto deadline = Clock::now() + deadlines_.answer;
+        if (!Flush(deadline, error)) return false;
+        bool ok = true;
+        for (;;) {
+            while (PQisBusy(conn_)) {
+                if (!Await(POLLIN, deadline, error)) return false;
+                if (!PQconsumeInput(conn_)) return Failed(error);
+            }
+            PGresult* result = PQgetResult(conn_);
+            if (!result) return ok;
+            if (ok && !Succeeded(result, error)) ok = false;
+            if (ok && row && PQntuples(result) > 0 && !PQgetisnull(result, 0, 0))
+                *row = std::string(PQgetvalue(result, 0, 0), static_cast<size_t>(PQgetlength(result, 0, 0)));
+            PQclear(result);
+        }
+    }
+
+    bool Flush(Clock::time_point deadline, std::string* error) {
+        for (;;) {
+            int left = PQflush(conn_);
+            if (left == 0) return true;
+            if (left < 0) return Failed(error);
+            if (!Await(POLLOUT | POLLIN, deadline, error)) return false;
+            if (!PQconsumeInput(conn_)) return Failed(error);
+        }
+    }
+
+    bool Await(short events, Clock::time_point deadline, std::string* error) {
+        if (WaitFor(PQsocket(conn_), events, deadline, false) == Wait::Ready) return true;
+        timedOut_ = true;
+        *error = "PostgreSQL gave no answer within " + Seconds(deadlines_.answer);
+        return false;
+    }
 
     static std::string Name(Statement statement) { return "knifecase_" + std::to_string(Index(statement)); }
 
-    std::string Error() const { return conn_ ? PQerrorMessage(conn_) : "out of memory"; }
+    bool Failed(std::string* error) const {
+        *error = conn_ ? PQerrorMessage(conn_) : "out of memory";
+        Trim(error);
+        return false;
+    }
 
     // Only the primary message is kept: the detail lines may quote the values of a row.
     bool Succeeded(PGresult* result, std::string* error) const {
         auto status = PQresultStatus(result);
-        if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) return true;
-        const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        *error = primary ? primary : Error();
-        while (!error->empty() && error->back() == '\n')
-            error->pop_back();
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return true;
+        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        if (!primary) return Failed(error);
+        *error = primary;
         return false;
     }
 
+    static void Trim(std::string* text) {
+        while (!text->empty() && text->back() == '\n')
+            text->pop_back();
+    }
+
     PGconn* conn_;
+    Deadlines deadlines_;
+    std::uint64_t serial_;
+    bool timedOut_ = false;
+};
+
+// The health checks' own connection, so that they never queue behind requests for the pool's. One
+// check runs at a time; those that arrive meanwhile share its answer.
+class HealthCheck {
+public:
+    explicit HealthCheck(std::string url) : url_(std::move(url)) {}
+
+    bool Run(std::string* error) {
+        std::unique_lock lock(mutex_);
+        if (running_) {
+            auto round = round_;
+            bool answered = finished_.wait_for(lock, healthDeadlines.connect + healthDeadlines.answer,
+                                               [&] { return round_ != round; });
+            *error = answered ? error_ : "the health check gave no answer";
+            return answered && ok_;
+        }
+        running_ = true;
+        lock.unlock();
+        std::string failure;
+        bool ok = Check(&failure);
+        lock.lock();
+        running_ = false;
+        ++round_;
+        ok_ = ok;
+        error_ = failure;
+        *error = failure;
+        finished_.notify_all();
+        return ok;
+    }
+
+private:
+    bool Check(std::string* error) {
+        if (!connection_ || connection_->Broken()) {
+            connection_.reset();
+            connection_ = Connection::Open(url_, healthDeadlines, 0, error);
+            if (!connection_) return false;
+        }
+        return connection_->Exec("SELECT 1 FROM accounts LIMIT 1", error);
+    }
+
+    std::string url_;
+    std::unique_ptr<Connection> connection_; // used by the running check alone
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool running_ = false;
+    std::uint64_t round_ = 0;
+    bool ok_ = false;
+    std::string error_;
 };
 
 class PostgresStore : public SqlStore {
 public:
-    PostgresStore(std::string url, int connections, std::unique_ptr<Connection> first)
-        : url_(std::move(url)), limit_(std::max(connections, 1)), open_(1) {
+    PostgresStore(std::string url, int connections, const PostgresTimeouts& timeouts,
+                  std::unique_ptr<Connection> first)
+        : url_(url), deadlines_(PoolDeadlines(timeouts)), limit_(std::max(connections, 1)), open_(1),
+          health_(url) {
         idle_.push_back(std::move(first));
     }
 
-    bool Ping(std::string* error) override {
-        auto connection = Take(error);
-        if (!connection) return false;
-        bool ok = connection->Exec("SELECT 1 FROM accounts LIMIT 1", error);
-        Give(std::move(connection));
-        return ok;
-    }
+    bool Ping(std::string* error) override { return health_.Run(error); }
 
 protected:
-    // Every statement is idempotent, so one that failed on a connection the server had dropped
-    // (a database restart) is tried once more on a fresh connection.
+    // Every statement is idempotent, so one that failed on a connection the database had dropped
+    // (a restart) is tried once more; by then the other connections opened before it are gone too.
     bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
                  std::optional<std::string>* row, std::string* error) override {
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto connection = Take(error);
             if (!connection) return false;
             bool ok = connection->Run(statement, key, value, row, error);
-            bool broken = connection->Broken();
+            bool dropped = connection->Dropped();
             Give(std::move(connection));
-            if (ok || !broken) return ok;
+            if (ok || !dropped) return ok;
         }
         return false;
     }
 
 private:
     std::unique_ptr<Connection> Take(std::string* error) {
+        std::uint64_t serial = 0;
         {
             std::unique_lock lock(mutex_);
-            bool ready =
-                available_.wait_for(lock, poolWait, [&] { return !idle_.empty() || open_ < limit_; });
+            bool ready = available_.wait_for(lock, deadlines_.statement,
+                                             [&] { return !idle_.empty() || open_ < limit_; });
             if (!ready) {
-                *error = "no PostgreSQL connection became free";
+                *error = "no PostgreSQL connection became free within " + Seconds(deadlines_.statement);
                 return nullptr;
             }
             if (!idle_.empty()) {
@@ -151,8 +329,9 @@ private:
                 return connection;
             }
             ++open_;
+            serial = ++serials_;
         }
-        auto connection = Connection::Open(url_, error);
+        auto connection = Connection::Open(url_, deadlines_, serial, error);
         if (!connection || !connection->Prepare(error)) {
             Give(nullptr);
             return nullptr;
@@ -160,36 +339,53 @@ private:
         return connection;
     }
 
-    // Returns a connection to the pool; a broken or missing one frees its place instead.
+    // Returns a connection to the pool; a broken or missing one frees its place instead. One the
+    // database dropped takes the idle ones opened before it along: they are most likely dropped too.
     void Give(std::unique_ptr<Connection> connection) {
+        std::vector<std::unique_ptr<Connection>> stale;
         {
             std::lock_guard lock(mutex_);
-            if (connection && !connection->Broken())
+            if (connection && !connection->Broken()) {
                 idle_.push_back(std::move(connection));
-            else
+            } else {
                 --open_;
+                if (connection && connection->Dropped()) TakeOlderIdle(connection->Serial(), &stale);
+            }
         }
-        available_.notify_one();
+        available_.notify_all();
+    }
+
+    void TakeOlderIdle(std::uint64_t serial, std::vector<std::unique_ptr<Connection>>* stale) {
+        auto older = std::stable_partition(idle_.begin(), idle_.end(),
+                                           [&](const auto& idle) { return idle->Serial() > serial; });
+        for (auto it = older; it != idle_.end(); ++it)
+            stale->push_back(std::move(*it));
+        open_ -= static_cast<int>(idle_.end() - older);
+        idle_.erase(older, idle_.end());
     }
 
     std::string url_;
+    Deadlines deadlines_;
     int limit_;
     std::mutex mutex_;
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> idle_;
     int open_;
+    std::uint64_t serials_ = 1;
+    HealthCheck health_;
 };
 
 } // namespace
 
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error) {
-    auto first = Connection::Open(url, error);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error,
+                                         PostgresTimeouts timeouts) {
+    auto first = Connection::Open(url, PoolDeadlines(timeouts), 1, error);
     if (!first) return nullptr;
     if (!first->Exec(schemaSql, error) || !first->Prepare(error)) {
         *error = "cannot prepare PostgreSQL database: " + *error;
         return nullptr;
     }
-    return std::make_unique<PostgresStore>(url, connections, std::move(first));
+    return std::make_unique<PostgresStore>(url, connections, timeouts, std::move(first));
 }
 
 } // namespace knifecase::server

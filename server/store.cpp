@@ -23,7 +23,7 @@ void Store::Write(StoreWrite write, WriteDone done) {
 std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error) {
     const std::string& database = options.database;
     if (database.starts_with("postgresql://") || database.starts_with("postgres://")) {
-        return OpenPostgresStore(database, options.connections, error);
+        return OpenPostgresStore(database, options.connections, error, options.timeouts);
     }
     if (database.starts_with("sqlite:") && database.size() > 7)
         return OpenSqliteStore(database.substr(7), size_t(options.recordCacheMegabytes) << 20, error);

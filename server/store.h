@@ -60,16 +60,24 @@ public:
     virtual bool WritesWithoutWaiting() const { return false; }
 };
 
+// How long PostgreSQL may keep the server waiting.
+struct PostgresTimeouts {
+    int connectSeconds = 3;   // a new connection, up to its first answer
+    int statementSeconds = 5; // one statement; its connection is given up a second later
+};
+
 struct StoreOptions {
     std::string database;          // "sqlite:PATH" or "postgresql://..." (also "postgres://...")
     int connections = 16;          // PostgreSQL: most connections held at once
     int recordCacheMegabytes = 64; // SQLite: memory for records kept after a fetch; 0 keeps none
+    PostgresTimeouts timeouts = {};
 };
 
 // Opens (and creates the tables of) the database that options.database names.
 std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error);
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheBytes, std::string* error);
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error,
+                                         PostgresTimeouts timeouts = {});
 
 } // namespace knifecase::server
