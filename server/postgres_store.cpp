@@ -1,7 +1,7 @@
 // PostgreSQL storage: libpq, statements prepared on every connection, a bounded connection pool.
 //
-// Every statement is a single auto-committed upsert or select, so several server processes on the
-// same database need no coordination beyond PostgreSQL's own row locking.
+// Every statement is a single auto-committed upsert, update or select, so several server processes on
+// the same database need no coordination beyond PostgreSQL's own row locking.
 //
 // Nothing waits on the database without a deadline: a new connection must answer within the connect
 // timeout and a statement within the statement timeout (PostgreSQL's own; a second later the
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <mutex>
 #include <poll.h>
@@ -24,15 +25,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Taken while creating the tables, so that processes starting together do not race on them. A
-// transaction's lock, since it must last until the new tables are committed.
-constexpr const char* schemaSql = "BEGIN;"
-                                  "SELECT pg_advisory_xact_lock(7238401);"
-                                  "CREATE TABLE IF NOT EXISTS accounts ("
-                                  " id TEXT PRIMARY KEY, record TEXT, email TEXT);"
-                                  "CREATE TABLE IF NOT EXISTS server_values ("
-                                  " name TEXT PRIMARY KEY, value BYTEA NOT NULL);"
-                                  "COMMIT;";
+// Taken while creating the tables or adding the columns an older version lacks, so that processes
+// starting together do not race on them. A transaction's lock, since it must last until the change
+// is committed.
+std::string SchemaSql() {
+    std::string sql = "BEGIN;"
+                      "SELECT pg_advisory_xact_lock(7238401);"
+                      "CREATE TABLE IF NOT EXISTS accounts ("
+                      " id TEXT PRIMARY KEY, record TEXT, email TEXT);"
+                      "CREATE TABLE IF NOT EXISTS server_values ("
+                      " name TEXT PRIMARY KEY, value BYTEA NOT NULL);";
+    for (const AddedColumn& added : addedAccountColumns)
+        sql += std::string("ALTER TABLE accounts ADD COLUMN IF NOT EXISTS ") + added.name + " " + added.type +
+               ";";
+    return sql + "COMMIT;";
+}
 
 // The name the server's connections carry in pg_stat_activity.
 constexpr const char* applicationName = "knifecase-server";
@@ -103,7 +110,7 @@ public:
 
     bool Exec(const char* sql, std::string* error) {
         if (!PQsendQuery(conn_, sql)) return Failed(error);
-        return Finish(nullptr, error);
+        return Finish(nullptr, nullptr, error);
     }
 
     bool Prepare(std::string* error) {
@@ -111,21 +118,26 @@ public:
             auto statement = static_cast<Statement>(index);
             if (!PQsendPrepare(conn_, Name(statement).c_str(), Sql(statement), 0, nullptr))
                 return Failed(error);
-            if (!Finish(nullptr, error)) return false;
+            if (!Finish(nullptr, nullptr, error)) return false;
         }
         return true;
     }
 
-    bool Run(Statement statement, const std::string& key, const std::optional<std::string>& value,
-             std::optional<std::string>* row, std::string* error) {
-        const char* values[2] = {key.c_str(), value ? value->c_str() : nullptr};
-        int lengths[2] = {static_cast<int>(key.size()), value ? static_cast<int>(value->size()) : 0};
+    bool Run(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+             std::string* error) {
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const auto& value = parameters[i];
+            values.push_back(value ? value->c_str() : nullptr);
+            lengths.push_back(value ? static_cast<int>(value->size()) : 0);
+            formats.push_back(IsBinary(statement) && i == 1 ? 1 : 0);
+        }
         int binary = IsBinary(statement) ? 1 : 0;
-        int formats[2] = {0, binary};
-        int count = TakesValue(statement) ? 2 : 1;
-        if (!PQsendQueryPrepared(conn_, Name(statement).c_str(), count, values, lengths, formats, binary))
+        if (!PQsendQueryPrepared(conn_, Name(statement).c_str(), static_cast<int>(values.size()),
+                                 values.data(), lengths.data(), formats.data(), binary))
             return Failed(error);
-        return Finish(row, error);
+        return Finish(row, changes, error);
     }
 
     // True when the connection cannot be used again: the database dropped it, or it did not answer in
@@ -171,8 +183,8 @@ private:
     }
 
     // Waits for every result of what was sent; true when none failed. `row`, when given, receives the
-    // first column of the first row of the last result, if any.
-    bool Finish(std::optional<std::string>* row, std::string* error) {
+    // first row of the last result, if any, and `changes` the rows it changed.
+    bool Finish(Row* row, long long* changes, std::string* error) {
         auto deadline = Clock::now() + deadlines_.answer;
         if (!Flush(deadline, error)) return false;
         bool ok = true;
@@ -184,10 +196,23 @@ private:
             PGresult* result = PQgetResult(conn_);
             if (!result) return ok;
             if (ok && !Succeeded(result, error)) ok = false;
-            if (ok && row && PQntuples(result) > 0 && !PQgetisnull(result, 0, 0))
-                *row = std::string(PQgetvalue(result, 0, 0), static_cast<size_t>(PQgetlength(result, 0, 0)));
+            if (ok) Read(result, row, changes);
             PQclear(result);
         }
+    }
+
+    static void Read(PGresult* result, Row* row, long long* changes) {
+        if (row && PQntuples(result) > 0) {
+            row->clear();
+            for (int column = 0; column < PQnfields(result); ++column) {
+                if (PQgetisnull(result, 0, column))
+                    row->emplace_back(std::nullopt);
+                else
+                    row->emplace_back(
+                        std::string(PQgetvalue(result, 0, column), size_t(PQgetlength(result, 0, column))));
+            }
+        }
+        if (changes) *changes = std::atoll(PQcmdTuples(result));
     }
 
     bool Flush(Clock::time_point deadline, std::string* error) {
@@ -297,14 +322,16 @@ public:
     bool Ping(std::string* error) override { return health_.Run(error); }
 
 protected:
-    // Every statement is idempotent, so one that failed on a connection the database had dropped
-    // (a restart) is tried once more; by then the other connections opened before it are gone too.
-    bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
-                 std::optional<std::string>* row, std::string* error) override {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+    // A statement that failed on a connection the database had dropped (a restart) is tried once more,
+    // and by then the other connections opened before it are gone too; unless running it twice could
+    // differ from running it once: restoring the previous record swaps it back.
+    bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+                 std::string* error) override {
+        int attempts = statement == Statement::UndoRecord ? 1 : 2;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
             auto connection = Take(error);
             if (!connection) return false;
-            bool ok = connection->Run(statement, key, value, row, error);
+            bool ok = connection->Run(statement, parameters, row, changes, error);
             bool dropped = connection->Dropped();
             Give(std::move(connection));
             if (ok || !dropped) return ok;
@@ -381,7 +408,7 @@ std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections
                                          PostgresTimeouts timeouts) {
     auto first = Connection::Open(url, PoolDeadlines(timeouts), 1, error);
     if (!first) return nullptr;
-    if (!first->Exec(schemaSql, error) || !first->Prepare(error)) {
+    if (!first->Exec(SchemaSql().c_str(), error) || !first->Prepare(error)) {
         *error = "cannot prepare PostgreSQL database: " + *error;
         return nullptr;
     }

@@ -81,6 +81,7 @@ TEST_F(Program, ConfigFileAdminCommandAndQuietLog) {
                         dir_.File("knifecase.db") +
                         "\n"
                         "dailycase = 12\n"
+                        "allow-unproved = true\n"
                         "promo.015 = \"  SPACED  \"\n");
     auto server = StartServer({"--config", conf});
     ASSERT_TRUE(server);
@@ -171,7 +172,8 @@ TEST_F(Program, ServesHttpsBesidePlainHttp) {
     std::filesystem::copy_file(dir_.File("first-key.pem"), dir_.File("key.pem"));
     auto server =
         StartServer({"--db", "sqlite:" + dir_.File("knifecase.db"), "--listen", "127.0.0.1:0", "--tls-listen",
-                     "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")});
+                     "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem"),
+                     "--allow-unproved"});
     ASSERT_TRUE(server);
     ASSERT_EQ(server->Urls().size(), 2u);
     const std::string https = server->Urls()[1];
@@ -274,7 +276,7 @@ struct UploadStream {
 
 TEST_P(Durability, EveryAnsweredUploadSurvivesKill9) {
     TempDir logs("knifecase-durability");
-    std::vector<std::string> args = {"--db", Database(), "--listen", "127.0.0.1:0"};
+    std::vector<std::string> args = {"--db", Database(), "--listen", "127.0.0.1:0", "--allow-unproved"};
     std::string error;
     auto server = ServerProcess::Start(args, logs.File("first.log"), &error);
     ASSERT_TRUE(server) << error;
@@ -311,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Storage, SharedDatabase, ::testing::Values(Backend::Pos
 TEST_P(SharedDatabase, TwoProcessesServeTheSamePlayers) {
     const std::string token = "shared-admin-token-0123456789";
     WriteFile(dir_.File("token"), token);
-    std::vector<std::string> common = {"--db", Database(), "--listen", "127.0.0.1:0"};
+    std::vector<std::string> common = {"--db", Database(), "--listen", "127.0.0.1:0", "--allow-unproved"};
     std::vector<std::string> withAdmin = common;
     withAdmin.insert(withAdmin.end(),
                      {"--admin-listen", "127.0.0.1:0", "--admin-token-file", dir_.File("token")});
