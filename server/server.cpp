@@ -88,6 +88,7 @@ struct Server::Parts {
 // Work that may wait on the database or the disk goes to the storage threads; the rest is answered on
 // the event loop, at once or when the store calls back.
 void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
+    request.received = ReceivedOrder();
     if (web && !GameService::Serves(request.path)) {
         storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
             respond(Answered([&] { return web->Handle(request); }));

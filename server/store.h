@@ -2,6 +2,7 @@
 // and a PostgreSQL implementation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,7 +57,15 @@ struct StoreWrite {
     // The binding the write is made under: it binds an unbound account, and a bound account takes the
     // write only when it is bound to exactly this. Nullopt: only an unbound account takes it.
     std::optional<AccountBinding> claim;
+    // When the server received it (ReceivedOrder); 0: when the store is given it. An upload received
+    // before the one an account holds leaves the record alone: the latest received wins, however late
+    // an older one lands.
+    std::int64_t received = 0;
 };
+
+// Microseconds since 1970, rising with every call within the process: the order of receipt, which
+// holds across processes as far as their clocks agree.
+std::int64_t ReceivedOrder();
 
 class Store {
 public:
