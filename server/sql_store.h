@@ -16,9 +16,11 @@ struct AddedColumn {
     const char* name;
     const char* type;
 };
-inline constexpr AddedColumn addedAccountColumns[] = {
-    {"previous_record", "TEXT"}, {"proof_kind", "TEXT"}, {"proof_key", "TEXT"}, {"proof_value", "TEXT"},
-    {"received", "BIGINT"}};
+inline constexpr AddedColumn addedAccountColumns[] = {{"previous_record", "TEXT"},
+                                                      {"proof_kind", "TEXT"},
+                                                      {"proof_key", "TEXT"},
+                                                      {"proof_value", "TEXT"},
+                                                      {"received", "BIGINT"}};
 
 enum class Statement {
     FetchAccount,
@@ -55,9 +57,9 @@ inline constexpr const char* statementSql[statementCount] = {
     " VALUES ($1, $2, $3, $4, $5, CAST($6 AS BIGINT))"
     " ON CONFLICT (id) DO UPDATE SET record = CASE WHEN" KNIFECASE_NEWER " THEN excluded.record ELSE"
     " accounts.record END, previous_record = CASE WHEN" KNIFECASE_NEWER " AND accounts.record IS DISTINCT"
-    " FROM excluded.record THEN accounts.record ELSE accounts.previous_record END, received = CASE WHEN"
-    KNIFECASE_NEWER " THEN excluded.received ELSE accounts.received END," KNIFECASE_CLAIM
-    KNIFECASE_WHILE_BOUND_ALIKE,
+    " FROM excluded.record THEN accounts.record ELSE accounts.previous_record END, received = CASE "
+    "WHEN" KNIFECASE_NEWER
+    " THEN excluded.received ELSE accounts.received END," KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
     "INSERT INTO accounts (id, email, proof_kind, proof_key, proof_value) VALUES ($1, $2, $3, $4, $5)"
     " ON CONFLICT (id) DO UPDATE SET email = excluded.email," KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
     "UPDATE accounts SET record = previous_record, previous_record = record WHERE id = $1 AND"

@@ -170,10 +170,9 @@ TEST_F(Program, ServesHttpsBesidePlainHttp) {
     MakeCertificate(dir_, "second");
     std::filesystem::copy_file(dir_.File("first-cert.pem"), dir_.File("cert.pem"));
     std::filesystem::copy_file(dir_.File("first-key.pem"), dir_.File("key.pem"));
-    auto server =
-        StartServer({"--db", "sqlite:" + dir_.File("knifecase.db"), "--listen", "127.0.0.1:0", "--tls-listen",
-                     "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem"),
-                     "--allow-unproved"});
+    auto server = StartServer({"--db", "sqlite:" + dir_.File("knifecase.db"), "--listen", "127.0.0.1:0",
+                               "--tls-listen", "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"),
+                               "--tls-key", dir_.File("key.pem"), "--allow-unproved"});
     ASSERT_TRUE(server);
     ASSERT_EQ(server->Urls().size(), 2u);
     const std::string https = server->Urls()[1];
@@ -343,6 +342,10 @@ TEST_P(SharedDatabase, TwoProcessesServeTheSamePlayers) {
                          log),
               0)
         << ReadWholeFile(log);
+    // The other process reads the values again every second.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Get(urlB, paths::DailyMoney).body != "777" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Get(urlB, paths::DailyMoney).body, "777") << "a value set through one process holds for all";
 }
 
