@@ -16,6 +16,7 @@
 #include "protocol/paths.h"
 #include "protocol/simulated_sign_in.h"
 #include "server/admin_service.h"
+#include "server/embedded.h"
 #include "tests/server/backend_fixture.h"
 
 namespace knifecase::server::support {
@@ -488,6 +489,9 @@ TEST_P(TokenChecks, TokensAreCheckedToTheLetter) {
         {"standard base64 letters", goodInput + "." + "ab+/", 403, "token: malformed"},
         {"two parts", goodInput, 403, "token: malformed"},
         {"four parts", good + ".x", 403, "token: malformed"},
+        {"nested past any header",
+         Base64Url(std::string(12000, '[')) + "." + goodInput.substr(goodInput.find('.') + 1) + ".x", 403,
+         "token: malformed"},
         {"no expiry", Signed([](TokenParts& p) { p.claims.erase("exp"); }, simulator), 403,
          "token: malformed"},
         {"oversized",
@@ -524,6 +528,34 @@ TEST_P(TokenChecks, TokensAreCheckedToTheLetter) {
         Answer answer = FetchWith(email, "IdToken", c.token);
         EXPECT_EQ(answer.status, c.status) << c.what;
         EXPECT_EQ(answer.body, c.reply) << c.what;
+    }
+}
+
+// The console's embedded backend believes the simulators; a player's does not, nor does it serve
+// requests without a proof.
+TEST(EmbeddedProofs, OnlyTheConsolesBackendBelievesTheSimulators) {
+    Key simulator = PrivateKey(platform::simulated_sign_in::PrivateKeyPem);
+    ASSERT_TRUE(simulator);
+    const std::string token = SignedToken(Claims(simulated::SocialIssuer, "social-7"), simulator.get());
+    for (bool console : {true, false}) {
+        TempDir dir("knifecase-embedded-proofs");
+        EmbeddedOptions options{dir.File("knifecase.db"), [] { return FixedTime(); }};
+        options.trustSimulatedSignIn = console;
+        std::string error;
+        auto server = EmbeddedServer::Start(options, &error);
+        ASSERT_TRUE(server) << error;
+        const std::string url = server->BaseUrl();
+        Answer proved =
+            Post(url, paths::SetCoin, {{"Id", "social-7"}, {"SaveFile", SaveRecord(1)}, {"IdToken", token}});
+        EXPECT_EQ(proved.status, console ? 200 : 403) << console;
+        EXPECT_EQ(proved.body, console ? "ok" : "token: unknown issuer") << console;
+        Answer unproved = Post(url, paths::SetCoin, {{"Id", "device-9"}, {"SaveFile", SaveRecord(1)}});
+        EXPECT_EQ(unproved.status, 403) << console;
+        EXPECT_EQ(Post(url, paths::SetCoin,
+                       {{"Id", "device-9"}, {"SaveFile", SaveRecord(2)}, {"Secret", ownerSecret}})
+                      .status,
+                  200)
+            << console;
     }
 }
 

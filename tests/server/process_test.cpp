@@ -6,6 +6,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "protocol/paths.h"
@@ -42,7 +43,8 @@ TEST_F(Program, HelpAndBadSettings) {
     std::string output;
     EXPECT_EQ(Run({"--help"}, &output), 0);
     for (const char* flag : {"--config", "--listen", "--tls-listen", "--db", "--admin-listen", "--log-level",
-                             "--web", "--header-timeout", "--max-connections", "--version", "admin"}) {
+                             "--web", "--header-timeout", "--max-connections", "--version", "admin",
+                             "--token-issuer", "--allow-unproved", "--trust-simulated-sign-in"}) {
         EXPECT_NE(output.find(flag), std::string::npos) << flag;
     }
     EXPECT_EQ(Run({"--version"}, &output), 0);
@@ -59,6 +61,8 @@ TEST_F(Program, HelpAndBadSettings) {
         {{"--db", "mysql://somewhere", "--listen", "127.0.0.1:0"}, 1, "sqlite:PATH or postgresql://"},
         {{"--db", "sqlite:" + dir_.File("x.db"), "--tls-listen", "127.0.0.1:0"}, 1, "tls-cert"},
         {{"admin", "--url", "http://127.0.0.1:1", "list"}, 2, "admin-token-file"},
+        {{"--token-issuer", "https://id.example.com,knifecase"}, 2, "ISSUER,AUDIENCE,KEYFILE"},
+        {{"--token-issuer", "https://id.example.com,knifecase," + dir_.File("none.pem")}, 2, "none.pem"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.args, &output), c.status) << c.args[0] << " " << c.args[1];
@@ -71,6 +75,11 @@ TEST_F(Program, ConfigFileAdminCommandAndQuietLog) {
     WriteFile(dir_.File("token"), token + "\n");
     WriteFile(dir_.File("wrong-token"), "not-the-admin-token-at-all\n");
     WriteFile(dir_.File("banner.png"), TinyPng());
+    // The usual mask, under which files are made readable by everyone unless their maker says otherwise.
+    struct Umask {
+        mode_t previous = umask(022);
+        ~Umask() { umask(previous); }
+    } usualMask;
     const std::string conf = dir_.File("server.conf");
     WriteFile(conf, "listen = 127.0.0.1:0\n"
                     "admin-listen = 127.0.0.1:0\n"
@@ -115,6 +124,18 @@ TEST_F(Program, ConfigFileAdminCommandAndQuietLog) {
     const std::string marker = "SecretMarker" + std::to_string(getpid());
     ASSERT_EQ(Post(url, paths::SetCoin, {{"Id", "player"}, {"SaveFile", SaveRecord(3, marker)}}).status, 200);
     EXPECT_EQ(Fetch(url, "player"), SaveRecord(3, marker));
+    ASSERT_EQ(Post(url, paths::SetCoin, {{"Id", "player"}, {"SaveFile", "{}"}}).status, 200);
+    EXPECT_EQ(admin({"undo", "player"}), 0) << output;
+    EXPECT_EQ(Fetch(url, "player"), SaveRecord(3, marker));
+    EXPECT_EQ(admin({"undo", "nobody"}), 1);
+    EXPECT_NE(output.find("No previous record"), std::string::npos) << output;
+
+    // The database and its companions, made by this run, are the server's user's alone.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat info {};
+        ASSERT_EQ(stat((dir_.File("knifecase.db") + suffix).c_str(), &info), 0) << suffix;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+    }
 
     server->Process().Signal(SIGTERM);
     EXPECT_EQ(server->Process().Wait(), 0);
