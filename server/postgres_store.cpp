@@ -7,14 +7,18 @@
 // timeout and a statement within the statement timeout (PostgreSQL's own; a second later the
 // connection is given up, for a database that has stopped answering altogether).
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <libpq-fe.h>
 #include <mutex>
 #include <poll.h>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "server/sql_store.h"
@@ -91,14 +95,13 @@ std::string Seconds(milliseconds duration) {
 
 class Connection {
 public:
-    // `serial` tells connections opened later from those opened earlier.
     static std::unique_ptr<Connection> Open(const std::string& url, const Deadlines& deadlines,
-                                            std::uint64_t serial, std::string* error) {
+                                            std::string* error) {
         // The address may name its own application; the encoding is the server's.
         const char* keys[] = {"application_name", "dbname", "client_encoding", nullptr};
         const char* values[] = {applicationName, url.c_str(), "UTF8", nullptr};
-        auto connection = std::unique_ptr<Connection>(
-            new Connection(PQconnectStartParams(keys, values, 1), deadlines, serial));
+        auto connection =
+            std::unique_ptr<Connection>(new Connection(PQconnectStartParams(keys, values, 1), deadlines));
         if (!connection->Connect(error) || !connection->Configure(error)) {
             *error = "cannot connect to PostgreSQL: " + *error;
             return nullptr;
@@ -140,16 +143,29 @@ public:
         return Finish(row, changes, error);
     }
 
+    // Runs a statement that is not prepared; `column` receives the first column of every row.
+    bool RunText(const std::string& sql, const Parameters& parameters, std::vector<std::string>* column,
+                 std::string* error) {
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        for (const auto& value : parameters) {
+            values.push_back(value ? value->c_str() : nullptr);
+            lengths.push_back(value ? static_cast<int>(value->size()) : 0);
+        }
+        if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                               lengths.data(), nullptr, 0))
+            return Failed(error);
+        return Finish(nullptr, nullptr, error, column);
+    }
+
     // True when the connection cannot be used again: the database dropped it, or it did not answer in
     // time and may still be working on what it was sent.
     bool Broken() const { return timedOut_ || PQstatus(conn_) != CONNECTION_OK; }
     // True when the database dropped the connection (a restart drops all that were open before).
     bool Dropped() const { return !timedOut_ && PQstatus(conn_) != CONNECTION_OK; }
-    std::uint64_t Serial() const { return serial_; }
 
 private:
-    Connection(PGconn* conn, const Deadlines& deadlines, std::uint64_t serial)
-        : conn_(conn), deadlines_(deadlines), serial_(serial) {}
+    Connection(PGconn* conn, const Deadlines& deadlines) : conn_(conn), deadlines_(deadlines) {}
 
     bool Connect(std::string* error) {
         if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return Failed(error);
@@ -184,7 +200,8 @@ private:
 
     // Waits for every result of what was sent; true when none failed. `row`, when given, receives the
     // first row of the last result, if any, and `changes` the rows it changed.
-    bool Finish(Row* row, long long* changes, std::string* error) {
+    bool Finish(Row* row, long long* changes, std::string* error,
+                std::vector<std::string>* column = nullptr) {
         auto deadline = Clock::now() + deadlines_.answer;
         if (!Flush(deadline, error)) return false;
         bool ok = true;
@@ -197,6 +214,8 @@ private:
             if (!result) return ok;
             if (ok && !Succeeded(result, error)) ok = false;
             if (ok) Read(result, row, changes);
+            for (int at = 0; ok && column && at < PQntuples(result); ++at)
+                column->emplace_back(PQgetvalue(result, at, 0), size_t(PQgetlength(result, at, 0)));
             PQclear(result);
         }
     }
@@ -257,7 +276,6 @@ private:
 
     PGconn* conn_;
     Deadlines deadlines_;
-    std::uint64_t serial_;
     bool timedOut_ = false;
 };
 
@@ -294,7 +312,7 @@ private:
     bool Check(std::string* error) {
         if (!connection_ || connection_->Broken()) {
             connection_.reset();
-            connection_ = Connection::Open(url_, healthDeadlines, 0, error);
+            connection_ = Connection::Open(url_, healthDeadlines, error);
             if (!connection_) return false;
         }
         return connection_->Exec("SELECT 1 FROM accounts LIMIT 1", error);
@@ -310,6 +328,60 @@ private:
     std::string error_;
 };
 
+// An upload's parameters: id, record, the claim's kind, key and value, the order of receipt.
+constexpr size_t uploadParameters = 6;
+// Most uploads written by one statement, and most waiting for a writer.
+constexpr size_t maxBatch = 64;
+constexpr size_t maxQueuedUploads = 16384;
+// Threads that write batches of uploads, each on a connection of the pool while it writes.
+constexpr int uploadWriters = 4;
+
+// "$1" becomes "$(1 + shift)", and so on.
+std::string ShiftParameters(const std::string& sql, size_t shift) {
+    std::string shifted;
+    for (size_t at = 0; at < sql.size(); ++at) {
+        shifted += sql[at];
+        if (sql[at] != '$') continue;
+        size_t end = at + 1;
+        while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end])))
+            ++end;
+        shifted += std::to_string(std::stoul(sql.substr(at + 1, end - at - 1)) + shift);
+        at = end - 1;
+    }
+    return shifted;
+}
+
+// The upload statement for `rows` records at once, answering with the accounts it changed: those it
+// left out were bound to another proof.
+std::string BatchUploadSql(size_t rows) {
+    const std::string single = Sql(Statement::UploadRecord);
+    size_t values = single.find(" VALUES (") + 8;
+    size_t conflict = single.find(" ON CONFLICT");
+    const std::string row = single.substr(values, conflict - values);
+    std::string sql = single.substr(0, values);
+    for (size_t at = 0; at < rows; ++at)
+        sql += (at ? ", " : "") + ShiftParameters(row, at * uploadParameters);
+    return sql + single.substr(conflict) + " RETURNING id";
+}
+
+struct QueuedUpload {
+    Parameters parameters;
+    WriteDone done;
+    Clock::time_point queued;
+    WriteResult result = WriteResult::Failed;
+    std::string error = {};
+};
+
+// What tells the uploads of one account under one claim apart: only the latest received needs writing.
+auto AccountAndClaim(const QueuedUpload& upload) {
+    const Parameters& p = upload.parameters;
+    return std::tie(p[0], p[2], p[3], p[4]);
+}
+
+std::int64_t OrderOf(const QueuedUpload& upload) {
+    return std::stoll(upload.parameters[5].value_or("0"));
+}
+
 class PostgresStore : public SqlStore {
 public:
     PostgresStore(std::string url, int connections, const PostgresTimeouts& timeouts,
@@ -317,6 +389,19 @@ public:
         : url_(url), deadlines_(PoolDeadlines(timeouts)), limit_(std::max(connections, 1)), open_(1),
           health_(url) {
         idle_.push_back(std::move(first));
+        for (int writer = 0; writer < uploadWriters; ++writer)
+            writers_.emplace_back([this] { WriteUploads(); });
+    }
+
+    // Writes what is still queued, then ends the writers.
+    ~PostgresStore() override {
+        {
+            std::lock_guard lock(uploadsMutex_);
+            stopping_ = true;
+        }
+        uploadQueued_.notify_all();
+        for (auto& writer : writers_)
+            writer.join();
     }
 
     bool Ping(std::string* error) override { return health_.Run(error); }
@@ -339,9 +424,119 @@ protected:
         return false;
     }
 
+    // Uploads queue for the writers, which commit what has gathered together.
+    void ExecuteLater(Statement statement, Parameters parameters, WriteDone done) override {
+        if (statement != Statement::UploadRecord)
+            return SqlStore::ExecuteLater(statement, std::move(parameters), std::move(done));
+        {
+            std::lock_guard lock(uploadsMutex_);
+            if (uploads_.size() < maxQueuedUploads) {
+                uploads_.push_back({std::move(parameters), std::move(done), Clock::now()});
+                uploadQueued_.notify_one();
+                return;
+            }
+        }
+        done(WriteResult::Failed, "too many uploads are waiting for PostgreSQL");
+    }
+
 private:
+    void WriteUploads() {
+        std::unique_lock lock(uploadsMutex_);
+        for (;;) {
+            uploadQueued_.wait(lock, [&] { return !uploads_.empty() || stopping_; });
+            if (uploads_.empty()) return;
+            std::vector<QueuedUpload> batch;
+            while (!uploads_.empty() && batch.size() < maxBatch) {
+                batch.push_back(std::move(uploads_.front()));
+                uploads_.pop_front();
+            }
+            lock.unlock();
+            CommitUploads(batch);
+            for (auto& upload : batch)
+                upload.done(upload.result, std::move(upload.error));
+            lock.lock();
+        }
+    }
+
+    // The latest upload of each account and claim is written, in the order of the accounts'
+    // identifiers (one lock order for every process), in one statement and so one transaction; the
+    // older ones are answered as it is. When the statement fails for a row's sake, each is written
+    // alone, so that one bad row cannot fail the others.
+    void CommitUploads(std::vector<QueuedUpload>& batch) {
+        std::vector<size_t> order(batch.size());
+        for (size_t at = 0; at < order.size(); ++at)
+            order[at] = at;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            auto keyA = AccountAndClaim(batch[a]);
+            auto keyB = AccountAndClaim(batch[b]);
+            return keyA < keyB || (keyA == keyB && OrderOf(batch[a]) > OrderOf(batch[b]));
+        });
+        std::vector<size_t> latest, latestOf(batch.size());
+        auto late = Clock::now() - deadlines_.statement;
+        for (size_t at : order) {
+            if (batch[at].queued < late) {
+                batch[at].error =
+                    "the upload waited for PostgreSQL longer than " + Seconds(deadlines_.statement);
+                latestOf[at] = at;
+                continue;
+            }
+            if (latest.empty() || AccountAndClaim(batch[latest.back()]) != AccountAndClaim(batch[at]))
+                latest.push_back(at);
+            latestOf[at] = latest.back();
+        }
+        WriteLatest(batch, latest);
+        for (size_t at = 0; at < batch.size(); ++at) {
+            if (latestOf[at] == at) continue;
+            batch[at].result = batch[latestOf[at]].result;
+            batch[at].error = batch[latestOf[at]].error;
+        }
+    }
+
+    void WriteLatest(std::vector<QueuedUpload>& batch, const std::vector<size_t>& latest) {
+        if (latest.empty()) return;
+        Parameters parameters;
+        for (size_t at : latest)
+            parameters.insert(parameters.end(), batch[at].parameters.begin(), batch[at].parameters.end());
+        std::vector<std::string> changed;
+        std::string error;
+        bool rowFault = false;
+        if (RunBatch(BatchUploadSql(latest.size()), parameters, &changed, &error, &rowFault)) {
+            for (size_t at : latest) {
+                bool stored =
+                    std::find(changed.begin(), changed.end(), *batch[at].parameters[0]) != changed.end();
+                batch[at].result = stored ? WriteResult::Stored : WriteResult::Refused;
+            }
+            return;
+        }
+        for (size_t at : latest) {
+            if (!rowFault || latest.size() == 1) {
+                batch[at].error = error;
+                continue;
+            }
+            long long changes = 0;
+            bool ok =
+                Execute(Statement::UploadRecord, batch[at].parameters, nullptr, &changes, &batch[at].error);
+            batch[at].result = ResultOf(Statement::UploadRecord, ok, changes);
+        }
+    }
+
+    // Like Execute; `rowFault` tells a failure of the statement itself from one of the connection.
+    bool RunBatch(const std::string& sql, const Parameters& parameters, std::vector<std::string>* changed,
+                  std::string* error, bool* rowFault) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto connection = Take(error);
+            if (!connection) return false;
+            changed->clear();
+            bool ok = connection->RunText(sql, parameters, changed, error);
+            bool dropped = connection->Dropped();
+            *rowFault = !ok && !connection->Broken();
+            Give(std::move(connection));
+            if (ok || !dropped) return ok;
+        }
+        return false;
+    }
+
     std::unique_ptr<Connection> Take(std::string* error) {
-        std::uint64_t serial = 0;
         {
             std::unique_lock lock(mutex_);
             bool ready = available_.wait_for(lock, deadlines_.statement,
@@ -356,9 +551,8 @@ private:
                 return connection;
             }
             ++open_;
-            serial = ++serials_;
         }
-        auto connection = Connection::Open(url_, deadlines_, serial, error);
+        auto connection = Connection::Open(url_, deadlines_, error);
         if (!connection || !connection->Prepare(error)) {
             Give(nullptr);
             return nullptr;
@@ -367,7 +561,8 @@ private:
     }
 
     // Returns a connection to the pool; a broken or missing one frees its place instead. One the
-    // database dropped takes the idle ones opened before it along: they are most likely dropped too.
+    // database dropped takes the idle ones along: they were opened before the drop was seen, and a
+    // restart drops them all.
     void Give(std::unique_ptr<Connection> connection) {
         std::vector<std::unique_ptr<Connection>> stale;
         {
@@ -376,19 +571,13 @@ private:
                 idle_.push_back(std::move(connection));
             } else {
                 --open_;
-                if (connection && connection->Dropped()) TakeOlderIdle(connection->Serial(), &stale);
+                if (connection && connection->Dropped()) {
+                    open_ -= static_cast<int>(idle_.size());
+                    stale.swap(idle_);
+                }
             }
         }
         available_.notify_all();
-    }
-
-    void TakeOlderIdle(std::uint64_t serial, std::vector<std::unique_ptr<Connection>>* stale) {
-        auto older = std::stable_partition(idle_.begin(), idle_.end(),
-                                           [&](const auto& idle) { return idle->Serial() > serial; });
-        for (auto it = older; it != idle_.end(); ++it)
-            stale->push_back(std::move(*it));
-        open_ -= static_cast<int>(idle_.end() - older);
-        idle_.erase(older, idle_.end());
     }
 
     std::string url_;
@@ -398,15 +587,19 @@ private:
     std::condition_variable available_;
     std::vector<std::unique_ptr<Connection>> idle_;
     int open_;
-    std::uint64_t serials_ = 1;
     HealthCheck health_;
+    std::mutex uploadsMutex_;
+    std::condition_variable uploadQueued_;
+    std::deque<QueuedUpload> uploads_;
+    bool stopping_ = false;
+    std::vector<std::thread> writers_;
 };
 
 } // namespace
 
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error,
                                          PostgresTimeouts timeouts) {
-    auto first = Connection::Open(url, PoolDeadlines(timeouts), 1, error);
+    auto first = Connection::Open(url, PoolDeadlines(timeouts), error);
     if (!first) return nullptr;
     if (!first->Exec(SchemaSql().c_str(), error) || !first->Prepare(error)) {
         *error = "cannot prepare PostgreSQL database: " + *error;

@@ -256,7 +256,9 @@ TEST_P(Contract, StorageFailuresAreErrorsNeverEmptyReplies) {
         Answer answer = Send(url, call);
         EXPECT_EQ(answer.status, call.status) << call.path;
         EXPECT_FALSE(answer.body.empty()) << call.path;
-        if (!call.body.empty()) EXPECT_EQ(answer.body, call.body) << call.path;
+        if (!call.body.empty()) {
+            EXPECT_EQ(answer.body, call.body) << call.path;
+        }
     }
     EXPECT_NE(Get(url, paths::Metrics).body.find("knifecase_storage_failures_total 4"), std::string::npos);
 }

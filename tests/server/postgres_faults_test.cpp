@@ -36,6 +36,16 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
     return true;
 }
 
+// The lines of a server's log that report errors.
+std::string ErrorLines(const std::string& log) {
+    std::istringstream lines(log);
+    std::string errors;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" error ") != std::string::npos) errors += line + "\n";
+    }
+    return errors;
+}
+
 // ---- The order of uploads ----
 
 class UploadOrder : public BackendTest {};
@@ -154,6 +164,10 @@ struct RunningFault {
     bool tablesKept = true;
 };
 
+void PrintTo(const RunningFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
 class RunningFaults : public PostgresFaults, public ::testing::WithParamInterface<RunningFault> {
 public:
     void StopBackends() { Stop(cluster_->Backends("knifecase-server")); }
@@ -247,11 +261,15 @@ TEST_P(RunningFaults, AnsweredInTimeAndNoAcknowledgedUploadLost) {
             }
         } while (probe.retried && answer.status != probe.status && SecondsSince(start) < probe.withinSeconds);
         double took = SecondsSince(start);
-        EXPECT_EQ(answer.status, probe.status) << fault.name << ", probe " << &probe - fault.probes.data();
+        EXPECT_EQ(answer.status, probe.status)
+            << fault.name << ", probe " << &probe - fault.probes.data() << ": " << answer.body << "\n"
+            << ErrorLines(server->Log());
         EXPECT_LE(took, probe.withinSeconds) << fault.name << ", probe " << &probe - fault.probes.data();
     }
     Continue();
-    if (fault.logged) EXPECT_NE(server->Log().find(fault.logged), std::string::npos) << server->Log();
+    if (fault.logged) {
+        EXPECT_NE(server->Log().find(fault.logged), std::string::npos) << server->Log();
+    }
     if (!fault.tablesKept) return;
     EXPECT_TRUE(WaitFor([&] { return Get(url, paths::Health).status == 200; }, 10)) << fault.name;
     EXPECT_EQ(Fetch(url, "p"), SaveRecord(acked)) << fault.name << ": the latest acknowledged upload";
@@ -318,6 +336,10 @@ struct StartFault {
     double withinSeconds;
     const char* logged;
 };
+
+void PrintTo(const StartFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 class StartFaults : public ::testing::TestWithParam<StartFault> {};
 
