@@ -497,6 +497,7 @@ private:
         Parameters parameters;
         for (size_t at : latest)
             parameters.insert(parameters.end(), batch[at].parameters.begin(), batch[at].parameters.end());
+        if (latest.size() == 1) return WriteOne(batch[latest.front()]);
         std::vector<std::string> changed;
         std::string error;
         bool rowFault = false;
@@ -509,15 +510,18 @@ private:
             return;
         }
         for (size_t at : latest) {
-            if (!rowFault || latest.size() == 1) {
+            if (rowFault)
+                WriteOne(batch[at]);
+            else
                 batch[at].error = error;
-                continue;
-            }
-            long long changes = 0;
-            bool ok =
-                Execute(Statement::UploadRecord, batch[at].parameters, nullptr, &changes, &batch[at].error);
-            batch[at].result = ResultOf(Statement::UploadRecord, ok, changes);
         }
+    }
+
+    // Through the prepared statement.
+    void WriteOne(QueuedUpload& upload) {
+        long long changes = 0;
+        bool ok = Execute(Statement::UploadRecord, upload.parameters, nullptr, &changes, &upload.error);
+        upload.result = ResultOf(Statement::UploadRecord, ok, changes);
     }
 
     // Like Execute; `rowFault` tells a failure of the statement itself from one of the connection.
