@@ -99,7 +99,7 @@ bool GameService::Serves(const std::string& path) {
 bool GameService::Waits(const HttpRequest& request) const {
     for (const auto& route : Routes()) {
         if (request.path != route.path) continue;
-        // A write reads the account's binding first.
+        // A write may read the account's binding first.
         return (route.storage == Storage::Writes && !store_.WritesWithoutWaiting()) ||
                (route.storage != Storage::None && !store_.ReadsWithoutWaiting());
     }
@@ -125,16 +125,22 @@ void GameService::Serve(const HttpRequest& request, Respond respond) {
     WriteWithProof(std::move(*write), std::move(*proof), std::move(respond), false);
 }
 
-// A binding never changes once made, so a proof checked against it here still holds when the write
-// lands; the store refuses the write only when another proof bound the account in between.
+// A secret is checked against the account's own salt, so its write reads the binding first; a binding
+// never changes once made, so the check still holds when the write lands. Any other claim is the same
+// for every write, and the store checks it in the write's own statement.
 void GameService::WriteWithProof(StoreWrite write, Proof proof, Respond respond, bool again) {
-    AccountLookup lookup = store_.FetchAccount(write.id);
-    if (!lookup.ok) return respond(StorageFailure(lookup.error));
-    if (auto refusal = AccountGuard::Refusal(proof, lookup.account)) return respond(TextReply(403, *refusal));
-    write.claim = AccountGuard::Claim(proof, lookup.account);
-    // A new device binding carries a fresh salt, so the same device's other first write differs from it.
     std::optional<StoreWrite> retry;
-    if (!again && proof.kind == Proof::Kind::Secret && !lookup.account.binding) retry = write;
+    if (proof.kind != Proof::Kind::Secret) {
+        write.claim = AccountGuard::Claim(proof, Account{});
+    } else {
+        AccountLookup lookup = store_.FetchAccount(write.id);
+        if (!lookup.ok) return respond(StorageFailure(lookup.error));
+        if (auto refusal = AccountGuard::Refusal(proof, lookup.account))
+            return respond(TextReply(403, *refusal));
+        write.claim = AccountGuard::Claim(proof, lookup.account);
+        // A new binding carries a fresh salt, so the same device's other first write differs from it.
+        if (!again && !lookup.account.binding) retry = write;
+    }
     store_.Write(std::move(write),
                  [this, proof = std::move(proof), retry = std::move(retry),
                   respond = std::move(respond)](WriteResult result, std::string error) mutable {

@@ -124,6 +124,61 @@ bool HasAudience(const Json& claims, const std::string& audience) {
     return false;
 }
 
+// A compact JWS split and decoded: its header's algorithm, its claims (with the ones every token
+// must have), the signed part and the signature. Nullopt with the reason when it is none.
+struct ParsedToken {
+    std::string alg;
+    Json claims;
+    std::string_view input;
+    std::string signature;
+};
+
+std::optional<ParsedToken> ParseToken(std::string_view token, std::string* reason) {
+    *reason = "malformed";
+    size_t first = token.find('.');
+    size_t second = first == std::string_view::npos ? first : token.find('.', first + 1);
+    if (token.size() > maxTokenBytes || second == std::string_view::npos ||
+        token.find('.', second + 1) != std::string_view::npos)
+        return std::nullopt;
+    auto header = DecodeBase64Url(token.substr(0, first));
+    auto payload = DecodeBase64Url(token.substr(first + 1, second - first - 1));
+    auto signature = DecodeBase64Url(token.substr(second + 1));
+    auto head = header ? ParseObject(*header) : std::nullopt;
+    auto claims = payload ? ParseObject(*payload) : std::nullopt;
+    if (!head || !claims || !signature || head->contains("crit")) return std::nullopt;
+    const std::string* alg = TextClaim(*head, "alg");
+    if (!alg || (*alg != "RS256" && *alg != "ES256")) {
+        *reason = "algorithm not allowed";
+        return std::nullopt;
+    }
+    const std::string* subject = TextClaim(*claims, "sub");
+    if (!TextClaim(*claims, "iss") || !subject || subject->empty() || !TimeClaim(*claims, "exp") ||
+        !TimeClaim(*claims, "iat"))
+        return std::nullopt;
+    return ParsedToken{*alg, std::move(*claims), token.substr(0, second), std::move(*signature)};
+}
+
+// Why the token is not valid at `now`, or the empty text when it is.
+std::string TimeProblem(const Json& claims, TimePoint now) {
+    double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    double leeway = std::chrono::duration<double>(tokenLeeway).count();
+    auto notBefore = TimeClaim(claims, "nbf");
+    if (seconds >= *TimeClaim(claims, "exp") + leeway) return "expired";
+    if (*TimeClaim(claims, "iat") > seconds + leeway || (notBefore && *notBefore > seconds + leeway))
+        return "not yet valid";
+    return "";
+}
+
+// An e-mail identifier is named by the token's e-mail address, which the provider must not have
+// marked unverified (some write the flag as a text); any other by its subject.
+bool NamesId(const Json& claims, const std::string& id) {
+    if (id.find('@') == std::string::npos) return *TextClaim(claims, "sub") == id;
+    const std::string* email = TextClaim(claims, "email");
+    auto verified = claims.find("email_verified");
+    bool unverified = verified != claims.end() && (*verified == false || *verified == "false");
+    return email && *email == id && !unverified;
+}
+
 // JWS writes an ES256 signature as the two numbers of 32 bytes each; OpenSSL takes it in DER.
 std::optional<std::string> EcdsaDer(const std::string& signature) {
     if (signature.size() != es256SignatureBytes) return std::nullopt;
@@ -226,65 +281,27 @@ std::shared_ptr<const PublicKeys> ReadPublicKeys(const std::string& pem, std::st
 
 std::optional<TokenIdentity> TokenVerifier::Verify(std::string_view token, const std::string& id,
                                                    TimePoint now, std::string* reason) const {
-    *reason = "malformed";
-    size_t first = token.find('.');
-    size_t second = first == std::string_view::npos ? first : token.find('.', first + 1);
-    if (token.size() > maxTokenBytes || second == std::string_view::npos ||
-        token.find('.', second + 1) != std::string_view::npos)
-        return std::nullopt;
-    auto header = DecodeBase64Url(token.substr(0, first));
-    auto payload = DecodeBase64Url(token.substr(first + 1, second - first - 1));
-    auto signature = DecodeBase64Url(token.substr(second + 1));
-    auto head = header ? ParseObject(*header) : std::nullopt;
-    auto claims = payload ? ParseObject(*payload) : std::nullopt;
-    if (!head || !claims || !signature || head->contains("crit")) return std::nullopt;
-    const std::string* alg = TextClaim(*head, "alg");
-    if (!alg || (*alg != "RS256" && *alg != "ES256")) {
-        *reason = "algorithm not allowed";
-        return std::nullopt;
-    }
-    const std::string* issuer = TextClaim(*claims, "iss");
-    const std::string* subject = TextClaim(*claims, "sub");
-    auto expires = TimeClaim(*claims, "exp");
-    auto issued = TimeClaim(*claims, "iat");
-    if (!issuer || !subject || subject->empty() || !expires || !issued) return std::nullopt;
-
-    std::string_view input = token.substr(0, second);
+    auto parsed = ParseToken(token, reason);
+    if (!parsed) return std::nullopt;
+    const std::string issuer = *TextClaim(parsed->claims, "iss");
     bool known = false, signedHere = false, forUs = false;
     for (const TokenIssuer& trusted : issuers_) {
-        if (trusted.issuer != *issuer) continue;
+        if (trusted.issuer != issuer) continue;
         known = true;
+        if (!trusted.keys) continue;
         bool holds = false;
         for (const auto& key : trusted.keys->keys)
-            holds = holds || SignatureHolds(*alg, key.get(), input, *signature);
+            holds = holds || SignatureHolds(parsed->alg, key.get(), parsed->input, parsed->signature);
         signedHere = signedHere || holds;
-        forUs = forUs || (holds && HasAudience(*claims, trusted.audience));
+        forUs = forUs || (holds && HasAudience(parsed->claims, trusted.audience));
     }
-    *reason = !known ? "unknown issuer" : !signedHere ? "bad signature" : !forUs ? "wrong audience" : "";
+    *reason = !known        ? "unknown issuer"
+              : !signedHere ? "bad signature"
+              : !forUs      ? "wrong audience"
+                            : TimeProblem(parsed->claims, now);
+    if (reason->empty() && !NamesId(parsed->claims, id)) *reason = "names another account";
     if (!reason->empty()) return std::nullopt;
-
-    double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
-    double leeway = std::chrono::duration<double>(tokenLeeway).count();
-    auto notBefore = TimeClaim(*claims, "nbf");
-    if (seconds >= *expires + leeway) {
-        *reason = "expired";
-        return std::nullopt;
-    }
-    if (*issued > seconds + leeway || (notBefore && *notBefore > seconds + leeway)) {
-        *reason = "not yet valid";
-        return std::nullopt;
-    }
-    // An e-mail identifier is named by the token's e-mail address, which the provider must not have
-    // marked unverified; any other by its subject.
-    bool byEmail = id.find('@') != std::string::npos;
-    const std::string* email = TextClaim(*claims, "email");
-    auto verified = claims->find("email_verified");
-    bool unverified = verified != claims->end() && *verified == false;
-    if (byEmail ? !email || *email != id || unverified : *subject != id) {
-        *reason = "names another account";
-        return std::nullopt;
-    }
-    return TokenIdentity{*issuer, *subject};
+    return TokenIdentity{issuer, *TextClaim(parsed->claims, "sub")};
 }
 
 AccountGuard::AccountGuard(const ProofOptions& options)

@@ -515,10 +515,14 @@ TEST_P(TokenChecks, TokensAreCheckedToTheLetter) {
     verified.claims["email_verified"] = true;
     TokenParts unverified = verified;
     unverified.claims["email_verified"] = false;
+    TokenParts unverifiedText = verified;
+    unverifiedText.claims["email_verified"] = "false";
     const Case emails[] = {
         {"another e-mail", GoogleToken("google-bea", "eve@example.com"), 403, "token: names another account"},
         {"the e-mail as subject", GamesToken(email), 403, "token: names another account"},
         {"unverified e-mail", SignedToken(unverified, simulator), 403, "token: names another account"},
+        {"unverified e-mail, as a text", SignedToken(unverifiedText, simulator), 403,
+         "token: names another account"},
         {"the e-mail differently written", GoogleToken("google-bea", "Bea@example.com"), 403,
          "token: names another account"},
         {"the e-mail, verified", SignedToken(verified, simulator), 200, SaveRecord(0)},

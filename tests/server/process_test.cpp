@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "protocol/paths.h"
+#include "protocol/simulated_sign_in.h"
 #include "tests/server/backend_fixture.h"
 
 namespace knifecase::server::support {
@@ -49,6 +50,11 @@ TEST_F(Program, HelpAndBadSettings) {
     }
     EXPECT_EQ(Run({"--version"}, &output), 0);
     EXPECT_EQ(output, std::string("knifecase-server ") + KNIFECASE_VERSION + "\n");
+    // Every token-issuer line counts, not only the last: the first one's missing file stops the start.
+    WriteFile(dir_.File("games.pem"), simulated_sign_in::PublicKeyPem);
+    WriteFile(dir_.File("issuers.conf"),
+              "token-issuer = https://a.example.com,knifecase," + dir_.File("gone.pem") +
+                  "\ntoken-issuer = https://b.example.com,knifecase," + dir_.File("games.pem") + "\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -63,6 +69,7 @@ TEST_F(Program, HelpAndBadSettings) {
         {{"admin", "--url", "http://127.0.0.1:1", "list"}, 2, "admin-token-file"},
         {{"--token-issuer", "https://id.example.com,knifecase"}, 2, "ISSUER,AUDIENCE,KEYFILE"},
         {{"--token-issuer", "https://id.example.com,knifecase," + dir_.File("none.pem")}, 2, "none.pem"},
+        {{"--config", dir_.File("issuers.conf"), "--db", "mysql://never-reached"}, 2, "gone.pem"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.args, &output), c.status) << c.args[0] << " " << c.args[1];
