@@ -56,7 +56,7 @@ struct StoreWrite {
     std::string value;
     // The binding the write is made under: it binds an unbound account, and a bound account takes the
     // write only when it is bound to exactly this. Nullopt: only an unbound account takes it.
-    std::optional<AccountBinding> claim;
+    std::optional<AccountBinding> claim = std::nullopt;
     // When the server received it (ReceivedOrder); 0: when the store is given it. An upload received
     // before the one an account holds leaves the record alone: the latest received wins, however late
     // an older one lands.

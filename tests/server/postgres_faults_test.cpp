@@ -227,7 +227,7 @@ TEST_P(RunningFaults, AnsweredInTimeAndNoAcknowledgedUploadLost) {
     int seed = 1;
     int acked = 0;
     auto upload = [&] {
-        Answer answer = Post(url, paths::SetCoin, {{"Id", "p"}, {"SaveFile", SaveRecord(seed)}});
+        Answer answer = Post(url, paths::SetCoin, {{"Id", "p"}, {"SaveFile", SaveRecord(1, "Player", seed)}});
         if (answer.status == 200) acked = seed;
         ++seed;
         return answer;
@@ -272,9 +272,13 @@ TEST_P(RunningFaults, AnsweredInTimeAndNoAcknowledgedUploadLost) {
     }
     if (!fault.tablesKept) return;
     EXPECT_TRUE(WaitFor([&] { return Get(url, paths::Health).status == 200; }, 10)) << fault.name;
-    EXPECT_EQ(Fetch(url, "p"), SaveRecord(acked)) << fault.name << ": the latest acknowledged upload";
+    // An upload answered 503 may still have landed, being the latest received; none older than the
+    // latest acknowledged one may.
+    auto held = nlohmann::json::parse(Fetch(url, "p"), nullptr, false);
+    ASSERT_TRUE(held.is_object()) << fault.name;
+    EXPECT_GE(held["money"].get<int>(), acked) << fault.name << ": the latest acknowledged upload";
     EXPECT_EQ(upload().status, 200) << fault.name;
-    EXPECT_EQ(Fetch(url, "p"), SaveRecord(acked)) << fault.name;
+    EXPECT_EQ(Fetch(url, "p"), SaveRecord(1, "Player", acked)) << fault.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, RunningFaults, ::testing::ValuesIn(runningFaults), [](const auto& info) {
