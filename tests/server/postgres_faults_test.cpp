@@ -46,6 +46,24 @@ std::string ErrorLines(const std::string& log) {
     return errors;
 }
 
+// Fetches from `clients` clients at once: the status they all got, or 0 when they differ.
+Answer Crowd(const std::string& url, int clients) {
+    std::vector<int> statuses(clients);
+    std::vector<std::thread> threads;
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&, client] {
+            statuses[client] = Post(url, paths::GetUser, {{"Id", "p"}, {"SaveFile", ""}}).status;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    Answer answer;
+    bool alike =
+        std::all_of(statuses.begin(), statuses.end(), [&](int status) { return status == statuses[0]; });
+    answer.status = alike ? statuses[0] : 0;
+    return answer;
+}
+
 // ---- The order of uploads ----
 
 class UploadOrder : public BackendTest {};
@@ -150,7 +168,8 @@ public:
 
 // What a client asks while a fault lasts, the answer it must get and how soon.
 struct Probe {
-    enum class Kind { Upload, Fetch, Health, Day } kind;
+    // A crowd: fetches from many clients at once, answered alike.
+    enum class Kind { Upload, Fetch, Health, Day, Crowd } kind;
     int status;
     double withinSeconds;
     bool retried = false; // asked again until the status comes, within the time
@@ -162,6 +181,7 @@ struct RunningFault {
     std::vector<Probe> probes;
     const char* logged; // the cause the server's log must name, or nullptr
     bool tablesKept = true;
+    std::vector<std::string> args = {}; // the server's, beside the database's
 };
 
 void PrintTo(const RunningFault& fault, std::ostream* out) {
@@ -209,6 +229,14 @@ const RunningFault runningFaults[] = {
       {Probe::Kind::Upload, 503, statementBound},
       {Probe::Kind::Fetch, 503, statementBound}},
      "no answer within"},
+    // Without a bound on the wait for a storage thread, the last of the crowd would wait for every one
+    // before it to time out.
+    {"a crowd on a stalled database",
+     [](PostgresFaults& test, PostgresCluster&) { static_cast<RunningFaults&>(test).StopDatabase(); },
+     {{Probe::Kind::Crowd, 503, statementBound + 2}},
+     nullptr,
+     true,
+     {"--storage-threads", "2"}},
     {"dropped table",
      [](PostgresFaults&, PostgresCluster& cluster) {
          std::string error;
@@ -221,7 +249,9 @@ const RunningFault runningFaults[] = {
 
 TEST_P(RunningFaults, AnsweredInTimeAndNoAcknowledgedUploadLost) {
     const RunningFault& fault = GetParam();
-    auto server = StartServer({"--db-connections", "4"});
+    std::vector<std::string> args = {"--db-connections", "4"};
+    args.insert(args.end(), fault.args.begin(), fault.args.end());
+    auto server = StartServer(args);
     ASSERT_TRUE(server);
     const std::string url = server->Urls().front();
     int seed = 1;
@@ -257,6 +287,9 @@ TEST_P(RunningFaults, AnsweredInTimeAndNoAcknowledgedUploadLost) {
                 break;
             case Probe::Kind::Day:
                 answer = Get(url, paths::Day);
+                break;
+            case Probe::Kind::Crowd:
+                answer = Crowd(url, 64);
                 break;
             }
         } while (probe.retried && answer.status != probe.status && SecondsSince(start) < probe.withinSeconds);
