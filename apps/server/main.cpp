@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "admin_command.h"
+#include "notify.h"
 #include "server/server.h"
 
 using namespace knifecase::server;
@@ -104,7 +105,17 @@ void RaiseFileLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-int Serve(ServerConfig config) {
+// systemd waits for this before it calls the service started; a failure to tell it is logged, as the
+// service would then be stopped for not starting.
+void Notify(Log& log, const std::string& state) {
+    std::string error;
+    if (!NotifyServiceManager(state, &error)) log.Error(error);
+}
+
+int Serve(ServerConfig config, const std::string& configFile) {
+    Log log(config.logLevel);
+    log.Info(std::string("knifecase-server ") + KNIFECASE_VERSION + " starting, " +
+             (configFile.empty() ? std::string("no config file") : "config file " + configFile));
     UseTimeZone(config);
     RaiseFileLimit();
     sigset_t signals;
@@ -117,12 +128,14 @@ int Serve(ServerConfig config) {
     std::string error;
     auto server = Server::Start(std::move(config), &error);
     if (!server) {
-        std::cerr << "knifecase-server: " << error << "\n";
+        log.Error(error);
         return 1;
     }
+    Notify(log, "READY=1\nSTATUS=listening");
     int signal = 0;
     while (sigwait(&signals, &signal) == 0 && signal == SIGHUP)
         server->ReloadTls();
+    Notify(log, "STOPPING=1");
     server->Stop();
     return 0;
 }
@@ -185,5 +198,5 @@ int main(int argc, char** argv) {
         std::cerr << "knifecase-server: " << error << "\n";
         return 2;
     }
-    return Serve(std::move(*config));
+    return Serve(std::move(*config), arguments.configFile);
 }
