@@ -141,6 +141,10 @@ int Serve(ServerConfig config, const std::string& configFile) {
 }
 
 int Admin(const Arguments& arguments, AdminCommand command, const std::string& tokenFile) {
+    if (AsksForHelp(command.words)) {
+        PrintAdminHelp(std::cout);
+        return 0;
+    }
     std::string error;
     std::vector<Setting> overrides;
     if (!tokenFile.empty()) overrides.emplace_back("admin-token-file", tokenFile);
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
     auto* admin = app.add_subcommand("admin", "Change the values of a running server");
     admin->add_option("--url", command.url, "The admin listener (default: from the config's admin-listen)");
     admin->add_option("--token-file", tokenFile, "File holding the admin token (default: from the config)");
-    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME")->required();
+    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME | help")->required();
     admin->fallthrough();
 
     CLI11_PARSE(app, argc, argv);
