@@ -121,28 +121,37 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # File times in the archives are the source's date, so that two builds of one commit match.
 set(KNIFECASE_CPACK_DATE ${CMAKE_BINARY_DIR}/dist/cpack-date.cmake)
 file(WRITE ${KNIFECASE_CPACK_DATE} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(ENV{SOURCE_DATE_EPOCH} \"${KNIFECASE_SOURCE_DATE}\")
+    execute_process(COMMAND git -C [[${CMAKE_SOURCE_DIR}]] log -1 --format=%ct
+        OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT date)
+        set(date ${KNIFECASE_SOURCE_DATE})
+    endif()
+    set(ENV{SOURCE_DATE_EPOCH} \${date})
 endif()
 ")
 set(CPACK_PROJECT_CONFIG_FILE ${KNIFECASE_CPACK_DATE})
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME knifecase)
+# Description lines stay within 80 columns, as Debian's tools show them.
 set(CPACK_COMPONENT_GAME_DESCRIPTION "case-opening game\n\
-Coins buy cases; opening a case rolls a strip of knives that slows down under a marker, and the knife\n\
-under it is yours to keep or sell. A shop, trade-up contracts, a roulette, a fortune wheel, ranks and\n\
-eleven languages; it plays on its own embedded backend or against a knifecase-server.")
+Coins buy cases; opening a case rolls a strip of knives that slows down\n\
+under a marker, and the knife under it is yours to keep or sell. A shop,\n\
+trade-up contracts, a roulette, a fortune wheel, ranks and eleven languages;\n\
+it plays on its own embedded backend or against a knifecase-server.")
 # The fonts are looked up at run time, so no library dependency names them.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-noto-core, fonts-noto-cjk, xdg-utils")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME knifecase-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "backend server of the knifecase game\n\
-Keeps one save record per account and serves the operators' values (day, daily task, promo codes,\n\
-version, promotion) on SQLite or PostgreSQL; runs as the knifecase system user under systemd, which\n\
-the package enables on first install only.\n\
+Keeps one save record per account and serves the operators' values (day,\n\
+daily task, promo codes, version, promotion) on SQLite or PostgreSQL. It runs\n\
+as the knifecase system user under systemd, which the package enables on its\n\
+first install only.\n\
 .\n\
-Removing the package keeps the config in /etc/knifecase and the save records in /var/lib/knifecase;\n\
-purging it deletes both, with every player's saved progress, and the knifecase user.")
+Removing the package keeps the config in /etc/knifecase and the save records\n\
+in /var/lib/knifecase. Purging it deletes both, with every player's saved\n\
+progress, and the knifecase user.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, init-system-helpers (>= 1.52)")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${KNIFECASE_DIST}/debian/server/postinst ${KNIFECASE_DIST}/debian/server/prerm
