@@ -86,24 +86,16 @@ void Log::Put(std::string text) {
     std::fflush(stderr);
 }
 
+// A plain read first: every successful request asks whether the condition is over.
 void LoggedCondition::Holds(std::string_view cause) {
-    {
-        std::lock_guard lock(mutex_);
-        if (holds_) return;
-        holds_ = true;
-    }
+    if (holds_.load(std::memory_order_relaxed) || holds_.exchange(true)) return;
     log_.Error(starts_ + ": " + std::string(cause));
 }
 
 void LoggedCondition::Over() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!holds_) return;
-        holds_ = false;
-    }
+    if (!holds_.load(std::memory_order_relaxed) || !holds_.exchange(false)) return;
     log_.Info(ends_);
 }
-
 std::string ForLog(std::string_view text) {
     constexpr size_t limit = 200;
     std::string out;

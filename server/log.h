@@ -2,6 +2,7 @@
 // the systemd journal, each line starts with its priority ("<3>" for an error), which journald reads.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,8 +51,7 @@ private:
     Log& log_;
     const std::string starts_;
     const std::string ends_;
-    std::mutex mutex_;
-    bool holds_ = false;
+    std::atomic<bool> holds_{false};
 };
 
 // True when standard error is the stream that systemd's journal reads (JOURNAL_STREAM names it).
