@@ -96,6 +96,7 @@ void LoggedCondition::Over() {
     if (!holds_.load(std::memory_order_relaxed) || !holds_.exchange(false)) return;
     log_.Info(ends_);
 }
+
 std::string ForLog(std::string_view text) {
     constexpr size_t limit = 200;
     std::string out;

@@ -200,6 +200,7 @@ TEST(Packages, BothPackagesHoldTheirFilesAndDependencies) {
         std::string package;
         std::vector<std::string> files;
         std::vector<std::string> depends;
+        std::vector<std::string> notDepends; // libraries its programs do not link
     };
     const std::vector<Expected> table{
         {game,
@@ -210,12 +211,14 @@ TEST(Packages, BothPackagesHoldTheirFilesAndDependencies) {
           "./usr/share/icons/hicolor/16x16/apps/" + kAppId + ".png",
           "./usr/share/icons/hicolor/512x512/apps/" + kAppId + ".png", "./usr/share/man/man6/knifecase.6.gz"},
          {"fonts-noto-core", "fonts-noto-cjk", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libsdl2-image-2.0-0",
-          "libsdl2-mixer-2.0-0"}},
+          "libsdl2-mixer-2.0-0"},
+         {"libpq5"}},
         {server,
          {"./usr/bin/knifecase-server", "./usr/lib/systemd/system/knifecase-server.service",
           "./etc/knifecase/server.conf", "./usr/share/doc/knifecase-server/copyright",
           "./usr/share/doc/knifecase-server/changelog.gz", "./usr/share/man/man8/knifecase-server.8.gz"},
-         {"adduser", "libsqlite3-0", "libpq5"}},
+         {"adduser", "libsqlite3-0", "libpq5"},
+         {"libsdl2-2.0-0"}},
     };
     for (const Expected& expected : table) {
         const Outcome list = Shell("dpkg-deb -c " + expected.package);
@@ -231,6 +234,8 @@ TEST(Packages, BothPackagesHoldTheirFilesAndDependencies) {
         const std::string depends = Shell("dpkg-deb -f " + expected.package + " Depends").output;
         for (const std::string& name : expected.depends)
             EXPECT_NE(depends.find(name), std::string::npos) << expected.package << " lacks " << name;
+        for (const std::string& name : expected.notDepends)
+            EXPECT_EQ(depends.find(name), std::string::npos) << expected.package << " needs no " << name;
     }
     // The server's own files never land in the game's package, nor the other way round.
     EXPECT_EQ(Shell("dpkg-deb -c " + game).output.find("knifecase-server"), std::string::npos);
