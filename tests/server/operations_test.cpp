@@ -99,6 +99,17 @@ TEST(StartUp, EachErrorNamesItsCause) {
     }
 }
 
+// `admin help` answers without a config, a listener or a token, and names every value.
+TEST(StartUp, AdminHelpNeedsNoServer) {
+    TempDir dir("knifecase-admin-help");
+    const std::string log = dir.File("help.log");
+    ASSERT_EQ(RunProgram({ServerBinary(), "admin", "help"}, log), 0) << ReadWholeFile(log);
+    const std::string help = ReadWholeFile(log);
+    for (const char* mention :
+         {"list ", "set NAME VALUE", "unset NAME", "dailymoney", "promo.015", "promotion.image"})
+        EXPECT_NE(help.find(mention), std::string::npos) << mention << "\n" << help;
+}
+
 // A datagram socket standing in for systemd's notification socket.
 class NotifySocket {
 public:
