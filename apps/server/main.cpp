@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -115,7 +116,8 @@ void Notify(Log& log, const std::string& state) {
 int Serve(ServerConfig config, const std::string& configFile) {
     Log log(config.logLevel);
     log.Info(std::string("knifecase-server ") + KNIFECASE_VERSION + " starting, " +
-             (configFile.empty() ? std::string("no config file") : "config file " + configFile));
+             (configFile.empty() ? std::string("no config file")
+                                 : "config file " + std::filesystem::absolute(configFile).string()));
     UseTimeZone(config);
     RaiseFileLimit();
     sigset_t signals;
@@ -199,7 +201,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto config = BuildConfig(arguments, {}, &error);
     if (!config) {
-        std::cerr << "knifecase-server: " << error << "\n";
+        // Before the log exists; the journal still files it as an error.
+        std::cerr << (StderrIsJournal() ? "<3>" : "") << "knifecase-server: " << error << "\n";
         return 2;
     }
     return Serve(std::move(*config), arguments.configFile);
