@@ -122,7 +122,8 @@ std::optional<RunningServer> StartServer(const std::string& database, const fs::
                                          const std::string& name) {
     std::string error;
     auto process = ServerProcess::Start(
-        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000"},
+        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000",
+         "--allow-unproved"},
         (dir / (name + ".log")).string(), &error);
     if (!process) {
         std::printf("%s: %s\n", name.c_str(), error.c_str());

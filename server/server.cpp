@@ -39,7 +39,7 @@ void FitConnectionLimit(Limits& limits, Log& log) {
 
 std::vector<std::string> MetricPaths() {
     auto paths = GameService::Paths();
-    paths.insert(paths.end(), {admin::ValuesPath, admin::SetPath, admin::UnsetPath});
+    paths.insert(paths.end(), {admin::ValuesPath, admin::SetPath, admin::UnsetPath, admin::UndoPath});
     return paths;
 }
 
@@ -149,8 +149,14 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
                                                     : "storage: PostgreSQL");
     parts->values = std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
-                                                parts->metrics);
-    parts->admin = std::make_unique<admin::AdminService>(*parts->values, config.adminToken, parts->log);
+                                                parts->metrics, config.proofs);
+    parts->admin =
+        std::make_unique<admin::AdminService>(*parts->values, *parts->store, config.adminToken, parts->log);
+    // Said at start-up, so that a test setting left in a production config shows in its log.
+    if (config.proofs.allowUnproved)
+        parts->log.Info("unbound accounts are served without a proof (allow-unproved)");
+    if (config.proofs.trustSimulatedSignIn)
+        parts->log.Info("the sign-in simulators' test key is trusted (trust-simulated-sign-in)");
     if (!config.webDir.empty()) {
         parts->web = std::make_unique<WebFiles>(config.webDir);
         parts->log.Info("web files from " + config.webDir);

@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "server/record_cache.h"
@@ -25,10 +28,12 @@
 namespace knifecase::server {
 namespace {
 
-constexpr const char* schemaSql = "CREATE TABLE IF NOT EXISTS accounts ("
-                                  " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT);"
-                                  "CREATE TABLE IF NOT EXISTS server_values ("
-                                  " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
+constexpr const char* schemaSql =
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT, previous_record TEXT,"
+    " proof_kind TEXT, proof_key TEXT, proof_value TEXT);"
+    "CREATE TABLE IF NOT EXISTS server_values ("
+    " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
 
 // A background checkpoint is started once the log holds this many pages (SQLite's own default).
 // Under a steady stream of writes it never catches up with the writer, and the log only starts over
@@ -76,30 +81,48 @@ public:
         return false;
     }
 
-    bool Run(Statement statement, const std::string& key, const std::optional<std::string>& value,
-             std::optional<std::string>* row, std::string* error) {
+    bool Run(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+             std::string* error) {
         sqlite3_stmt* prepared = Prepared(statement, error);
         if (!prepared) return false;
-        sqlite3_bind_text(prepared, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (TakesValue(statement)) {
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const auto& value = parameters[i];
+            int index = static_cast<int>(i) + 1;
             int size = value ? static_cast<int>(value->size()) : 0;
             if (!value)
-                sqlite3_bind_null(prepared, 2);
-            else if (IsBinary(statement))
-                sqlite3_bind_blob(prepared, 2, value->data(), size, SQLITE_STATIC);
+                sqlite3_bind_null(prepared, index);
+            else if (IsBinary(statement) && i == 1)
+                sqlite3_bind_blob(prepared, index, value->data(), size, SQLITE_STATIC);
             else
-                sqlite3_bind_text(prepared, 2, value->data(), size, SQLITE_STATIC);
+                sqlite3_bind_text(prepared, index, value->data(), size, SQLITE_STATIC);
         }
         int rc = sqlite3_step(prepared);
-        if (rc == SQLITE_ROW && row && sqlite3_column_type(prepared, 0) != SQLITE_NULL) {
-            auto* data = static_cast<const char*>(sqlite3_column_blob(prepared, 0));
-            *row = std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(prepared, 0)));
-        }
+        if (rc == SQLITE_ROW && row) *row = Columns(prepared);
         bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
         if (!ok) *error = Error();
+        if (ok && changes) *changes = sqlite3_changes64(db_);
         sqlite3_reset(prepared);
         sqlite3_clear_bindings(prepared);
         return ok;
+    }
+
+    // The names of a table's columns.
+    std::optional<std::vector<std::string>> ColumnsOf(const char* table, std::string* error) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info(?1)", -1, &query, nullptr) !=
+            SQLITE_OK) {
+            *error = Error();
+            return std::nullopt;
+        }
+        sqlite3_bind_text(query, 1, table, -1, SQLITE_STATIC);
+        std::vector<std::string> names;
+        int rc;
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        if (rc != SQLITE_DONE) *error = Error();
+        sqlite3_finalize(query);
+        if (rc != SQLITE_DONE) return std::nullopt;
+        return names;
     }
 
     bool InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
@@ -140,6 +163,19 @@ private:
         return message;
     }
 
+    static Row Columns(sqlite3_stmt* prepared) {
+        Row row;
+        for (int column = 0; column < sqlite3_column_count(prepared); ++column) {
+            if (sqlite3_column_type(prepared, column) == SQLITE_NULL) {
+                row.emplace_back(std::nullopt);
+                continue;
+            }
+            auto* data = static_cast<const char*>(sqlite3_column_blob(prepared, column));
+            row.emplace_back(std::string(data ? data : "", size_t(sqlite3_column_bytes(prepared, column))));
+        }
+        return row;
+    }
+
     sqlite3_stmt* Prepared(Statement statement, std::string* error) {
         auto& prepared = statements_[Index(statement)];
         if (!prepared && sqlite3_prepare_v3(db_, Sql(statement), -1, SQLITE_PREPARE_PERSISTENT, &prepared,
@@ -156,10 +192,9 @@ private:
 
 struct PendingWrite {
     Statement statement;
-    std::string key;
-    std::optional<std::string> value;
+    Parameters parameters;
     WriteDone done;
-    bool ok = false;
+    WriteResult result = WriteResult::Failed;
     std::string error;
 };
 
@@ -207,52 +242,51 @@ public:
     bool WritesWithoutWaiting() const override { return true; }
 
 protected:
-    bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
-                 std::optional<std::string>* row, std::string* error) override {
-        if (!IsRead(statement)) return Write(statement, key, value, error);
-        if (statement == Statement::FetchRecord && cache_) return FetchThroughCache(key, row, error);
-        return Read(statement, key, row, error);
+    bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+                 std::string* error) override {
+        if (!IsRead(statement)) return Write(statement, parameters, error);
+        if (statement == Statement::FetchAccount && cache_)
+            return FetchThroughCache(*parameters[0], row, error);
+        return Read(statement, parameters, row, error);
     }
 
-    void ExecuteLater(Statement statement, std::string key, std::optional<std::string> value,
-                      WriteDone done) override {
+    void ExecuteLater(Statement statement, Parameters parameters, WriteDone done) override {
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back({statement, std::move(key), std::move(value), std::move(done), false, {}});
+            queue_.push_back({statement, std::move(parameters), std::move(done), WriteResult::Failed, {}});
         }
         queued_.notify_one();
     }
 
 private:
-    bool FetchThroughCache(const std::string& id, std::optional<std::string>* row, std::string* error) {
+    // The cache holds an account as its row: record, then the binding's columns.
+    bool FetchThroughCache(const std::string& id, Row* row, std::string* error) {
         if (auto held = cache_->Find(id)) {
             *row = std::move(*held);
             return true;
         }
         auto before = cache_->Before();
-        bool ok = Read(Statement::FetchRecord, id, row, error);
+        bool ok = Read(Statement::FetchAccount, {id}, row, error);
         if (ok && before) cache_->Offer(id, *row, *before);
         return ok;
     }
 
-    bool Read(Statement statement, const std::string& key, std::optional<std::string>* row,
-              std::string* error) {
+    bool Read(Statement statement, const Parameters& parameters, Row* row, std::string* error) {
         auto reader = TakeReader(error);
         if (!reader) return false;
-        bool ok = reader->Run(statement, key, std::nullopt, row, error);
+        bool ok = reader->Run(statement, parameters, row, nullptr, error);
         ReturnReader(std::move(reader));
         return ok;
     }
 
-    bool Write(Statement statement, const std::string& key, const std::optional<std::string>& value,
-               std::string* error) {
-        std::promise<std::pair<bool, std::string>> result;
-        ExecuteLater(statement, key, value, [&result](bool ok, std::string failure) {
-            result.set_value({ok, std::move(failure)});
+    bool Write(Statement statement, const Parameters& parameters, std::string* error) {
+        std::promise<std::pair<WriteResult, std::string>> outcome;
+        ExecuteLater(statement, parameters, [&outcome](WriteResult result, std::string failure) {
+            outcome.set_value({result, std::move(failure)});
         });
-        auto [ok, failure] = result.get_future().get();
-        if (!ok) *error = failure;
-        return ok;
+        auto [result, failure] = outcome.get_future().get();
+        if (result == WriteResult::Failed) *error = failure;
+        return result != WriteResult::Failed;
     }
 
     void WriteLoop() {
@@ -275,7 +309,7 @@ private:
             CommitBatch(batch);
             if (logPages_ >= writerCheckpointPages) writer_->Checkpoint();
             for (auto& write : batch)
-                write.done(write.ok, std::move(write.error));
+                write.done(write.result, std::move(write.error));
         }
     }
 
@@ -288,12 +322,13 @@ private:
             error = RunAndCommit(batch);
         }
         for (auto& write : batch) {
-            if (!error.empty()) write.ok = false;
-            if (!write.ok)
+            if (!error.empty()) write.result = WriteResult::Failed;
+            if (write.result == WriteResult::Failed)
                 write.error = "cannot write to " + path_ + ": " + (error.empty() ? write.error : error);
         }
         if (cache_) cache_->Committed(AccountsOf(batch), before);
-        auto failed = std::find_if(batch.begin(), batch.end(), [](const PendingWrite& w) { return !w.ok; });
+        auto failed = std::find_if(batch.begin(), batch.end(),
+                                   [](const PendingWrite& w) { return w.result == WriteResult::Failed; });
         std::lock_guard lock(mutex_);
         writeFailure_ = failed == batch.end() ? std::string() : failed->error;
     }
@@ -303,7 +338,9 @@ private:
     // back itself), and then the statements after it must not run on their own.
     std::string RunAndCommit(std::vector<PendingWrite>& batch) {
         for (auto& write : batch) {
-            write.ok = writer_->Run(write.statement, write.key, write.value, nullptr, &write.error);
+            long long changes = 0;
+            bool ok = writer_->Run(write.statement, write.parameters, nullptr, &changes, &write.error);
+            write.result = ResultOf(write.statement, ok, changes);
             if (!writer_->InTransaction()) return write.error;
         }
         std::string error;
@@ -320,17 +357,16 @@ private:
     void Probe() {
         std::vector<PendingWrite> probe(2);
         probe[0].statement = Statement::PutValue;
-        probe[0].value = std::string(probeBytes, '\0');
+        probe[0].parameters = {probeName, std::string(probeBytes, '\0')};
         probe[1].statement = Statement::DeleteValue;
-        for (auto& write : probe)
-            write.key = probeName;
+        probe[1].parameters = {probeName};
         CommitBatch(probe);
     }
 
     static std::vector<const std::string*> AccountsOf(const std::vector<PendingWrite>& batch) {
         std::vector<const std::string*> accounts;
         for (const auto& write : batch) {
-            if (ChangesAccount(write.statement)) accounts.push_back(&write.key);
+            if (ChangesAccount(write.statement)) accounts.push_back(&*write.parameters[0]);
         }
         return accounts;
     }
@@ -404,6 +440,37 @@ private:
     std::thread checkpointThread_;
 };
 
+// Creates the tables, or adds the columns that a database of an older version lacks; in one write
+// transaction, so that two processes opening it at once do not both add them.
+bool PrepareSchema(Connection& writer, std::string* error) {
+    if (!writer.Exec("BEGIN IMMEDIATE", error)) return false;
+    bool ok = writer.Exec(schemaSql, error);
+    auto columns = ok ? writer.ColumnsOf("accounts", error) : std::nullopt;
+    ok = ok && columns;
+    for (const AddedColumn& added : addedAccountColumns) {
+        if (!ok || std::find(columns->begin(), columns->end(), added.name) != columns->end()) continue;
+        std::string sql = std::string("ALTER TABLE accounts ADD COLUMN ") + added.name + " " + added.type;
+        ok = writer.Exec(sql.c_str(), error);
+    }
+    std::string ignored;
+    if (ok) return writer.Exec("COMMIT", error);
+    writer.Exec("ROLLBACK", &ignored);
+    return false;
+}
+
+// SQLite makes a new database world-readable; its log and shared memory files take the database's
+// mode. A file made here first, for its owner alone, keeps all three private.
+bool CreatePrivately(const std::string& path, std::string* error) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    if (errno == EEXIST) return true;
+    *error = "cannot create SQLite database " + path + ": " + std::strerror(errno);
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheBytes, std::string* error) {
@@ -411,11 +478,12 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheByte
     // here reads them. Only possible before SQLite's first use, and harmless when too late.
     static const int noStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     (void)noStatistics;
+    if (!CreatePrivately(path, error)) return nullptr;
     auto writer = Connection::Open(path, error);
     if (!writer) return nullptr;
     // The log file is cut back to this size whenever it starts over.
     if (!writer->Exec("PRAGMA journal_mode=WAL", error) ||
-        !writer->Exec("PRAGMA journal_size_limit=16777216", error) || !writer->Exec(schemaSql, error)) {
+        !writer->Exec("PRAGMA journal_size_limit=16777216", error) || !PrepareSchema(*writer, error)) {
         *error = "cannot prepare SQLite database " + path + ": " + *error;
         return nullptr;
     }

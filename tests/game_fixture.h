@@ -28,7 +28,10 @@ protected:
 
     void SetUp() override {
         std::string error;
-        backend = console::Backend::Start(engine, "", &error);
+        // The game sends no proof of its account yet.
+        console::BackendOptions options;
+        options.allowUnproved = true;
+        backend = console::Backend::Start(engine, "", options, &error);
         ASSERT_TRUE(backend) << error;
         engine.config["backend"] = backend->BaseUrl();
         error = content::BuildGame(engine);

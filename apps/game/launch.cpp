@@ -86,7 +86,11 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
     engine.config = std::move(*config);
     const std::string server = options.server.empty() ? engine.config["backend"] : options.server;
     if (server.empty()) {
-        game->backend = console::Backend::Start(engine, dataDir, error);
+        // Only the console drives the sign-in simulators; a player's backend believes no test key.
+        console::BackendOptions backendOptions;
+        backendOptions.trustSimulatedSignIn = options.headless;
+        backendOptions.allowUnproved = options.backendAllowsUnproved;
+        game->backend = console::Backend::Start(engine, dataDir, backendOptions, error);
         if (!game->backend) {
             *error = "the embedded backend did not start: " + *error;
             return nullptr;

@@ -13,7 +13,7 @@ namespace knifecase::server {
 namespace {
 
 constexpr const char* usage = "usage: knifecase-server admin [--config FILE] [--url URL] [--token-file FILE] "
-                              "list | set NAME VALUE | unset NAME | help\n";
+                              "list | set NAME VALUE | unset NAME | undo ID | help\n";
 
 constexpr const char* commands =
     "Commands (each talks to the running server's admin listener with the admin token):\n"
@@ -21,6 +21,7 @@ constexpr const char* commands =
     "  set NAME VALUE    sets a value; it is kept in the database, outlives restarts and holds for\n"
     "                    every server on the same database (promotion.image: VALUE is a PNG file)\n"
     "  unset NAME        drops the value set while running, so that the config file's holds again\n"
+    "  undo ID           gives the account ID back its previous save record (the one it replaced)\n"
     "  help              this text\n"
     "The admin listener is the config's admin-listen unless --url names one; the token is read from\n"
     "the config's admin-token-file unless --token-file names one.\n";
@@ -28,6 +29,7 @@ constexpr const char* commands =
 // The request's form for set and unset; nullopt with the reason when the words make no command.
 std::optional<std::string> CommandForm(const std::vector<std::string>& words, std::string* error) {
     if (words.size() == 2 && words[0] == "unset") return "name=" + EncodeFormValue(words[1]);
+    if (words.size() == 2 && words[0] == "undo") return "id=" + EncodeFormValue(words[1]);
     if (words.size() != 3 || words[0] != "set") {
         *error = usage;
         return std::nullopt;
@@ -66,7 +68,9 @@ int RunAdminCommand(const AdminCommand& command) {
     client.set_connection_timeout(5);
     client.set_read_timeout(30);
     httplib::Headers headers = {{"Authorization", "Bearer " + command.token}};
-    std::string path = command.words[0] == "set" ? admin::SetPath : admin::UnsetPath;
+    std::string path = command.words[0] == "set"    ? admin::SetPath
+                       : command.words[0] == "undo" ? admin::UndoPath
+                                                    : admin::UnsetPath;
     auto result = list ? client.Get(admin::ValuesPath, headers)
                        : client.Post(path.c_str(), headers, *form, "application/x-www-form-urlencoded");
     if (!result) {

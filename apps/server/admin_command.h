@@ -1,4 +1,5 @@
-// `knifecase-server admin ...`: changes the values of a running server through its admin listener.
+// `knifecase-server admin ...`: changes the values of a running server, or restores an account's
+// previous record, through its admin listener.
 #pragma once
 
 #include <ostream>
@@ -10,7 +11,7 @@ namespace knifecase::server {
 struct AdminCommand {
     std::string url; // the admin listener, "http://HOST:PORT"
     std::string token;
-    std::vector<std::string> words; // list | set NAME VALUE | unset NAME
+    std::vector<std::string> words; // list | set NAME VALUE | unset NAME | undo ID
 };
 
 // True for `admin help`, which needs neither the listener nor the token.

@@ -72,8 +72,8 @@ TEST(StartUp, EachErrorNamesItsCause) {
           dir.File("token")},
          "cannot listen on " + inUse + ": Address already in use"},
         {{"--db", "sqlite:" + dir.File("no-such-folder/knifecase.db"), "--listen", "127.0.0.1:0"},
-         "cannot open SQLite database " + dir.File("no-such-folder/knifecase.db") +
-             ": unable to open database file (No such file or directory)"},
+         "cannot create SQLite database " + dir.File("no-such-folder/knifecase.db") +
+             ": No such file or directory"},
         {{"--db", db, tls[0], tls[1], tls[2], tls[3], "--tls-cert", dir.File("missing.pem"), "--tls-key",
           dir.File("one-key.pem")},
          "cannot load the TLS certificate " + dir.File("missing.pem") + ": No such file or directory"},
@@ -239,7 +239,7 @@ protected:
 
 TEST_F(FullDisk, UploadsAndHealthFailUntilSpaceReturnsAndNothingAckedIsLost) {
     const std::vector<std::string> args = {"--db", "sqlite:" + state_ + "/knifecase.db", "--listen",
-                                           "127.0.0.1:0"};
+                                           "127.0.0.1:0", "--allow-unproved"};
     std::string error;
     auto server = ServerProcess::Start(args, dir_.File("first.log"), &error);
     ASSERT_TRUE(server) << error;

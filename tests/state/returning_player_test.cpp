@@ -56,7 +56,8 @@ public:
         log_ = folder / "server.log";
         const std::string binary = std::string(KNIFECASE_BINARY_DIR) + "/knifecase-server";
         const std::string db = "sqlite:" + (folder / "server.db").string();
-        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db};
+        // The game sends no proof of its account yet.
+        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db, "--allow-unproved"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -188,7 +189,8 @@ TEST(ReturningPlayer, GetsTheRecordBackFromTheEmbeddedBackendOnTheSameDataFolder
     TempDir folder;
     Json events;
     ExpectReturningPlayer(folder.Path(),
-                          "--data-dir " + (folder.Path() / "data").string() + " --device-id returning-player",
+                          "--data-dir " + (folder.Path() / "data").string() +
+                              " --device-id returning-player --backend-allow-unproved",
                           &events);
 }
 

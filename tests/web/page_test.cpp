@@ -55,7 +55,7 @@ protected:
         std::string error;
         server_ =
             ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir_.File("knifecase.db"),
-                                  "--web", PageDir(), "--set", "version=1.0"},
+                                  "--web", PageDir(), "--set", "version=1.0", "--allow-unproved"},
                                  dir_.File("server.log"), &error);
         ASSERT_TRUE(server_) << error;
         ASSERT_FALSE(server_->Urls().empty());
