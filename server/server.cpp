@@ -93,6 +93,7 @@ struct Server::Parts {
     std::chrono::seconds queueWait{0};
     std::vector<std::unique_ptr<HttpListener>> listeners;
     std::unique_ptr<HttpListener> adminListener;
+    bool tls = false; // some listener serves HTTPS
     std::atomic<bool> stopped{false};
 };
 
@@ -158,6 +159,10 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         *error = "tls-listen needs tls-cert and tls-key";
         return nullptr;
     }
+    if (config.tlsListen.empty() && (!config.tlsCert.empty() || !config.tlsKey.empty())) {
+        *error = "tls-cert and tls-key are for tls-listen, which is not set: nothing would serve HTTPS";
+        return nullptr;
+    }
     if (config.adminListen && config.adminToken.empty()) {
         *error = "admin-listen needs admin-token-file";
         return nullptr;
@@ -213,6 +218,7 @@ bool Server::Parts::StartListeners(const ServerConfig& config, std::string* erro
         listeners.push_back(StartOne({address, "", "", maxGameBody}, gameHandler, "listening on", error));
         if (!listeners.back()) return false;
     }
+    tls = !config.tlsListen.empty();
     for (const auto& address : config.tlsListen) {
         ListenerOptions options{address, config.tlsCert, config.tlsKey, maxGameBody};
         listeners.push_back(StartOne(options, gameHandler, "listening on", error));
@@ -261,6 +267,10 @@ Store& Server::Storage() {
 }
 
 bool Server::ReloadTls() {
+    if (!parts_->tls) {
+        parts_->log.Warn("SIGHUP: no TLS listener, so there is no certificate to reload; nothing changed");
+        return true;
+    }
     bool ok = true;
     for (auto& listener : parts_->listeners) {
         std::string error;

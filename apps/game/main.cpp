@@ -1,5 +1,6 @@
 // knifecase: the game in a window, or headless with --automate, driven by the console on standard input.
 #include <CLI/CLI.hpp>
+#include <SDL2/SDL.h>
 #include <iostream>
 
 #include "apps/console/console.h"
@@ -21,6 +22,15 @@ int RunWindow(launch::Game& game, desktop::DesktopOptions options) {
     console::Console console(*game.engine, game.backend ? game.backend->Control() : console::ServerControl{});
     options.runCommand = [&console](const std::string& line) { return console.Execute(line); };
     return desktop::RunDesktop(*game.engine, options);
+}
+
+// A player who started the game from the desktop's menu has no terminal to read the reason in, so the
+// window's start also shows it in a message box. Headless and screenshot runs are read by scripts,
+// which a box waiting for a click would hold up.
+int StartFailed(const std::string& reason, bool windowed) {
+    std::cerr << "knifecase: " << reason << "\n";
+    if (windowed) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "knifecase", reason.c_str(), nullptr);
+    return 1;
 }
 
 } // namespace
@@ -58,21 +68,17 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "knifecase " KNIFECASE_VERSION);
     CLI11_PARSE(app, argc, argv);
 
+    const bool windowed = !automate && !odds && window.screenshotFile.empty();
     std::string tried;
     launchOptions.assetsDir = platform::FindAssetsDir(platform::ProgramPath(argv[0]), &tried);
-    if (launchOptions.assetsDir.empty()) {
-        std::cerr << "knifecase: no game data in " << tried << " (KNIFECASE_ASSETS names another folder)\n";
-        return 1;
-    }
+    if (launchOptions.assetsDir.empty())
+        return StartFailed("no game data in " + tried + " (KNIFECASE_ASSETS names another folder)", windowed);
     if (odds) return content::RunOdds(launchOptions.assetsDir, rolls, launchOptions.seed, std::cout);
     launchOptions.headless = automate;
     launchOptions.waitForReplies = automate || !window.scriptFile.empty();
     std::string error;
     std::unique_ptr<launch::Game> game = launch::LaunchGame(launchOptions, &error);
-    if (!game) {
-        std::cerr << "knifecase: " << error << "\n";
-        return 1;
-    }
+    if (!game) return StartFailed(error, windowed);
     // A screenshot shows the window at its usual size and leaves the player's window where it was.
     if (window.screenshotFile.empty()) window.windowStateFile = launch::DefaultWindowStatePath();
     return automate ? RunConsole(*game) : RunWindow(*game, window);

@@ -239,7 +239,10 @@ TEST_F(Program, ServesHttpsBesidePlainHttp) {
                    "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("missing.pem")},
                   &output),
               1);
-    EXPECT_NE(output.find("cannot load the TLS certificate"), std::string::npos) << output;
+    EXPECT_NE(
+        output.find("cannot load the TLS key " + dir_.File("missing.pem") + ": No such file or directory"),
+        std::string::npos)
+        << output;
 }
 
 TEST_F(Program, DaysFollowTheConfiguredZone) {
