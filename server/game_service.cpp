@@ -79,7 +79,6 @@ const std::vector<GameService::Route>& GameService::Routes() {
         {paths::PromotionUrl, "GET", &GameService::PromotionUrl, nullptr, Storage::Reads},
         {paths::PromotionImage, "GET", &GameService::PromotionImage, nullptr, Storage::Reads},
         {paths::Health, "GET", &GameService::Health, nullptr, Storage::Reads},
-        {paths::Metrics, "GET", &GameService::Metrics, nullptr, Storage::None},
     };
     return routes;
 }
@@ -208,12 +207,8 @@ HttpReply GameService::PromotionImage(const Form&) {
 HttpReply GameService::Health(const Form&) {
     std::string error;
     if (store_.Ping(&error)) return TextReply(200, "ok");
-    return StorageFailure(error);
-}
-
-HttpReply GameService::Metrics(const Form&) {
-    HttpReply reply = TextReply(200, metrics_.Text());
-    reply.contentType = "text/plain; version=0.0.4";
+    HttpReply reply = StorageFailure(error);
+    reply.body = "not ok";
     return reply;
 }
 

@@ -8,10 +8,15 @@
 //   Handshake  a TLS connection accepted       done -> Idle                   the head's time
 //   Idle       accepted, or a reply written    a byte -> Head                 keep-alive (oldest first)
 //   Head       the request's first byte        parsed -> Body or Handling     the head's time
-//   Body       a head with a body              whole -> Handling              the head's time + least rate
+//   Body       a head with a body              whole -> Handling              progress at the least rate
 //   Handling   a whole request                 answered -> Writing            none: storage has its own
-//   Writing    the answer                      written -> Idle or Lingering   the head's time + least rate
+//   Writing    the answer                      written -> Idle or Lingering   progress at the least rate
 //   Lingering  an answer that ends it          the client closes              two seconds
+//
+// Progress at the least rate: each byte moved buys 1/min-body-rate seconds, and no more than the
+// head's time can be saved up, so a client that stops reading a large file or sending its body is
+// closed that long after it stopped, however fast it was before. A web file goes from the disk to the
+// socket (sendfile, or chunks through TLS), never whole in memory.
 //
 // A malformed request is answered at once and the connection closed; its remaining bytes are read and
 // dropped for a moment first, so that closing does not reset the connection under the answer.
@@ -33,7 +38,10 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <sys/sendfile.h>
+#include <unistd.h>
 
+#include "server/client_limits.h"
 #include "server/event_loops.h"
 #include "server/request_parser.h"
 
@@ -73,6 +81,9 @@ constexpr size_t readChunk = 16 * 1024;
 constexpr size_t idleBufferCapacity = 16 * 1024;
 constexpr auto lingerTime = std::chrono::seconds(2);
 constexpr auto acceptRetry = std::chrono::milliseconds(100);
+// How much of a file one sendfile call or one TLS record batch moves.
+constexpr size_t fileChunk = 256 * 1024;
+constexpr size_t tlsFileChunk = 64 * 1024;
 
 // "Date: ..." for the current second, made once per second and thread.
 const std::string& DateHeader() {
@@ -97,7 +108,7 @@ const std::string& DateHeader() {
 
 enum class Ending { KeepAlive, KeepAlive10, Close };
 
-std::string ReplyHead(const HttpReply& reply, size_t bodySize, Ending ending) {
+std::string ReplyHead(const HttpReply& reply, std::uint64_t bodySize, Ending ending) {
     std::string head;
     head.reserve(192);
     head += "HTTP/1.1 ";
@@ -120,8 +131,36 @@ std::string ReplyHead(const HttpReply& reply, size_t bodySize, Ending ending) {
     return head;
 }
 
-std::chrono::seconds AtLeastRate(size_t bytes, const Limits& limits) {
-    return std::chrono::seconds(limits.headerTimeoutSeconds + static_cast<long>(bytes) / limits.minBodyRate);
+// The deadline of a body or a reply that must keep moving at the least rate.
+class Progress {
+public:
+    SteadyTime Start(const Limits& limits) { return deadline_ = Clock::now() + Saved(limits); }
+    SteadyTime Moved(std::uint64_t bytes, const Limits& limits) {
+        auto bought = std::chrono::microseconds(static_cast<std::int64_t>(
+            static_cast<double>(bytes) * 1e6 / static_cast<double>(limits.minBodyRate)));
+        deadline_ = std::min(deadline_ + bought, Clock::now() + Saved(limits));
+        return deadline_;
+    }
+
+private:
+    static std::chrono::seconds Saved(const Limits& limits) {
+        return std::chrono::seconds(limits.headerTimeoutSeconds);
+    }
+    SteadyTime deadline_;
+};
+
+ClientAddress AddressOf(const tcp::endpoint& endpoint) {
+    ClientAddress address;
+    auto ip = endpoint.address();
+    if (ip.is_v4()) {
+        address.bytes[10] = address.bytes[11] = 0xff;
+        auto bytes = ip.to_v4().to_bytes();
+        std::copy(bytes.begin(), bytes.end(), address.bytes.begin() + 12);
+    } else {
+        auto bytes = ip.to_v6().to_bytes();
+        std::copy(bytes.begin(), bytes.end(), address.bytes.begin());
+    }
+    return address;
 }
 
 template <class Stream>
@@ -131,9 +170,9 @@ class Connection : public LoopConnection, public std::enable_shared_from_this<Co
 
 public:
     Connection(EventLoop& loop, std::shared_ptr<HttpListener::Shared> shared, tcp::socket socket,
-               std::shared_ptr<ssl::context> tls)
+               std::shared_ptr<ssl::context> tls, ClientAddress peer)
         : loop_(loop), shared_(std::move(shared)), tls_(std::move(tls)),
-          stream_(MakeStream(std::move(socket))) {}
+          stream_(MakeStream(std::move(socket))), peer_(peer) {}
 
     void Start() {
         if constexpr (tlsStream) {
@@ -232,15 +271,21 @@ private:
         }
         if (parser_->is_done()) return Dispatch();
         if (parser_->is_header_done() && phase_ == Phase::Head) return StartBody();
-        if (phase_ == Phase::Body)
-            loop_.MarkBusy(*this, bodyStart_ + AtLeastRate(parser_->request.body.size(), Settings()));
+        if (phase_ == Phase::Body) BodyMoved();
         ReadSome();
+    }
+
+    void BodyMoved() {
+        size_t received = parser_->request.body.size();
+        loop_.MarkBusy(*this, progress_.Moved(received - bodyReceived_, Settings()));
+        bodyReceived_ = received;
     }
 
     void StartBody() {
         phase_ = Phase::Body;
-        bodyStart_ = Clock::now();
-        loop_.MarkBusy(*this, bodyStart_ + AtLeastRate(parser_->request.body.size(), Settings()));
+        progress_.Start(Settings());
+        bodyReceived_ = 0;
+        BodyMoved();
         if (!parser_->expectsContinue || parser_->version < 11) return ReadSome();
         static constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
         asio::async_write(stream_, asio::buffer(proceed.data(), proceed.size()),
@@ -255,6 +300,9 @@ private:
         phase_ = Phase::Handling;
         loop_.MarkBusy(*this, SteadyTime::max());
         HttpRequest& request = parser_->request;
+        request.peer = peer_;
+        ClientLimits* limits = shared_->options.clientLimits;
+        request.client = limits ? limits->ClientOf(peer_, request.forwardedFor) : peer_;
         method_ = request.method;
         path_ = request.path;
         headOnly_ = method_ == "HEAD";
@@ -291,28 +339,98 @@ private:
         reply_ = std::move(reply);
         ending_ = ending;
         bool withBody = !headOnly_ && reply_.status != 304;
-        head_ = ReplyHead(reply_, reply_.body.size(), ending);
+        head_ = ReplyHead(reply_, reply_.BodySize(), ending);
+        if (!withBody) {
+            reply_.body.clear();
+            reply_.file.reset();
+        }
+        memorySent_ = 0;
+        fileSent_ = 0;
         phase_ = Phase::Writing;
-        size_t bytes = head_.size() + (withBody ? reply_.body.size() : 0);
-        loop_.MarkBusy(*this, Clock::now() + AtLeastRate(bytes, Settings()));
-        std::array<asio::const_buffer, 2> buffers = {asio::buffer(head_), withBody ? asio::buffer(reply_.body)
-                                                                                   : asio::const_buffer()};
-        size_t written = 0;
-        if constexpr (!tlsStream) {
-            ErrorCode ec;
-            written = stream_.write_some(buffers, ec);
-            if (ec && ec != asio::error::would_block) return Close();
-            if (written == bytes) return Written(true);
-        }
+        loop_.MarkBusy(*this, progress_.Start(Settings()));
+        Send(true);
+    }
+
+    std::array<asio::const_buffer, 2> MemoryLeft() const {
+        std::array<asio::const_buffer, 2> buffers = {asio::buffer(head_), asio::buffer(reply_.body)};
+        size_t skip = memorySent_;
         for (auto& buffer : buffers) {
-            size_t done = std::min(written, buffer.size());
+            size_t done = std::min(skip, buffer.size());
             buffer += done;
-            written -= done;
+            skip -= done;
         }
-        asio::async_write(stream_, buffers, [self = this->shared_from_this()](ErrorCode ec, size_t) {
+        return buffers;
+    }
+
+    bool HasMemoryLeft() const { return memorySent_ < head_.size() + reply_.body.size(); }
+    std::uint64_t FileLeft() const { return reply_.file ? reply_.file->size - fileSent_ : 0; }
+
+    void Moved(size_t bytes) { loop_.MarkBusy(*this, progress_.Moved(bytes, Settings())); }
+
+    // Moves what the socket takes now and waits for room for the rest; `atOnce` while still inside the
+    // call that read the request.
+    void Send(bool atOnce) {
+        if constexpr (tlsStream) {
+            return SendTls();
+        } else {
+            for (;;) {
+                ErrorCode ec;
+                size_t moved = 0;
+                if (HasMemoryLeft()) {
+                    moved = stream_.write_some(MemoryLeft(), ec);
+                    memorySent_ += moved;
+                } else if (FileLeft() > 0) {
+                    moved = SendFile(ec);
+                } else {
+                    return Written(atOnce);
+                }
+                if (ec == asio::error::would_block) break;
+                if (ec) return Close();
+                Moved(moved);
+            }
+            stream_.async_wait(tcp::socket::wait_write, [self = this->shared_from_this()](ErrorCode ec) {
+                if (self->closed_) return;
+                if (ec) return self->Close();
+                self->Send(false);
+            });
+        }
+    }
+
+    size_t SendFile(ErrorCode& ec) {
+        off_t offset = static_cast<off_t>(fileSent_);
+        size_t count = static_cast<size_t>(std::min<std::uint64_t>(FileLeft(), fileChunk));
+        ssize_t sent = ::sendfile(Socket().native_handle(), reply_.file->fd, &offset, count);
+        if (sent < 0) {
+            ec = errno == EAGAIN ? make_error_code(asio::error::would_block)
+                                 : ErrorCode(errno, boost::system::system_category());
+            return 0;
+        }
+        // A file that shrank while it is sent cannot be finished.
+        if (sent == 0) ec = asio::error::eof;
+        fileSent_ += static_cast<std::uint64_t>(sent);
+        return static_cast<size_t>(sent);
+    }
+
+    // Through TLS the file is read a chunk at a time into memory and sent from there.
+    void SendTls() {
+        if (!HasMemoryLeft() && FileLeft() > 0) {
+            chunk_.resize(static_cast<size_t>(std::min<std::uint64_t>(FileLeft(), tlsFileChunk)));
+            ssize_t got =
+                ::pread(reply_.file->fd, chunk_.data(), chunk_.size(), static_cast<off_t>(fileSent_));
+            if (got <= 0) return Close();
+            chunk_.resize(static_cast<size_t>(got));
+            fileSent_ += static_cast<std::uint64_t>(got);
+            head_.clear();
+            std::swap(reply_.body, chunk_);
+            memorySent_ = 0;
+        }
+        if (!HasMemoryLeft()) return Written(false);
+        stream_.async_write_some(MemoryLeft(), [self = this->shared_from_this()](ErrorCode ec, size_t bytes) {
             if (self->closed_) return;
             if (ec) return self->Close();
-            self->Written(false);
+            self->memorySent_ += bytes;
+            self->Moved(bytes);
+            self->SendTls();
         });
     }
 
@@ -357,6 +475,7 @@ private:
         if (closed_) return;
         closed_ = true;
         loop_.Forget(*this);
+        if (ClientLimits* limits = shared_->options.clientLimits) limits->CloseConnection(peer_);
         --loop_.Metrics().openConnections;
         ErrorCode ignored;
         Socket().close(ignored);
@@ -372,7 +491,12 @@ private:
     bool closed_ = false;
     bool headOnly_ = false;
     Ending ending_ = Ending::KeepAlive;
-    SteadyTime bodyStart_;
+    ClientAddress peer_;
+    Progress progress_;
+    size_t bodyReceived_ = 0;
+    size_t memorySent_ = 0;
+    std::uint64_t fileSent_ = 0;
+    std::string chunk_;
     SteadyTime dispatched_;
     std::string method_;
     std::string path_;
@@ -380,8 +504,9 @@ private:
     HttpReply reply_;
 };
 
-// Beyond the connection limit with no idle connection to give way: a short 503 and the end.
-void RefuseConnection(tcp::socket& socket, bool tls) {
+// Beyond the connection limit with no idle connection to give way (503), or beyond what one address
+// may hold (429): a short answer and the end.
+void RefuseConnection(tcp::socket& socket, bool tls, bool addressFull) {
     ErrorCode ignored;
     if (!tls) {
         static constexpr std::string_view busy =
@@ -389,8 +514,14 @@ void RefuseConnection(tcp::socket& socket, bool tls) {
             "Content-Type: text/plain; charset=utf-8\r\n"
             "Content-Length: 37\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
             "The server is at its connection limit";
+        static constexpr std::string_view full =
+            "HTTP/1.1 429 Too Many Requests\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\n"
+            "Content-Length: 39\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
+            "Too many connections from your address";
+        std::string_view answer = addressFull ? full : busy;
         socket.non_blocking(true, ignored);
-        socket.write_some(asio::buffer(busy.data(), busy.size()), ignored);
+        socket.write_some(asio::buffer(answer.data(), answer.size()), ignored);
         socket.shutdown(tcp::socket::shutdown_send, ignored);
     }
     socket.close(ignored);
@@ -401,21 +532,34 @@ void Accept(const std::shared_ptr<HttpListener::Shared>& shared);
 void Accepted(const std::shared_ptr<HttpListener::Shared>& shared, EventLoop& loop, tcp::socket socket) {
     auto tls = shared->Tls();
     ServerMetrics& metrics = shared->loops.Metrics();
+    ErrorCode failed;
+    tcp::endpoint remote = socket.remote_endpoint(failed);
+    if (failed) return;
+    ClientAddress peer = AddressOf(remote);
+    ClientLimits* limits = shared->options.clientLimits;
+    if (limits && !limits->OpenConnection(peer)) {
+        metrics.CountRefusal(Refusal::AddressConnections);
+        RefuseConnection(socket, tls != nullptr, true);
+        return;
+    }
     if (metrics.openConnections.load() >= shared->loops.Settings().maxConnections &&
         !shared->loops.EvictOldestIdle()) {
+        if (limits) limits->CloseConnection(peer);
         metrics.CountRefusedConnection();
-        RefuseConnection(socket, tls != nullptr);
+        RefuseConnection(socket, tls != nullptr, false);
         return;
     }
     ++metrics.openConnections;
     ErrorCode ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls)]() mutable {
+    asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls),
+                                peer]() mutable {
         if (tls)
-            std::make_shared<Connection<ssl::stream<tcp::socket>>>(loop, shared, std::move(socket), tls)
+            std::make_shared<Connection<ssl::stream<tcp::socket>>>(loop, shared, std::move(socket), tls, peer)
                 ->Start();
         else
-            std::make_shared<Connection<tcp::socket>>(loop, shared, std::move(socket), nullptr)->Start();
+            std::make_shared<Connection<tcp::socket>>(loop, shared, std::move(socket), nullptr, peer)
+                ->Start();
     });
 }
 
