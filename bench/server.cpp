@@ -122,7 +122,8 @@ std::optional<RunningServer> StartServer(const std::string& database, const fs::
                                          const std::string& name) {
     std::string error;
     auto process = ServerProcess::Start(
-        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000"},
+        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000",
+         "--no-client-limits"},
         (dir / (name + ".log")).string(), &error);
     if (!process) {
         std::printf("%s: %s\n", name.c_str(), error.c_str());
@@ -159,7 +160,7 @@ std::optional<Nginx> StartNginx(const fs::path& dir, const std::string& upstream
         << "; keepalive_requests 1000000; }\n"
         << "  server { listen 127.0.0.1:" << proxyPort << "; keepalive_requests 1000000;\n"
         << "    location / { proxy_pass http://knifecase; proxy_http_version 1.1;"
-        << " proxy_set_header Connection \"\"; } }\n}\n";
+        << " proxy_set_header Connection \"\"; proxy_set_header Host $host; } }\n}\n";
     std::string error;
     auto child = ChildProcess::Spawn({"nginx", "-c", (dir / "nginx.conf").string(), "-g", "daemon off;"},
                                      (dir / "nginx.out").string(), &error);

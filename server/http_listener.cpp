@@ -191,7 +191,14 @@ public:
         }
     }
 
-    void Abort() override { Close(); }
+    void Abort() override {
+        // A reply the client stopped taking is dropped at once, not left to the kernel to retry.
+        if (phase_ == Phase::Writing) {
+            ErrorCode ignored;
+            Socket().set_option(tcp::socket::linger(true, 0), ignored);
+        }
+        Close();
+    }
 
     bool HoldsRequest() const override {
         return phase_ == Phase::Body || phase_ == Phase::Handling || phase_ == Phase::Writing;
