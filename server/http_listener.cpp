@@ -170,9 +170,9 @@ class Connection : public LoopConnection, public std::enable_shared_from_this<Co
 
 public:
     Connection(EventLoop& loop, std::shared_ptr<HttpListener::Shared> shared, tcp::socket socket,
-               std::shared_ptr<ssl::context> tls, ClientAddress peer)
+               std::shared_ptr<ssl::context> tls, ClientAddress peer, bool addressFull)
         : loop_(loop), shared_(std::move(shared)), tls_(std::move(tls)),
-          stream_(MakeStream(std::move(socket))), peer_(peer) {}
+          stream_(MakeStream(std::move(socket))), peer_(peer), addressFull_(addressFull) {}
 
     void Start() {
         if constexpr (tlsStream) {
@@ -182,12 +182,12 @@ public:
                                     [self = this->shared_from_this()](ErrorCode ec) {
                                         if (self->closed_) return;
                                         if (ec) return self->Close();
-                                        self->WaitForRequest();
+                                        self->Begin();
                                     });
         } else {
             ErrorCode ignored;
             stream_.non_blocking(true, ignored);
-            WaitForRequest();
+            Begin();
         }
     }
 
@@ -220,6 +220,15 @@ private:
     }
 
     const Limits& Settings() const { return loop_.Settings(); }
+
+    // An address past its share of connections is told so and the connection ends; its request is
+    // read and dropped meanwhile, so that closing does not reset the connection under the answer.
+    void Begin() {
+        if (!addressFull_) return WaitForRequest();
+        HttpReply reply = TextReply(429, "Too many connections from your address");
+        reply.headers.emplace_back("Retry-After", "1");
+        Write(std::move(reply), Ending::Close);
+    }
 
     void WaitForRequest() {
         if (loop_.Stopping()) return Close();
@@ -482,7 +491,8 @@ private:
         if (closed_) return;
         closed_ = true;
         loop_.Forget(*this);
-        if (ClientLimits* limits = shared_->options.clientLimits) limits->CloseConnection(peer_);
+        ClientLimits* limits = shared_->options.clientLimits;
+        if (limits && !addressFull_) limits->CloseConnection(peer_);
         --loop_.Metrics().openConnections;
         ErrorCode ignored;
         Socket().close(ignored);
@@ -499,6 +509,7 @@ private:
     bool headOnly_ = false;
     Ending ending_ = Ending::KeepAlive;
     ClientAddress peer_;
+    bool addressFull_;
     Progress progress_;
     size_t bodyReceived_ = 0;
     size_t memorySent_ = 0;
@@ -511,9 +522,8 @@ private:
     HttpReply reply_;
 };
 
-// Beyond the connection limit with no idle connection to give way (503), or beyond what one address
-// may hold (429): a short answer and the end.
-void RefuseConnection(tcp::socket& socket, bool tls, bool addressFull) {
+// Beyond the connection limit with no idle connection to give way: a short 503 and the end.
+void RefuseConnection(tcp::socket& socket, bool tls) {
     ErrorCode ignored;
     if (!tls) {
         static constexpr std::string_view busy =
@@ -521,14 +531,8 @@ void RefuseConnection(tcp::socket& socket, bool tls, bool addressFull) {
             "Content-Type: text/plain; charset=utf-8\r\n"
             "Content-Length: 37\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
             "The server is at its connection limit";
-        static constexpr std::string_view full =
-            "HTTP/1.1 429 Too Many Requests\r\n"
-            "Content-Type: text/plain; charset=utf-8\r\n"
-            "Content-Length: 39\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
-            "Too many connections from your address";
-        std::string_view answer = addressFull ? full : busy;
         socket.non_blocking(true, ignored);
-        socket.write_some(asio::buffer(answer.data(), answer.size()), ignored);
+        socket.write_some(asio::buffer(busy.data(), busy.size()), ignored);
         socket.shutdown(tcp::socket::shutdown_send, ignored);
     }
     socket.close(ignored);
@@ -544,29 +548,26 @@ void Accepted(const std::shared_ptr<HttpListener::Shared>& shared, EventLoop& lo
     if (failed) return;
     ClientAddress peer = AddressOf(remote);
     ClientLimits* limits = shared->options.clientLimits;
-    if (limits && !limits->OpenConnection(peer)) {
-        metrics.CountRefusal(Refusal::AddressConnections);
-        RefuseConnection(socket, tls != nullptr, true);
-        return;
-    }
+    bool addressFull = limits && !limits->OpenConnection(peer);
+    if (addressFull) metrics.CountRefusal(Refusal::AddressConnections);
     if (metrics.openConnections.load() >= shared->loops.Settings().maxConnections &&
         !shared->loops.EvictOldestIdle()) {
-        if (limits) limits->CloseConnection(peer);
+        if (limits && !addressFull) limits->CloseConnection(peer);
         metrics.CountRefusedConnection();
-        RefuseConnection(socket, tls != nullptr, false);
+        RefuseConnection(socket, tls != nullptr);
         return;
     }
     ++metrics.openConnections;
     ErrorCode ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls),
-                                peer]() mutable {
+    asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls), peer,
+                                addressFull]() mutable {
+        using Plain = Connection<tcp::socket>;
+        using Secure = Connection<ssl::stream<tcp::socket>>;
         if (tls)
-            std::make_shared<Connection<ssl::stream<tcp::socket>>>(loop, shared, std::move(socket), tls, peer)
-                ->Start();
+            std::make_shared<Secure>(loop, shared, std::move(socket), tls, peer, addressFull)->Start();
         else
-            std::make_shared<Connection<tcp::socket>>(loop, shared, std::move(socket), nullptr, peer)
-                ->Start();
+            std::make_shared<Plain>(loop, shared, std::move(socket), nullptr, peer, addressFull)->Start();
     });
 }
 
