@@ -146,7 +146,7 @@ HttpReply GameService::GetUser(const Form& form) {
     if (!id) return refusal;
     Lookup lookup = store_.Fetch(*id);
     if (!lookup.ok) return StorageFailure(lookup.error);
-    return TextReply(200, lookup.value.value_or(""));
+    return TextReply(200, std::move(lookup.value).value_or(""));
 }
 
 std::optional<StoreWrite> GameService::RegisterEmail(const Form& form, HttpReply* refusal) {

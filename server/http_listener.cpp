@@ -34,6 +34,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/status.hpp>
+#include <charconv>
 #include <ctime>
 #include <future>
 #include <mutex>
@@ -112,18 +113,27 @@ std::string ReplyHead(const HttpReply& reply, std::uint64_t bodySize, Ending end
     std::string head;
     head.reserve(192);
     head += "HTTP/1.1 ";
-    head += std::to_string(reply.status);
+    char status[8];
+    head.append(status, std::to_chars(status, status + sizeof status, reply.status).ptr);
     head += ' ';
     auto reason = boost::beast::http::obsolete_reason(static_cast<boost::beast::http::status>(reply.status));
     head.append(reason.data(), reason.size());
     head += "\r\n";
+    // Appended piece by piece: no temporary strings for each reply.
     if (reply.status != 304) {
-        head += "Content-Type: " + reply.contentType + "\r\nContent-Length: ";
-        head += std::to_string(bodySize);
+        head += "Content-Type: ";
+        head += reply.contentType;
+        head += "\r\nContent-Length: ";
+        char digits[24];
+        head.append(digits, std::to_chars(digits, digits + sizeof digits, bodySize).ptr);
         head += "\r\n";
     }
-    for (const auto& [name, value] : reply.headers)
-        head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : reply.headers) {
+        head += name;
+        head += ": ";
+        head += value;
+        head += "\r\n";
+    }
     head += DateHeader();
     if (ending == Ending::Close) head += "Connection: close\r\n";
     if (ending == Ending::KeepAlive10) head += "Connection: keep-alive\r\n";
