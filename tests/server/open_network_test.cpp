@@ -78,18 +78,24 @@ TEST_F(OpenNetwork, ClientsThatNeverReadAreClosedAndMemoryStaysBounded) {
     const std::string url = server->Urls().front();
     const int port = PortOf(url);
     ASSERT_EQ(Post(url, paths::SetCoin, {{"Id", "player"}, {"SaveFile", SaveRecord(3)}}).status, 200);
+    // A record near the largest allowed, which is answered from memory.
+    const std::string large = SaveRecord(6400);
+    ASSERT_GT(large.size(), 900u * 1024);
+    ASSERT_EQ(Post(url, paths::SetCoin, {{"Id", "large"}, {"SaveFile", large}}).status, 200);
     long before = ResidentBytes(server->Process().Pid());
 
-    // 200 clients on four addresses, each within the per-address cap, none reading a byte.
+    // 200 clients of the file and 40 of the record on five addresses, each within the per-address
+    // cap, none reading a byte.
     std::vector<std::unique_ptr<RawClient>> stalled;
-    for (int i = 0; i < 200; ++i) {
-        stalled.push_back(std::make_unique<RawClient>(port, "127.0.0." + std::to_string(10 + i % 4), 4096));
+    const std::string fetch = PostRequest(paths::GetUser, FormBody({{"Id", "large"}}));
+    for (int i = 0; i < 240; ++i) {
+        stalled.push_back(std::make_unique<RawClient>(port, "127.0.0." + std::to_string(10 + i % 5), 4096));
         ASSERT_TRUE(stalled.back()->Connected()) << i;
-        stalled.back()->Send("GET /knifecase.data HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        stalled.back()->Send(i % 6 == 5 ? fetch : "GET /knifecase.data HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     }
     long peak = 0;
     double timedOut = 0;
-    for (int i = 0; i < 900 && timedOut < 200; ++i) {
+    for (int i = 0; i < 900 && timedOut < 240; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         peak = std::max(peak, ResidentBytes(server->Process().Pid()));
         if (i % 10 == 0) {
@@ -97,14 +103,15 @@ TEST_F(OpenNetwork, ClientsThatNeverReadAreClosedAndMemoryStaysBounded) {
         }
         timedOut = Metric(Get(url, paths::Metrics).body, "knifecase_connections_timed_out_total");
     }
-    EXPECT_GE(timedOut, 200) << "closed by the least rate";
+    EXPECT_GE(timedOut, 240) << "closed by the least rate";
     EXPECT_LT(peak, 100l * 1024 * 1024) << "resident before the clients: " << before;
-    for (auto& client : stalled) {
-        auto replies = client->Read(1, 5);
-        if (!replies.empty()) {
-            EXPECT_LT(replies[0].body.size(), fileBytes);
+    // A record may fit whole in the kernel's buffers, which frees the server of it; a file cannot.
+    for (size_t i = 0; i < stalled.size(); ++i) {
+        auto replies = stalled[i]->Read(1, 5);
+        if (i % 6 != 5) {
+            EXPECT_TRUE(replies.empty()) << i << ": the whole file arrived";
         }
-        EXPECT_TRUE(client->ClosedByServer(5));
+        EXPECT_TRUE(stalled[i]->ClosedByServer(5)) << i;
     }
     std::string metrics = Get(url, paths::Metrics).body;
     EXPECT_LE(Metric(metrics, "knifecase_open_connections"), 2) << metrics;
