@@ -259,20 +259,25 @@ private:
     }
 
     void ReadSome() {
-        if constexpr (tlsStream) {
-            stream_.async_read_some(
-                buffer_.prepare(readChunk),
-                [self = this->shared_from_this()](ErrorCode ec, size_t bytes) { self->Received(ec, bytes); });
-        } else {
-            // Waiting without a buffer keeps a silent connection to a few hundred bytes.
-            stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
-                if (self->closed_) return;
-                if (ec) return self->Close();
-                size_t bytes = self->stream_.read_some(self->buffer_.prepare(readChunk), ec);
-                if (ec == asio::error::would_block) return self->ReadSome();
-                self->Received(ec, bytes);
-            });
+        // A buffer already held costs nothing to read into, and a read leaves alone what the loop's
+        // epoll set waits for, which a wait changes each time (a system call per request).
+        if constexpr (!tlsStream) {
+            if (buffer_.capacity() - buffer_.size() < readChunk) return WaitReadable();
         }
+        stream_.async_read_some(
+            buffer_.prepare(readChunk),
+            [self = this->shared_from_this()](ErrorCode ec, size_t bytes) { self->Received(ec, bytes); });
+    }
+
+    // Waiting without a buffer keeps a silent connection to a few hundred bytes.
+    void WaitReadable() {
+        stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
+            if (self->closed_) return;
+            if (ec) return self->Close();
+            size_t bytes = self->stream_.read_some(self->buffer_.prepare(readChunk), ec);
+            if (ec == asio::error::would_block) return self->ReadSome();
+            self->Received(ec, bytes);
+        });
     }
 
     void Received(ErrorCode ec, size_t bytes) {
