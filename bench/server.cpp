@@ -125,10 +125,10 @@ struct RunningServer {
 std::optional<RunningServer> StartServer(const std::string& database, const fs::path& dir,
                                          const std::string& name) {
     std::string error;
-    auto process = ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", database, "--db-connections",
-                                         "64", "--max-connections", "19000", "--no-client-limits",
-                                         "--metrics-on-game-port", "--web", (dir / "web").string()},
-                                        (dir / (name + ".log")).string(), &error);
+    auto process = ServerProcess::Start(
+        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000",
+         "--allow-unproved", "--no-client-limits", "--metrics-on-game-port", "--web", (dir / "web").string()},
+        (dir / (name + ".log")).string(), &error);
     if (!process) {
         std::printf("%s: %s\n", name.c_str(), error.c_str());
         return std::nullopt;

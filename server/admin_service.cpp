@@ -16,7 +16,8 @@ struct Route {
     const char* method;
 };
 
-const std::vector<Route> routes = {{ValuesPath, "GET"}, {SetPath, "POST"}, {UnsetPath, "POST"}};
+const std::vector<Route> routes = {
+    {ValuesPath, "GET"}, {SetPath, "POST"}, {UnsetPath, "POST"}, {UndoPath, "POST"}};
 
 // Ten wrong tokens at once, then one a minute: guessing a 16-character token takes longer than the
 // universe has, and the operator who mistyped waits a minute.
@@ -37,9 +38,10 @@ std::string Shown(const std::string& name, const std::optional<std::string>& val
 
 } // namespace
 
-AdminService::AdminService(OperatorValues& values, const std::string& token, Log& log, ServerMetrics& metrics)
-    : values_(values), hasToken_(!token.empty()), tokenDigest_(Digest(token)), log_(log), metrics_(metrics),
-      failures_({wrongTokens}) {}
+AdminService::AdminService(OperatorValues& values, Store& store, const std::string& token, Log& log,
+                           ServerMetrics& metrics)
+    : values_(values), store_(store), hasToken_(!token.empty()), tokenDigest_(Digest(token)), log_(log),
+      metrics_(metrics), failures_({wrongTokens}) {}
 
 HttpReply AdminService::Handle(const HttpRequest& request) {
     if (auto wait = failures_.Empty(0, request.client)) {
@@ -53,6 +55,7 @@ HttpReply AdminService::Handle(const HttpRequest& request) {
     const Route* route = FindRoute(routes, request, &refusal);
     if (!route) return refusal;
     if (route->path == std::string(ValuesPath)) return List();
+    if (route->path == std::string(UndoPath)) return Undo(request);
     return route->path == std::string(SetPath) ? Set(request) : Unset(request);
 }
 
@@ -112,6 +115,24 @@ HttpReply AdminService::Unset(const HttpRequest& request) {
         return unknown ? TextReply(400, error) : TextReply(503, "Storage failure");
     }
     log_.Info("admin: unset " + ForLog(*name));
+    return TextReply(200, "ok");
+}
+
+// Swaps the account's record with the one it replaced, so that a second undo brings it back.
+HttpReply AdminService::Undo(const HttpRequest& request) {
+    HttpReply refusal;
+    auto form = ReadForm(request, &refusal);
+    if (!form) return refusal;
+    const std::string* id = FindField(*form, "id");
+    if (!id || id->empty()) return TextReply(400, "Give id");
+    std::string error;
+    WriteResult result = store_.WriteAndWait({StoreWrite::Kind::Undo, *id, "", std::nullopt}, &error);
+    if (result == WriteResult::Failed) {
+        log_.Error("admin: storage failure: " + error);
+        return TextReply(503, "Storage failure");
+    }
+    if (result == WriteResult::Refused) return TextReply(404, "No previous record is kept for " + *id);
+    log_.Info("admin: restored the previous record of " + ForLog(*id));
     return TextReply(200, "ok");
 }
 

@@ -1,4 +1,5 @@
-// The operators' admin endpoints: list, set and unset values, with a bearer token.
+// The operators' admin endpoints: list, set and unset values, restore an account's previous record,
+// with a bearer token.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include "server/http_types.h"
 #include "server/log.h"
 #include "server/metrics.h"
+#include "server/store.h"
 #include "server/values.h"
 
 namespace knifecase::server::admin {
@@ -15,12 +17,14 @@ namespace knifecase::server::admin {
 inline constexpr const char* ValuesPath = "/admin/values";
 inline constexpr const char* SetPath = "/admin/set";
 inline constexpr const char* UnsetPath = "/admin/unset";
+inline constexpr const char* UndoPath = "/admin/undo";
 // Room for the banner picture, percent-encoded.
 inline constexpr size_t maxBody = 32 * 1024 * 1024;
 
 class AdminService {
 public:
-    AdminService(OperatorValues& values, const std::string& token, Log& log, ServerMetrics& metrics);
+    AdminService(OperatorValues& values, Store& store, const std::string& token, Log& log,
+                 ServerMetrics& metrics);
 
     HttpReply Handle(const HttpRequest& request);
 
@@ -30,8 +34,10 @@ private:
     HttpReply List();
     HttpReply Set(const HttpRequest& request);
     HttpReply Unset(const HttpRequest& request);
+    HttpReply Undo(const HttpRequest& request);
 
     OperatorValues& values_;
+    Store& store_;
     bool hasToken_;
     std::array<unsigned char, 32> tokenDigest_{};
     Log& log_;

@@ -125,15 +125,6 @@ bool SetRate(Rate& target, const std::string& key, const std::string& value, std
     return true;
 }
 
-bool SetSwitch(bool& target, const std::string& key, const std::string& value, std::string* error) {
-    if (value != "true" && value != "false") {
-        *error = key + " must be true or false";
-        return false;
-    }
-    target = value == "true";
-    return true;
-}
-
 std::vector<std::string> SplitList(const std::string& value) {
     std::vector<std::string> items;
     std::stringstream list(value);
@@ -153,6 +144,37 @@ bool SetProxies(ClientLimitSettings& limits, const std::string& value, std::stri
         }
         limits.trustedProxies.push_back(*address);
     }
+    return true;
+}
+
+bool SetSwitch(bool& target, const std::string& key, const std::string& value, std::string* error) {
+    bool on = value == "true" || value == "yes" || value == "on";
+    if (!on && value != "false" && value != "no" && value != "off") {
+        *error = key + " must be true or false";
+        return false;
+    }
+    target = on;
+    return true;
+}
+
+// "ISSUER,AUDIENCE,KEYFILE": the key file is read now, so that a bad one stops the start.
+bool AddTokenIssuer(ServerConfig& config, const std::string& setting, std::string* error) {
+    size_t first = setting.find(',');
+    size_t second = first == std::string::npos ? first : setting.find(',', first + 1);
+    if (second == std::string::npos || first == 0 || second == first + 1 || second + 1 == setting.size()) {
+        *error = "token-issuer must be ISSUER,AUDIENCE,KEYFILE, not " + setting;
+        return false;
+    }
+    TokenIssuer issuer{setting.substr(0, first), setting.substr(first + 1, second - first - 1), nullptr};
+    std::string path = setting.substr(second + 1);
+    auto pem = ReadFile(path, error);
+    if (!pem) return false;
+    issuer.keys = ReadPublicKeys(*pem, error);
+    if (!issuer.keys) {
+        *error = "token-issuer " + issuer.issuer + ": " + path + " " + *error;
+        return false;
+    }
+    config.proofs.issuers.push_back(std::move(issuer));
     return true;
 }
 
@@ -225,6 +247,13 @@ std::map<std::string, Setter> MakeSetters() {
          [](auto& c, auto& v, auto* e) {
              return SetCount(c.accessLogRate, "access-log-rate", v, 0, 1 << 30, e);
          }},
+        {"allow-unproved",
+         [](auto& c, auto& v, auto* e) { return SetSwitch(c.proofs.allowUnproved, "allow-unproved", v, e); }},
+        {"trust-simulated-sign-in",
+         [](auto& c, auto& v, auto* e) {
+             return SetSwitch(c.proofs.trustSimulatedSignIn, "trust-simulated-sign-in", v, e);
+         }},
+        {"token-issuer", [](auto& c, auto& v, auto* e) { return AddTokenIssuer(c, v, e); }},
         {"log-level",
          [](auto& c, auto& v, auto* e) {
              auto level = ParseLogLevel(v);
@@ -282,6 +311,10 @@ std::optional<std::vector<Setting>> ReadConfigFile(const std::string& path, std:
         settings.emplace_back(std::string(Trim(text.substr(0, equals))), std::string(value));
     }
     return settings;
+}
+
+bool IsRepeatable(const std::string& key) {
+    return key == "token-issuer";
 }
 
 bool ApplySetting(ServerConfig& config, const std::string& key, const std::string& value,

@@ -10,6 +10,7 @@
 #include "server/clock.h"
 #include "server/http_types.h"
 #include "server/log.h"
+#include "server/proof.h"
 #include "server/store.h"
 #include "server/values.h"
 
@@ -67,6 +68,7 @@ struct ServerConfig {
     std::vector<std::string> serverNames; // host names served besides IP literals and localhost
     bool metricsOnGamePort = false;
     int accessLogRate = 1000; // access lines a second at most; beyond, they are counted, not written
+    ProofOptions proofs;
 };
 
 using Setting = std::pair<std::string, std::string>;
@@ -75,7 +77,9 @@ using Setting = std::pair<std::string, std::string>;
 // quotes keeps its surrounding spaces. Keys are the long flag names and the operators' value names.
 std::optional<std::vector<Setting>> ReadConfigFile(const std::string& path, std::string* error);
 
-// Applies one setting; a later setting of the same key replaces an earlier one.
+// Applies one setting; a later setting of the same key replaces an earlier one, except for the
+// repeatable keys, whose settings all count.
+bool IsRepeatable(const std::string& key);
 bool ApplySetting(ServerConfig& config, const std::string& key, const std::string& value, std::string* error);
 
 // Reads a whole file; nullopt with the reason when it cannot be read.

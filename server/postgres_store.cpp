@@ -1,9 +1,10 @@
 // PostgreSQL storage: libpq, statements prepared on every connection, a bounded connection pool.
 //
-// Every statement is a single auto-committed upsert or select, so several server processes on the
-// same database need no coordination beyond PostgreSQL's own row locking.
+// Every statement is a single auto-committed upsert, update or select, so several server processes on
+// the same database need no coordination beyond PostgreSQL's own row locking.
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <mutex>
 #include <vector>
@@ -13,15 +14,21 @@
 namespace knifecase::server {
 namespace {
 
-// Taken while creating the tables, so that processes starting together do not race on them. A
-// transaction's lock, since it must last until the new tables are committed.
-constexpr const char* schemaSql = "BEGIN;"
-                                  "SELECT pg_advisory_xact_lock(7238401);"
-                                  "CREATE TABLE IF NOT EXISTS accounts ("
-                                  " id TEXT PRIMARY KEY, record TEXT, email TEXT);"
-                                  "CREATE TABLE IF NOT EXISTS server_values ("
-                                  " name TEXT PRIMARY KEY, value BYTEA NOT NULL);"
-                                  "COMMIT;";
+// Taken while creating the tables or adding the columns an older version lacks, so that processes
+// starting together do not race on them. A transaction's lock, since it must last until the change
+// is committed.
+std::string SchemaSql() {
+    std::string sql = "BEGIN;"
+                      "SELECT pg_advisory_xact_lock(7238401);"
+                      "CREATE TABLE IF NOT EXISTS accounts ("
+                      " id TEXT PRIMARY KEY, record TEXT, email TEXT);"
+                      "CREATE TABLE IF NOT EXISTS server_values ("
+                      " name TEXT PRIMARY KEY, value BYTEA NOT NULL);";
+    for (const AddedColumn& added : addedAccountColumns)
+        sql += std::string("ALTER TABLE accounts ADD COLUMN IF NOT EXISTS ") + added.name + " " + added.type +
+               ";";
+    return sql + "COMMIT;";
+}
 
 constexpr auto poolWait = std::chrono::seconds(10);
 
@@ -64,19 +71,30 @@ public:
         return true;
     }
 
-    bool Run(Statement statement, const std::string& key, const std::optional<std::string>& value,
-             std::optional<std::string>* row, std::string* error) {
-        const char* values[2] = {key.c_str(), value ? value->c_str() : nullptr};
-        int lengths[2] = {static_cast<int>(key.size()), value ? static_cast<int>(value->size()) : 0};
-        int binary = IsBinary(statement) ? 1 : 0;
-        int formats[2] = {0, binary};
-        int count = TakesValue(statement) ? 2 : 1;
-        PGresult* result =
-            PQexecPrepared(conn_, Name(statement).c_str(), count, values, lengths, formats, binary);
-        bool ok = Succeeded(result, error);
-        if (ok && row && PQntuples(result) > 0 && !PQgetisnull(result, 0, 0)) {
-            *row = std::string(PQgetvalue(result, 0, 0), static_cast<size_t>(PQgetlength(result, 0, 0)));
+    bool Run(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+             std::string* error) {
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const auto& value = parameters[i];
+            values.push_back(value ? value->c_str() : nullptr);
+            lengths.push_back(value ? static_cast<int>(value->size()) : 0);
+            formats.push_back(IsBinary(statement) && i == 1 ? 1 : 0);
         }
+        int binary = IsBinary(statement) ? 1 : 0;
+        PGresult* result = PQexecPrepared(conn_, Name(statement).c_str(), static_cast<int>(values.size()),
+                                          values.data(), lengths.data(), formats.data(), binary);
+        bool ok = Succeeded(result, error);
+        if (ok && row && PQntuples(result) > 0) {
+            for (int column = 0; column < PQnfields(result); ++column) {
+                if (PQgetisnull(result, 0, column))
+                    row->emplace_back(std::nullopt);
+                else
+                    row->emplace_back(
+                        std::string(PQgetvalue(result, 0, column), size_t(PQgetlength(result, 0, column))));
+            }
+        }
+        if (ok && changes) *changes = std::atoll(PQcmdTuples(result));
         PQclear(result);
         return ok;
     }
@@ -120,14 +138,16 @@ public:
     }
 
 protected:
-    // Every statement is idempotent, so one that failed on a connection the server had dropped
-    // (a database restart) is tried once more on a fresh connection.
-    bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
-                 std::optional<std::string>* row, std::string* error) override {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+    // A statement that failed on a connection the server had dropped (a database restart) is tried
+    // once more on a fresh connection, unless running it twice could differ from running it once:
+    // restoring the previous record swaps it back.
+    bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+                 std::string* error) override {
+        int attempts = statement == Statement::UndoRecord ? 1 : 2;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
             auto connection = Take(error);
             if (!connection) return false;
-            bool ok = connection->Run(statement, key, value, row, error);
+            bool ok = connection->Run(statement, parameters, row, changes, error);
             bool broken = connection->Broken();
             Give(std::move(connection));
             if (ok || !broken) return ok;
@@ -185,7 +205,7 @@ private:
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error) {
     auto first = Connection::Open(url, error);
     if (!first) return nullptr;
-    if (!first->Exec(schemaSql, error) || !first->Prepare(error)) {
+    if (!first->Exec(SchemaSql().c_str(), error) || !first->Prepare(error)) {
         *error = "cannot prepare PostgreSQL database: " + *error;
         return nullptr;
     }

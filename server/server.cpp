@@ -41,8 +41,8 @@ void FitConnectionLimit(Limits& limits, Log& log) {
 
 std::vector<std::string> MetricPaths() {
     auto paths = GameService::Paths();
-    paths.insert(paths.end(),
-                 {knifecase::paths::Metrics, admin::ValuesPath, admin::SetPath, admin::UnsetPath});
+    paths.insert(paths.end(), {knifecase::paths::Metrics, admin::ValuesPath, admin::SetPath, admin::UnsetPath,
+                               admin::UndoPath});
     return paths;
 }
 
@@ -176,9 +176,14 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
                                                     : "storage: PostgreSQL");
     parts->values = std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
-                                                parts->metrics);
-    parts->admin =
-        std::make_unique<admin::AdminService>(*parts->values, config.adminToken, parts->log, parts->metrics);
+                                                parts->metrics, config.proofs);
+    parts->admin = std::make_unique<admin::AdminService>(*parts->values, *parts->store, config.adminToken,
+                                                         parts->log, parts->metrics);
+    // Said at start-up, so that a test setting left in a production config shows in its log.
+    if (config.proofs.allowUnproved)
+        parts->log.Info("unbound accounts are served without a proof (allow-unproved)");
+    if (config.proofs.trustSimulatedSignIn)
+        parts->log.Info("the sign-in simulators' test key is trusted (trust-simulated-sign-in)");
     if (!config.webDir.empty()) {
         parts->web = std::make_unique<WebFiles>(config.webDir);
         parts->log.Info("web files from " + config.webDir);

@@ -78,6 +78,8 @@ TEST(ConfigFile, SettingsApplyInOrder) {
 TEST(ConfigFile, BadSettingsAreNamed) {
     support::TempDir dir("knifecase-config");
     support::WriteFile(dir.File("short"), "short\n");
+    support::WriteFile(dir.File("private.pem"),
+                       "-----BEGIN PRIVATE KEY-----\nMIIB\n-----END PRIVATE KEY-----\n");
     support::WriteFile(dir.File("broken.conf"), "listen 8080\n");
     struct Case {
         const char* key;
@@ -99,9 +101,14 @@ TEST(ConfigFile, BadSettingsAreNamed) {
         {"account-limit", "0/60", "AMOUNT/SECONDS"},
         {"proof-failure-limit", "10/0", "AMOUNT/SECONDS"},
         {"trusted-proxy", "proxy.internal", "IP addresses"},
-        {"no-client-limits", "yes", "true or false"},
+        {"no-client-limits", "maybe", "true or false"},
         {"max-connections-per-address", "0", "max-connections-per-address"},
         {"promotion.image", dir.File("short"), "PNG"},
+        {"allow-unproved", "sometimes", "allow-unproved must be true or false"},
+        {"token-issuer", "https://id.example.com", "ISSUER,AUDIENCE,KEYFILE"},
+        {"token-issuer", ",knifecase," + dir.File("short"), "ISSUER,AUDIENCE,KEYFILE"},
+        {"token-issuer", "https://id.example.com,knifecase," + dir.File("missing"), "cannot read"},
+        {"token-issuer", "https://id.example.com,knifecase," + dir.File("private.pem"), "no PEM public key"},
     };
     for (const auto& c : cases) {
         ServerConfig config;

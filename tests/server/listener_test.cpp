@@ -37,6 +37,7 @@ protected:
         // The listener's own rules, without those per client address.
         config.clientLimits.enabled = false;
         config.metricsOnGamePort = true;
+        config.proofs.allowUnproved = true;
         std::string error;
         server_ = Server::Start(std::move(config), &error);
         ASSERT_TRUE(server_) << error;

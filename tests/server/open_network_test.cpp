@@ -51,6 +51,8 @@ protected:
         config.store.database = "sqlite:" + dir_.File("knifecase.db");
         config.logLevel = LogLevel::Warn;
         config.metricsOnGamePort = true;
+        // The budgets' own tests: the records they send carry no proof.
+        config.proofs.allowUnproved = true;
         std::string error;
         auto server = Server::Start(std::move(config), &error);
         EXPECT_TRUE(server) << error;
@@ -72,7 +74,7 @@ TEST_F(OpenNetwork, ClientsThatNeverReadAreClosedAndMemoryStaysBounded) {
     std::string error;
     auto server =
         ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir_.File("knifecase.db"),
-                              "--web", dir_.File("web"), "--metrics-on-game-port"},
+                              "--web", dir_.File("web"), "--metrics-on-game-port", "--allow-unproved"},
                              dir_.File("server.log"), &error);
     ASSERT_TRUE(server) << error;
     const std::string url = server->Urls().front();
@@ -370,10 +372,10 @@ TEST_F(OpenNetwork, OperatorsEndpointsAreOnTheAdminSideAndGuessingIsSlowed) {
 
 TEST_F(OpenNetwork, AccessLinesComeInOrderAndAFloodIsCounted) {
     std::string error;
-    auto server =
-        ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir_.File("knifecase.db"),
-                              "--metrics-on-game-port", "--access-log-rate", "400", "--no-client-limits"},
-                             dir_.File("server.log"), &error);
+    auto server = ServerProcess::Start({"--listen", "127.0.0.1:0", "--db",
+                                        "sqlite:" + dir_.File("knifecase.db"), "--metrics-on-game-port",
+                                        "--access-log-rate", "400", "--no-client-limits", "--allow-unproved"},
+                                       dir_.File("server.log"), &error);
     ASSERT_TRUE(server) << error;
     const std::string url = server->Urls().front();
     std::vector<std::thread> clients;
