@@ -118,6 +118,7 @@ void GameService::Serve(const HttpRequest& request, Respond respond) {
     if (route->handler) return respond((this->*route->handler)(form));
     auto write = (this->*route->write)(form, &refusal);
     if (!write) return respond(std::move(refusal));
+    write->received = request.received;
     auto proof = guard_.Read(form, write->id, clock_.Now(), &refusal);
     if (!proof) return respond(std::move(refusal));
     WriteWithProof(std::move(*write), std::move(*proof), std::move(respond), false);

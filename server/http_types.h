@@ -38,8 +38,9 @@ struct HttpRequest {
     std::string acceptEncoding;
     std::string forwardedFor; // every X-Forwarded-For value, joined by commas
     std::string body;
-    ClientAddress peer;   // the connection's other end
-    ClientAddress client; // who asked: the peer, or behind a trusted proxy the forwarded address
+    ClientAddress peer;        // the connection's other end
+    ClientAddress client;      // who asked: the peer, or behind a trusted proxy the forwarded address
+    std::int64_t received = 0; // the order in which the server received it (ReceivedOrder); 0: none given
 };
 
 // A file sent as a reply's body, read from the disk while the client takes it; closed when the last

@@ -30,7 +30,7 @@ namespace {
 constexpr const char* schemaSql =
     "CREATE TABLE IF NOT EXISTS accounts ("
     " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT, previous_record TEXT,"
-    " proof_kind TEXT, proof_key TEXT, proof_value TEXT);"
+    " proof_kind TEXT, proof_key TEXT, proof_value TEXT, received INTEGER);"
     "CREATE TABLE IF NOT EXISTS server_values ("
     " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
 

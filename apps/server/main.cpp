@@ -27,6 +27,8 @@ constexpr Flag settingFlags[] = {
     {"tls-key", "TLS private key (PEM)"},
     {"db", "Database: sqlite:PATH or postgresql://USER@HOST/DB (sqlite:knifecase.db)"},
     {"db-connections", "Most PostgreSQL connections (16)"},
+    {"db-connect-timeout", "Seconds PostgreSQL may take to accept a new connection (3)"},
+    {"db-timeout", "Seconds a PostgreSQL statement may take, 1 to 20 (5)"},
     {"record-cache", "MiB of fetched save records SQLite keeps in memory, 0 for none (64)"},
     {"web", "Serve the browser build's files from DIR at / beside /db/*"},
     {"threads", "Event-loop threads (one per processor)"},

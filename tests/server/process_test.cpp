@@ -359,6 +359,10 @@ TEST_P(SharedDatabase, TwoProcessesServeTheSamePlayers) {
                          log),
               0)
         << ReadWholeFile(log);
+    // The other process reads the values again every second.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Get(urlB, paths::DailyMoney).body != "777" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Get(urlB, paths::DailyMoney).body, "777") << "a value set through one process holds for all";
 }
 
