@@ -111,6 +111,8 @@ function(knifecase_web_page)
         "SHELL:--preload-file ${fonts_dir}@/fonts"
         "SHELL:--exclude-file *.stamp")
     add_custom_command(TARGET knifecase POST_BUILD
+        # The notices of the libraries and fonts the page carries, beside it.
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-pack.sh ${CMAKE_BINARY_DIR}/linked
-            ${CMAKE_SOURCE_DIR}/platform/web ${host_build}/assets/Icons ${KNIFECASE_WEB_DIR})
+            ${CMAKE_SOURCE_DIR}/platform/web ${host_build}/assets/Icons ${KNIFECASE_WEB_DIR}
+            ${CMAKE_SOURCE_DIR}/dist/debian/copyright=licenses.txt)
 endfunction()

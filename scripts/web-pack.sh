@@ -2,9 +2,10 @@
 # Makes the page's folder from the linked game: every file but index.html, sw.js and the manifest under
 # a name with its content's hash (NAME.<16 hex>.EXT, kept a year by browsers), index.html, the manifest
 # and the service worker filled in, and FILE.br and FILE.gz beside every file for the server to choose.
-# Usage: web-pack.sh LINKED_DIR PAGE_SOURCES ICONS OUT_DIR
+# Usage: web-pack.sh LINKED_DIR PAGE_SOURCES ICONS OUT_DIR [FILE=NAME...]  (FILE beside the page as NAME)
 set -euo pipefail
 linked="$1" sources="$2" icons="$3" out="$4"
+shift 4
 
 rm -rf "$out.new"
 mkdir -p "$out.new"
@@ -40,6 +41,10 @@ precached=(./ manifest.webmanifest "$js" "$wasm" "$data" "$page" "$icon32" "$ico
 version="$(cat index.html manifest.webmanifest | sha256sum | cut -c1-16)"
 list="$(printf '"%s",' "${precached[@]}")"
 sed -e "s|@VERSION@|$version|" -e "s|@FILES@|[${list%,}]|" "$sources/sw.js" >sw.js
+
+for extra in "$@"; do
+    cp "${extra%%=*}" "${extra#*=}"
+done
 
 for file in *; do
     brotli -q 11 -k -f "$file"

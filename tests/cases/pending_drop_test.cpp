@@ -34,8 +34,7 @@ private:
     fs::path path_;
 };
 
-// One run of the console on the folder's embedded backend, which takes the console's account without a
-// proof; the replies, each checked to be ok.
+// One run of the console on the folder's embedded backend; the replies, each checked to be ok.
 std::vector<Json> RunGame(const fs::path& folder, const std::vector<std::string>& script) {
     std::ofstream(folder / "script") << [&] {
         std::string text;
@@ -43,10 +42,10 @@ std::vector<Json> RunGame(const fs::path& folder, const std::vector<std::string>
             text += line + "\n";
         return text;
     }();
-    const std::string command =
-        std::string(KNIFECASE_BINARY_DIR) + "/knifecase --automate --data-dir " + (folder / "data").string() +
-        " --device-id pending-drop --backend-allow-unproved < " + (folder / "script").string() + " > " +
-        (folder / "out").string() + " 2> " + (folder / "err").string();
+    const std::string command = std::string(KNIFECASE_BINARY_DIR) + "/knifecase --automate --data-dir " +
+                                (folder / "data").string() + " --device-id pending-drop < " +
+                                (folder / "script").string() + " > " + (folder / "out").string() + " 2> " +
+                                (folder / "err").string();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     std::vector<Json> replies;

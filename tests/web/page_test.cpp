@@ -331,16 +331,15 @@ TEST_F(PageTest, AKnifeWonBeforeAReloadIsOfferedAgainWithKeepAndSell) {
 }
 
 // The hashed files come compressed and kept for a year, the page itself compressed and asked again each
-// time. Needs the server's serving of the .br and .gz files the build writes beside each file.
-TEST_F(PageTest, DISABLED_TheFilesComeCompressedAndTheHashedOnesAreKept) {
+// time: the server sends the .br or .gz file the build wrote beside each.
+TEST_F(PageTest, TheFilesComeCompressedAndTheHashedOnesAreKept) {
     ASSERT_EQ(browser_->Open(url_ + "/?automate=1"), "");
     const Json seen = browser_->Script(R"(
         const files = JSON.parse(document.querySelector('meta[name="knifecase-files"]').content);
-        const look = url => fetch(url, {cache: "no-store"}).then(reply => reply.arrayBuffer().then(() => {
-            const timing = performance.getEntriesByName(new URL(url, location.href).href).pop();
-            return {encoding: reply.headers.get("Content-Encoding"), caching: reply.headers.get("Cache-Control"),
-                    vary: reply.headers.get("Vary"), encoded: timing.encodedBodySize, decoded: timing.decodedBodySize};
-        }));
+        const look = url => fetch(url, {cache: "no-store"}).then(reply => reply.arrayBuffer().then(body => ({
+            encoding: reply.headers.get("Content-Encoding"), caching: reply.headers.get("Cache-Control"),
+            vary: reply.headers.get("Vary"), encoded: Number(reply.headers.get("Content-Length")),
+            decoded: body.byteLength})));
         Promise.all([look(files.wasm), look(files.data), look(files.js), look("./")]).then(done);)");
     ASSERT_TRUE(seen.is_array() && seen.size() == 4) << seen.dump();
     for (const Json& file : seen) {
