@@ -1,6 +1,8 @@
 // The game's verbs, each forwarded to the instance slot of the controller that does it.
 #include "game/services.h"
 
+#include <utility>
+
 #include "cases/CaseScript.h"
 #include "cases/casechoose.h"
 #include "games/ContractManager.h"
@@ -404,8 +406,12 @@ void ShowContractResult(platform::Sprite* picture) {
 void ShowContractSmokes(platform::Sprite* down, platform::Sprite* up) {
     ContractManager* contract = ContractManager::contractManager.get();
     if (!contract) return;
-    if (contract->downsmoke) contract->downsmoke->sprite = down;
-    if (contract->upsmoke) contract->upsmoke->sprite = up;
+    for (auto [smoke, picture] :
+         {std::pair{contract->downsmoke.get(), down}, std::pair{contract->upsmoke.get(), up}}) {
+        if (!smoke) continue;
+        smoke->sprite = picture;
+        smoke->gameObject().SetActive(picture != nullptr);
+    }
 }
 
 } // namespace game
