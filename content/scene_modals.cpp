@@ -143,15 +143,18 @@ void BuildConnectionPanels(MenuScene& s, GameObject& root) {
     w.connecttxt.emplace_back(&s.Label("connecttxt", progress, Place::Anchored({0.5f, 0}, {0, 0}, {400, 40}),
                                        "", 24, TextAnchor::MiddleCenter));
 
-    GameObject& error = s.Panel("errorpan", root, Place::At({0, 0}, {800, 400}), look::panel);
+    // Without a connection nothing else may be played: the panel's shade covers the whole window and
+    // takes every click that misses the panel.
+    GameObject& error = s.Panel("errorpan", root, Place::Fill(), look::shade);
     error.SetActive(false);
-    w.errorinfo = &s.Label("errorinfo", error, Place::Anchored({0.5f, 1}, {0, -40}, {720, 160}), "", 22,
-                           TextAnchor::UpperCenter);
-    s.Button("errorbut", error, Place::Anchored({0.5f, 0}, {0, 40}, {320, 70}), {{&s.audio, "Sound"}},
-             &caption, look::accent);
+    s.Panel("errorbox", error, Place::At({0, 0}, {800, 400}), look::panel);
+    w.errorinfo =
+        &s.Label("errorinfo", error, Place::At({0, 80}, {720, 160}), "", 22, TextAnchor::UpperCenter);
+    s.Button("errorbut", error, Place::At({0, -125}, {320, 70}), {{&s.audio, "Sound"}}, &caption,
+             look::accent);
     w.errorbut = caption;
-    w.connecttxt.emplace_back(&s.Label("connecttxt", error, Place::Anchored({0.5f, 0}, {0, 120}, {400, 40}),
-                                       "", 22, TextAnchor::MiddleCenter, look::dim));
+    w.connecttxt.emplace_back(&s.Label("connecttxt", error, Place::At({0, -60}, {400, 40}), "", 22,
+                                       TextAnchor::MiddleCenter, look::dim));
 }
 
 // The notices stand over the top bar's middle, between the player's name and the coins, and let every
@@ -176,6 +179,11 @@ void BuildNotices(MenuScene& s, GameObject& root) {
 }
 
 } // namespace
+
+void RaiseConnectionPanel(Builder& b) {
+    GameObject& panel = Made(b, "MainMenu/errorpan");
+    panel.SetSiblingIndex(panel.parent()->childCount() - 1);
+}
 
 void BuildModalPanels(MenuScene& s, GameObject& root) {
     BuildDaily(s, root);
