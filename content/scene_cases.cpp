@@ -130,6 +130,10 @@ void BuildCaseView(CaseParts& p, GameObject& area, int k) {
     s.b.Wire(ButtonOf(open).onClick, p.chooser, "podtv", {k});
     s.words.caseopen.emplace_back(caption);
     p.chooser.opencasesbut.emplace_back(&open);
+    platform::Text& reason = s.Label("nomoney", info, Place::Anchored({0.5f, 0}, {0, 4}, {230, 56}), "", 18,
+                                     TextAnchor::MiddleCenter, look::accent);
+    reason.gameObject().SetActive(false);
+    p.chooser.nomoney.emplace_back(&reason);
 
     GameObject& contents = s.b.Object("contents", &view, Inset(0, 250, 0, 0));
     GameObject& grid = s.b.Object("grid", &contents, Place::Fill());

@@ -127,6 +127,14 @@ TEST_F(CaseChooseTest, CancelRestoresTheOpenButtonsAndTheLackOfCoinsDoesNot) {
     engine.prefs.SetInt("Coins", 10);
     Value("call casechoose.podtv 3");
     EXPECT_FALSE(OpenButtonsShown());
+    // In the hidden button's place the case says why, until it is shown again.
+    EXPECT_EQ(Value("get casechoose.nomoney[3].@visible"), true);
+    EXPECT_EQ(Value("get casechoose.nomoney[3].@text"), "You have not enough coins!");
+    Value("call casechoose.CloseDrop");
+    Value("call casechoose.opencase 3");
+    EXPECT_TRUE(OpenButtonsShown());
+    EXPECT_EQ(Value("get casechoose.nomoney[3].@visible"), false);
+    Value("call casechoose.podtv 3");
     Value("pref set Language text Russian");
     Value("call casechoose.NoMoney");
     EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "У вас нехватает монет!");
