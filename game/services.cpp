@@ -302,8 +302,15 @@ void OpenFreeCase(std::int32_t caseIndex) {
     if (CaseScript::cs) CaseScript::cs->caseBttnRew(caseIndex);
 }
 
+// The case screen's sub-tabs come back with it; closed from another screen they stay as they were.
 void CloseCaseOpening() {
-    if (CaseScript::cs) CaseScript::cs->CLoseAll();
+    CaseScript* roulette = CaseScript::cs.get();
+    if (!roulette) return;
+    const MainMenu* menu = MainMenu::mainMenu.get();
+    const bool casesShown = menu && menu->casepan && menu->casepan->activeInHierarchy();
+    const bool tabsShown = roulette->upmenu && roulette->upmenu->activeSelf();
+    roulette->CLoseAll();
+    if (!casesShown) Show(roulette->upmenu, tabsShown);
 }
 
 void RestartRewardCountdown() {
