@@ -38,11 +38,4 @@ Language PlayerLanguage(const platform::Prefs& prefs, const platform::Device& de
     return Language::English;
 }
 
-Language RussianOrEnglish(const platform::Prefs& prefs, const platform::Device& device) {
-    const std::string stored = prefs.GetString(state::keys::Language);
-    if (stored == "Russian") return Language::Russian;
-    if (stored == "English") return Language::English;
-    return device.systemLanguage == "Russian" ? Language::Russian : Language::English;
-}
-
 } // namespace localisation

@@ -193,9 +193,12 @@ TEST_F(LanguageTest, TheLackOfCoinsMessageFollowsTheLanguageRule) {
     }
 }
 
-TEST_F(LanguageTest, MessagesFallBackToEnglishAndShortMessagesToTheDevice) {
+// Every message follows the player's language; a language a message has no text for shows English.
+TEST_F(LanguageTest, MessagesFollowThePlayersLanguageAndFallBackToEnglish) {
     using localisation::messages::noConnection;
     using localisation::messages::waitForVideo;
+    static constexpr localisation::Message russianOnly{localisation::Rule::Player,
+                                                       {"Only English", "Только русский"}};
     struct Case {
         const char* stored;
         const char* device;
@@ -203,12 +206,14 @@ TEST_F(LanguageTest, MessagesFallBackToEnglishAndShortMessagesToTheDevice) {
         const char* text;
     };
     const Case cases[] = {
-        {"Korean", "English", &waitForVideo, "Wait for the video to load"},
-        {"Korean", "Russian", &waitForVideo, "Подождите пока видео загрузится"},
+        {"Korean", "English", &waitForVideo, "동영상이 로드될 때까지 기다려 주세요"},
+        {"German", "Russian", &waitForVideo, "Warte, bis das Video geladen ist"},
         {"English", "Russian", &waitForVideo, "Wait for the video to load"},
-        {"Korean", "Russian", &noConnection, "No connection to Internet"},
-        {"Portuguese", "Russian", &noConnection, "No connection to Internet"},
+        {"Portuguese", "Russian", &noConnection, "Sem conexão com a Internet"},
         {"Klingon", "Russian", &noConnection, "Отсутствует подключение к Интернету"},
+        {"Klingon", "Klingon", &noConnection, "No connection to Internet"},
+        {"Japanese", "Russian", &russianOnly, "Only English"},
+        {"Klingon", "Russian", &russianOnly, "Только русский"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + "/" + c.device);
