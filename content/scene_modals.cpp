@@ -70,7 +70,7 @@ void BuildMedals(MenuScene& s, GameObject& root) {
     }
     GameObject& id = s.b.Object("PlayerId4", &panel, Place::Anchored({0.5f, 0}, {0, 20}, {300, 50}));
     m.myidbut4 = &s.Button("myidbut4", id, Place::Fill(), {{&s.audio, "Sound"}, {&m, "Copy"}});
-    m.myidbut4->GetComponentInChildren<platform::Text>()->text = "ID";
+    MakeLive(*m.myidbut4->GetComponentInChildren<platform::Text>(), "playerId");
     m.myid4 = &s.b.Object("myid4", &id, Place::Fill());
     m.myid4->SetActive(false);
     m.myidinput4 = &s.Input("myidinput4", *m.myid4, Place::Fill());

@@ -83,6 +83,26 @@ inline constexpr Message negativeBet{
      "La mise ne peut pas être négative", "Der Einsatz darf nicht negativ sein",
      "لا يمكن أن يكون الرهان سالبًا", "Bahis negatif olamaz"}};
 
+inline constexpr Message rouletteBalance{Rule::Player,
+                                         {"Balance: ", "Баланс: ", "余额：", "잔액: ", "残高: ", "Saldo: ",
+                                          "Saldo: ", "Solde : ", "Guthaben: ", "الرصيد: ", "Bakiye: "}};
+inline constexpr Message rouletteWin{
+    Rule::Player,
+    {"WIN", "ПОБЕДА", "赢", "승리", "勝ち", "GANAS", "VITÓRIA", "GAGNÉ", "GEWONNEN", "فوز", "KAZANÇ"}};
+inline constexpr Message rouletteLose{
+    Rule::Player,
+    {"LOSE", "ПРОИГРЫШ", "输", "패배", "負け", "PIERDES", "DERROTA", "PERDU", "VERLOREN", "خسارة", "KAYIP"}};
+inline constexpr Message rouletteDraw{Rule::Player,
+                                      {"DRAW", "НИЧЬЯ", "平局", "무승부", "引き分け", "EMPATE", "EMPATE",
+                                       "ÉGALITÉ", "UNENTSCHIEDEN", "تعادل", "BERABERE"}};
+// Before the cashback's coins on the video button.
+inline constexpr Message rouletteCashback{
+    Rule::Player,
+    {"Watch video Cashback ", "Смотреть видео: кэшбэк ", "观看视频返现 ", "동영상 보고 캐시백 ",
+     "動画を見てキャッシュバック ", "Mira un vídeo: reembolso de ", "Assista a um vídeo: reembolso de ",
+     "Regardez une vidéo : remboursement de ", "Video ansehen: Cashback ", "شاهد فيديو لاسترداد ",
+     "Video izle, geri ödeme "}};
+
 // ---- Ranks and achievements ----
 inline constexpr Message rankUp{
     Rule::Player,
