@@ -157,8 +157,8 @@ void BuildConnectionPanels(MenuScene& s, GameObject& root) {
                                        TextAnchor::MiddleCenter, look::dim));
 }
 
-// The notices stand over the top bar's middle, between the player's name and the coins, and let every
-// click through: for their few seconds they hide nothing that cannot still be tapped.
+// The notices stand over the top bar's middle, between the player's name and the coins. A click on one
+// closes it, so nothing hidden under it is pressed unseen.
 void BuildNotices(MenuScene& s, GameObject& root) {
     MainMenu& m = s.menu;
     GameObject& note =
@@ -171,7 +171,7 @@ void BuildNotices(MenuScene& s, GameObject& root) {
         &s.Label("notetxt2", level, Inset(16, 16, 4, 4), "", 22, TextAnchor::MiddleCenter, look::background);
     m.Notelvl = &level;
     for (GameObject* notice : {&note, &level}) {
-        notice->GetComponent<platform::Image>()->raycastTarget = false;
+        s.b.Wire(s.b.Button(*notice).onClick, m, "CloseNotes");
         auto* edge = notice->AddComponent<platform::Outline>();
         edge->effectColor = look::accent;
         edge->effectDistance = {2, -2};

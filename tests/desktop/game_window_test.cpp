@@ -77,3 +77,16 @@ TEST_F(GameWindowTest, TheNoConnectionPanelStopsPlayUntilItIsAnswered) {
     EXPECT_EQ(Value("pref get Coins"), coins);
     EXPECT_EQ(Value("get casechoose.podtvwin.@visible"), true);
 }
+
+// A notice over the top bar takes the click that lands on it and closes; the sub-tab under it stays.
+TEST_F(GameWindowTest, ANoticeTakesTheClickOnItAndCloses) {
+    Value("call MainMenu.invent");
+    Value("call MainMenu.NoteApp");
+    Settle();
+    ASSERT_EQ(Value("get MainMenu.Note.@visible"), true);
+    Click(CentreOf("MainMenu/Note"));
+    Settle();
+    EXPECT_EQ(Value("get MainMenu.Note.@visible"), false);
+    EXPECT_EQ(Value("get MainMenu.contrpan.@visible"), false);
+    EXPECT_EQ(Value("get MainMenu.inventorypanel.@visible"), true);
+}

@@ -130,6 +130,22 @@ TEST_F(FortuneTest, AfterAnAbandonedVideoTheWheelWaitsForTheNextAndThenOffersIts
     EXPECT_TRUE(wheel().spinbut->activeInHierarchy());
 }
 
+// The wheel is checked again on every save; an offer already made is not announced again over the
+// notice of what was saved.
+TEST_F(FortuneTest, ASaveAnnouncesTheWheelOnlyWhenItsOfferIsNew) {
+    ASSERT_TRUE(menu().isfortune);
+    Value("call MainMenu.FortuneOff");
+    engine.prefs.SetInt("Coins", 100000);
+    Value("call MainMenu.caseandshop");
+    Value("call Knifeshop.itemHolderList[2].ViewBuy");
+    Value("wait 0.1");
+    Value("call Buybutton.BuyKnife");
+    const std::string bought = menu().notetxt->text;
+    EXPECT_NE(bought.find("has bought for"), std::string::npos) << bought;
+    Value("wait 0.5");
+    EXPECT_EQ(menu().notetxt->text, bought);
+}
+
 TEST_F(FortuneTest, NoVideoReadyAsksToWait) {
     engine.prefs.SetInt("precache", 0);
     Value("call MainMenu.CheckFortune");

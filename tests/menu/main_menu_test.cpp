@@ -339,6 +339,12 @@ TEST_F(MainMenuTest, TheCountdownRunsToTheEndAndAsksForTheVideoInItsLast70Second
 
 TEST_F(MainMenuTest, AReadyVideoShowsTheRewardButtonsAndFreezesTheCoinText) {
     prefs().SetInt("GoToTimer", 1);
+    menu().timerEnd = engine.Now().AddSeconds(69);
+    Value("wait 0.2");
+    ASSERT_EQ(Text("MainMenu.timeto1"), "Time to free open: 01:08");
+    // Once the video is ready the countdown under the free buttons is gone, not frozen.
+    prefs().SetInt("Coins", 0);
+    Value("wait 0.1");
     prefs().SetInt("precache", 1);
     prefs().SetInt("Coins", 500);
     Value("wait 0.2");
@@ -346,6 +352,8 @@ TEST_F(MainMenuTest, AReadyVideoShowsTheRewardButtonsAndFreezesTheCoinText) {
     EXPECT_TRUE(menu().readyvid);
     for (const char* button : {"rewardbut1", "rewardbut2", "rewardbut3"})
         EXPECT_TRUE(Active(button)) << button;
+    for (const char* timer : {"timeto1", "timeto2", "timeto3"})
+        EXPECT_EQ(Text(std::string("MainMenu.") + timer), "") << timer;
 }
 
 TEST_F(MainMenuTest, CountdownTextsByLanguage) {
