@@ -176,6 +176,19 @@ inline constexpr Message promoUnknown{
      "No existe ese código promocional.", "Esse código promocional não existe.",
      "Ce code promotionnel n'existe pas.", "Diesen Aktionscode gibt es nicht.", "لا يوجد رمز ترويجي كهذا.",
      "Böyle bir promosyon kodu yok."}};
+inline constexpr Message promoSpaces{
+    Rule::Player,
+    {"There is no such promotional code. Type it without spaces before or after it.",
+     "Такого промокода не существует. Введите его без пробелов в начале и в конце.",
+     "没有这样的促销代码。输入时前后不要加空格。",
+     "그런 프로모션 코드가 없습니다. 앞뒤 공백 없이 입력하세요.",
+     "そのプロモーションコードは存在しません。前後に空白を入れずに入力してください。",
+     "No existe ese código promocional. Escríbelo sin espacios antes ni después.",
+     "Esse código promocional não existe. Digite-o sem espaços antes ou depois.",
+     "Ce code promotionnel n'existe pas. Saisissez-le sans espace avant ni après.",
+     "Diesen Aktionscode gibt es nicht. Gib ihn ohne Leerzeichen davor oder danach ein.",
+     "لا يوجد رمز ترويجي كهذا. اكتبه بدون مسافات قبله أو بعده.",
+     "Böyle bir promosyon kodu yok. Önünde ve arkasında boşluk olmadan yazın."}};
 inline constexpr Message promoUsed{
     Rule::Player,
     {"You have already used this promotional code.", "Вы уже использовали данный промокод",

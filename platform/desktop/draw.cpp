@@ -440,6 +440,12 @@ void SceneRenderer::DrawInput(GameObject& object, const platform::InputField& fi
         const float mid = (lo.y + hi.y) / 2, reach = static_cast<float>(fontSize) * 0.6f;
         const float stroke = std::max(1.5f, 1 / view_.scale);
         Geometry g;
+        const std::size_t anchor = std::min(look_.anchor, field.text.size());
+        if (anchor != caret && look_.composition.empty()) {
+            const float a = left + width(shown.substr(0, std::min(anchor, caret)));
+            const float b = left + width(shown.substr(0, std::max(anchor, caret)));
+            Quad(g, m, {a, mid - reach}, {b, mid + reach}, {0, 0}, {0, 0}, SDL_Color{60, 130, 230, 110});
+        }
         if (look_.caretShown) {
             const float x = left + caretAt;
             Quad(g, m, {x, mid - reach}, {x + stroke, mid + reach}, {0, 0}, {0, 0}, ToSdl(ink));

@@ -49,7 +49,8 @@ struct Look {
     const platform::Button* pressed = nullptr;
     const platform::Button* hovered = nullptr;
     const platform::InputField* focused = nullptr;
-    std::size_t caret = 0; // byte offset into the focused field's text
+    std::size_t caret = 0;  // byte offset into the focused field's text
+    std::size_t anchor = 0; // the other end of the selection, at the caret when nothing is selected
     std::string composition;
     bool caretShown = false;
 };

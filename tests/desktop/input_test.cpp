@@ -143,6 +143,40 @@ TEST_F(InputTest, TypingEditsTheFocusedFieldAtItsCaret) {
     EXPECT_GT(typed.Count(), 50);
 }
 
+// Ctrl+A and Shift with Home, End or the arrows select; what is typed then replaces the selection,
+// and Backspace removes it.
+TEST_F(InputTest, ASelectionIsReplacedByWhatIsTypedOrRemoved) {
+    platform::GameObject& object = Panel("Code", Place::At({0, 0}, {400, 60}), {1, 1, 1, 1});
+    platform::InputField& field = build.Input(object, "");
+    Open();
+    field.text = "WRONGCODE";
+    Click(kCentre);
+    const auto keyWith = [&](SDL_Keycode key, Uint16 mod) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = mod;
+        Push(event);
+    };
+    keyWith(SDLK_a, KMOD_LCTRL);
+    Type("GIFT");
+    EXPECT_EQ(field.text, "GIFT");
+    keyWith(SDLK_HOME, KMOD_LSHIFT);
+    Key(SDLK_BACKSPACE);
+    EXPECT_EQ(field.text, "");
+    Type("abcd");
+    Key(SDLK_LEFT);
+    keyWith(SDLK_LEFT, KMOD_LSHIFT);
+    keyWith(SDLK_LEFT, KMOD_LSHIFT);
+    Type("X");
+    EXPECT_EQ(field.text, "aXd");
+    keyWith(SDLK_END, KMOD_LSHIFT);
+    Key(SDLK_RIGHT); // an arrow without Shift leaves the selection
+    Type("!");
+    EXPECT_EQ(field.text, "aXd!");
+}
+
 TEST_F(InputTest, DropdownListOpensOverWhatFollowsAndPicksTheClickedOption) {
     platform::GameObject& object = Panel("Colour", Place::At({0, 100}, {200, 40}), kGrey);
     auto* dropdown = object.AddComponent<platform::Dropdown>();
