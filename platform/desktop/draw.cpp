@@ -491,7 +491,39 @@ void SceneRenderer::Submit(Geometry g, SDL_Texture* texture, bool opaque) {
     queue_.push_back(std::move(q));
 }
 
+namespace {
+
+// FNV-1a over raw bytes.
+void Fold(std::uint64_t& hash, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+} // namespace
+
+void SceneRenderer::StartMeasuring() {
+    measuring_ = true;
+    fingerprint_ = 14695981039346656037ull;
+}
+
+std::uint64_t SceneRenderer::StopMeasuring() {
+    measuring_ = false;
+    return fingerprint_;
+}
+
 void SceneRenderer::Flush() {
+    if (measuring_) {
+        for (const Queued& q : queue_) {
+            Fold(fingerprint_, &q.texture, sizeof q.texture);
+            const SDL_Rect clip = q.clip.on ? ClipPixels(q.clip) : SDL_Rect{};
+            Fold(fingerprint_, &clip, sizeof clip);
+            Fold(fingerprint_, q.geometry.vertices.data(), q.geometry.vertices.size() * sizeof(SDL_Vertex));
+            Fold(fingerprint_, q.geometry.indices.data(), q.geometry.indices.size() * sizeof(int));
+        }
+        queue_.clear();
+        return;
+    }
     std::vector<SDL_FRect> covers; // opaque drawings later than the one looked at
     std::vector<bool> hidden(queue_.size(), false);
     for (std::size_t i = queue_.size(); i-- > 0;) {

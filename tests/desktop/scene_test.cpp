@@ -341,3 +341,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverCase{"SmallerHidesTheMiddle", kWhite, 60, 0, false, false, {0, 0}, false},
                       CoverCase{"CutOffByAScrollView", kWhite, 200, 0, false, true, {0, -40}, true}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// A still screen is not drawn again; any change of what would show is, and so is a window that was
+// exposed anew.
+TEST_F(SceneTest, AStillFrameIsSkippedAndAChangedOneDrawn) {
+    Backdrop();
+    platform::GameObject& box = Panel("Box", Place::At({0, 0}, {200, 100}), kOrange);
+    Open();
+    window->Draw(false);
+    EXPECT_FALSE(window->Draw(false));
+    EXPECT_FALSE(window->Draw(false));
+    box.GetComponent<platform::Image>()->color = kWhite;
+    EXPECT_TRUE(window->Draw(false));
+    EXPECT_FALSE(window->Draw(false));
+    box.rect.anchoredPosition = {10, 0};
+    EXPECT_TRUE(window->Draw(false));
+    EXPECT_LT(Grab().At(640 + 105, 360).Distance(ToRgb(kWhite)), 8) << "the moved box was drawn";
+    EXPECT_TRUE(window->Draw(true)) << "a forced frame is always drawn";
+}
