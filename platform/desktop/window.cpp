@@ -71,6 +71,8 @@ std::string DesktopWindow::Open() {
     if (!OnAScreen(place)) place.x = place.y = SDL_WINDOWPOS_CENTERED;
     window_ = SDL_CreateWindow("knifecase", place.x, place.y, place.w, place.h, flags);
     if (!window_) return std::string("cannot open the window: ") + SDL_GetError();
+    // Below half the reference size the texts stop being readable.
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     SetIcon();
     // Opened in full screen, the window keeps its windowed place for leaving it: as asked, or centred.
     windowed_ = WindowState{place.x, place.y, place.w, place.h, false};

@@ -33,6 +33,8 @@ void UseHeadlessClients(platform::Engine& engine);
 
 class DesktopWindow {
 public:
+    static constexpr int kMinimumWidth = 640, kMinimumHeight = 360;
+
     DesktopWindow(platform::Engine& engine, WindowOptions options);
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

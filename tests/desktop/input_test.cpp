@@ -306,3 +306,31 @@ TEST_F(InputTest, F11TogglesFullScreen) {
     Key(SDLK_F11);
     EXPECT_FALSE(full());
 }
+
+// The window keeps a readable size however small it is asked to become; full screen fills the screen.
+TEST_F(InputTest, TheWindowHasAMinimumSizeAndFullScreenFillsTheScreen) {
+    Open();
+    SDL_SetWindowSize(window->window(), 300, 200);
+    Frame();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->window(), &width, &height);
+    EXPECT_GE(width, desktop::DesktopWindow::kMinimumWidth);
+    EXPECT_GE(height, desktop::DesktopWindow::kMinimumHeight);
+
+    SDL_SetWindowSize(window->window(), 900, 500);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    Key(SDLK_F11);
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        SDL_Delay(10);
+    }
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(window->renderer(), &outW, &outH);
+    SDL_GetWindowSize(window->window(), &width, &height);
+    EXPECT_EQ(width, screen.w);
+    EXPECT_EQ(outW, screen.w);
+    EXPECT_EQ(outH, screen.h);
+}
