@@ -333,4 +333,9 @@ TEST_F(InputTest, TheWindowHasAMinimumSizeAndFullScreenFillsTheScreen) {
     EXPECT_EQ(width, screen.w);
     EXPECT_EQ(outW, screen.w);
     EXPECT_EQ(outH, screen.h);
+    Key(SDLK_F11); // the display is shared with the tests that follow
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        SDL_Delay(10);
+    }
 }
