@@ -16,7 +16,9 @@ void BM_Opening(benchmark::State& state) {
     options.assetsDir = KNIFECASE_ASSETS_DIR;
     platform::Engine engine(options);
     std::string error;
-    const auto backend = console::Backend::Start(engine, "", &error);
+    console::BackendOptions backendOptions;
+    backendOptions.allowUnproved = true;
+    const auto backend = console::Backend::Start(engine, "", backendOptions, &error);
     if (backend) engine.config["backend"] = backend->BaseUrl();
     if (!backend || !(error = content::BuildGame(engine)).empty()) {
         state.SkipWithError(error.c_str());

@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto server =
         ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir.File("knifecase.db"),
-                              "--web", page, "--set", "version=1.0"},
+                              "--web", page, "--set", "version=1.0", "--allow-unproved"},
                              dir.File("server.log"), &error);
     if (!server || server->Urls().empty()) {
         std::fprintf(stderr, "bench_web: %s\n", error.c_str());

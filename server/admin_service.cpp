@@ -14,7 +14,8 @@ struct Route {
     const char* method;
 };
 
-const std::vector<Route> routes = {{ValuesPath, "GET"}, {SetPath, "POST"}, {UnsetPath, "POST"}};
+const std::vector<Route> routes = {
+    {ValuesPath, "GET"}, {SetPath, "POST"}, {UnsetPath, "POST"}, {UndoPath, "POST"}};
 
 std::string Shown(const std::string& name, const std::optional<std::string>& value) {
     if (!value) return name + " (not set)\n";
@@ -24,8 +25,8 @@ std::string Shown(const std::string& name, const std::optional<std::string>& val
 
 } // namespace
 
-AdminService::AdminService(OperatorValues& values, std::string token, Log& log)
-    : values_(values), token_(std::move(token)), log_(log) {}
+AdminService::AdminService(OperatorValues& values, Store& store, std::string token, Log& log)
+    : values_(values), store_(store), token_(std::move(token)), log_(log) {}
 
 HttpReply AdminService::Handle(const HttpRequest& request) {
     if (!Authorized(request)) {
@@ -38,6 +39,7 @@ HttpReply AdminService::Handle(const HttpRequest& request) {
     const Route* route = FindRoute(routes, request, &refusal);
     if (!route) return refusal;
     if (route->path == std::string(ValuesPath)) return List();
+    if (route->path == std::string(UndoPath)) return Undo(request);
     return route->path == std::string(SetPath) ? Set(request) : Unset(request);
 }
 
@@ -88,6 +90,24 @@ HttpReply AdminService::Unset(const HttpRequest& request) {
         return unknown ? TextReply(400, error) : TextReply(503, "Storage failure");
     }
     log_.Info("admin: unset " + ForLog(*name));
+    return TextReply(200, "ok");
+}
+
+// Swaps the account's record with the one it replaced, so that a second undo brings it back.
+HttpReply AdminService::Undo(const HttpRequest& request) {
+    HttpReply refusal;
+    auto form = ReadForm(request, &refusal);
+    if (!form) return refusal;
+    const std::string* id = FindField(*form, "id");
+    if (!id || id->empty()) return TextReply(400, "Give id");
+    std::string error;
+    WriteResult result = store_.WriteAndWait({StoreWrite::Kind::Undo, *id, "", std::nullopt}, &error);
+    if (result == WriteResult::Failed) {
+        log_.Error("admin: storage failure: " + error);
+        return TextReply(503, "Storage failure");
+    }
+    if (result == WriteResult::Refused) return TextReply(404, "No previous record is kept for " + *id);
+    log_.Info("admin: restored the previous record of " + ForLog(*id));
     return TextReply(200, "ok");
 }
 

@@ -1,10 +1,12 @@
-// The operators' admin endpoints: list, set and unset values, with a bearer token.
+// The operators' admin endpoints: list, set and unset values, restore an account's previous record,
+// with a bearer token.
 #pragma once
 
 #include <string>
 
 #include "server/http_types.h"
 #include "server/log.h"
+#include "server/store.h"
 #include "server/values.h"
 
 namespace knifecase::server::admin {
@@ -12,12 +14,13 @@ namespace knifecase::server::admin {
 inline constexpr const char* ValuesPath = "/admin/values";
 inline constexpr const char* SetPath = "/admin/set";
 inline constexpr const char* UnsetPath = "/admin/unset";
+inline constexpr const char* UndoPath = "/admin/undo";
 // Room for the banner picture, percent-encoded.
 inline constexpr size_t maxBody = 32 * 1024 * 1024;
 
 class AdminService {
 public:
-    AdminService(OperatorValues& values, std::string token, Log& log);
+    AdminService(OperatorValues& values, Store& store, std::string token, Log& log);
 
     HttpReply Handle(const HttpRequest& request);
 
@@ -26,8 +29,10 @@ private:
     HttpReply List();
     HttpReply Set(const HttpRequest& request);
     HttpReply Unset(const HttpRequest& request);
+    HttpReply Undo(const HttpRequest& request);
 
     OperatorValues& values_;
+    Store& store_;
     std::string token_;
     Log& log_;
 };

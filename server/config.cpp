@@ -106,6 +106,37 @@ bool SetValue(ServerConfig& config, const std::string& name, const std::string& 
     return true;
 }
 
+bool SetSwitch(bool& target, const std::string& key, const std::string& value, std::string* error) {
+    bool on = value == "true" || value == "yes" || value == "on";
+    if (!on && value != "false" && value != "no" && value != "off") {
+        *error = key + " must be true or false";
+        return false;
+    }
+    target = on;
+    return true;
+}
+
+// "ISSUER,AUDIENCE,KEYFILE": the key file is read now, so that a bad one stops the start.
+bool AddTokenIssuer(ServerConfig& config, const std::string& setting, std::string* error) {
+    size_t first = setting.find(',');
+    size_t second = first == std::string::npos ? first : setting.find(',', first + 1);
+    if (second == std::string::npos || first == 0 || second == first + 1 || second + 1 == setting.size()) {
+        *error = "token-issuer must be ISSUER,AUDIENCE,KEYFILE, not " + setting;
+        return false;
+    }
+    TokenIssuer issuer{setting.substr(0, first), setting.substr(first + 1, second - first - 1), nullptr};
+    std::string path = setting.substr(second + 1);
+    auto pem = ReadFile(path, error);
+    if (!pem) return false;
+    issuer.keys = ReadPublicKeys(*pem, error);
+    if (!issuer.keys) {
+        *error = "token-issuer " + issuer.issuer + ": " + path + " " + *error;
+        return false;
+    }
+    config.proofs.issuers.push_back(std::move(issuer));
+    return true;
+}
+
 using Setter = std::function<bool(ServerConfig&, const std::string& value, std::string* error)>;
 
 struct LimitSetting {
@@ -141,12 +172,27 @@ std::map<std::string, Setter> MakeSetters() {
          [](auto& c, auto& v, auto* e) {
              return SetCount(c.store.connections, "db-connections", v, 1, 1000, e);
          }},
+        {"db-connect-timeout",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.store.timeouts.connectSeconds, "db-connect-timeout", v, 1, 600, e);
+         }},
+        {"db-timeout",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.store.timeouts.statementSeconds, "db-timeout", v, 1, 20, e);
+         }},
         {"record-cache",
          [](auto& c, auto& v, auto* e) {
              return SetCount(c.store.recordCacheMegabytes, "record-cache", v, 0, 1 << 20, e);
          }},
         {"web", [](auto& c, auto& v, auto* e) { return SetWebDir(c, v, e); }},
         {"timezone", [](auto& c, auto& v, auto* e) { return SetTimeZone(c, v, e); }},
+        {"allow-unproved",
+         [](auto& c, auto& v, auto* e) { return SetSwitch(c.proofs.allowUnproved, "allow-unproved", v, e); }},
+        {"trust-simulated-sign-in",
+         [](auto& c, auto& v, auto* e) {
+             return SetSwitch(c.proofs.trustSimulatedSignIn, "trust-simulated-sign-in", v, e);
+         }},
+        {"token-issuer", [](auto& c, auto& v, auto* e) { return AddTokenIssuer(c, v, e); }},
         {"log-level",
          [](auto& c, auto& v, auto* e) {
              auto level = ParseLogLevel(v);
@@ -204,6 +250,10 @@ std::optional<std::vector<Setting>> ReadConfigFile(const std::string& path, std:
         settings.emplace_back(std::string(Trim(text.substr(0, equals))), std::string(value));
     }
     return settings;
+}
+
+bool IsRepeatable(const std::string& key) {
+    return key == "token-issuer";
 }
 
 bool ApplySetting(ServerConfig& config, const std::string& key, const std::string& value,

@@ -9,6 +9,7 @@
 
 #include "server/clock.h"
 #include "server/log.h"
+#include "server/proof.h"
 #include "server/store.h"
 #include "server/values.h"
 
@@ -46,6 +47,7 @@ struct ServerConfig {
     LogLevel logLevel = LogLevel::Info;
     Limits limits;
     std::string webDir; // the browser build's files, served at "/"; empty: none
+    ProofOptions proofs;
 };
 
 using Setting = std::pair<std::string, std::string>;
@@ -54,7 +56,9 @@ using Setting = std::pair<std::string, std::string>;
 // quotes keeps its surrounding spaces. Keys are the long flag names and the operators' value names.
 std::optional<std::vector<Setting>> ReadConfigFile(const std::string& path, std::string* error);
 
-// Applies one setting; a later setting of the same key replaces an earlier one.
+// Applies one setting; a later setting of the same key replaces an earlier one, except for the
+// repeatable keys, whose settings all count.
+bool IsRepeatable(const std::string& key);
 bool ApplySetting(ServerConfig& config, const std::string& key, const std::string& value, std::string* error);
 
 // Reads a whole file; nullopt with the reason when it cannot be read.

@@ -10,6 +10,8 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     config.listen = {{"127.0.0.1", 0}};
     config.store.database = "sqlite:" + options.sqlitePath;
     config.clock = options.clock;
+    config.proofs.trustSimulatedSignIn = options.trustSimulatedSignIn;
+    config.proofs.allowUnproved = options.allowUnproved;
     // The game's own output is no place for an access log.
     config.logLevel = LogLevel::Warn;
     // One player: a few connections, well within any file limit.

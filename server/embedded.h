@@ -15,6 +15,10 @@ class Server;
 struct EmbeddedOptions {
     std::string sqlitePath;
     std::function<std::chrono::system_clock::time_point()> clock; // empty: the system clock
+    // Believes the sign-in simulators' tokens: for the console and the tests, never for players.
+    bool trustSimulatedSignIn = false;
+    // Serves requests without a proof to unbound accounts, for clients that send none.
+    bool allowUnproved = false;
 };
 
 class EmbeddedServer {

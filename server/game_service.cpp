@@ -60,8 +60,8 @@ std::optional<Form> ReadForm(const HttpRequest& request, HttpReply* refusal) {
 }
 
 GameService::GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log,
-                         ServerMetrics& metrics)
-    : store_(store), values_(values), clock_(clock), log_(log), metrics_(metrics) {}
+                         ServerMetrics& metrics, const ProofOptions& proofs)
+    : store_(store), values_(values), clock_(clock), log_(log), metrics_(metrics), guard_(proofs) {}
 
 const std::vector<GameService::Route>& GameService::Routes() {
     static const std::vector<Route> routes = {
@@ -99,8 +99,9 @@ bool GameService::Serves(const std::string& path) {
 bool GameService::Waits(const HttpRequest& request) const {
     for (const auto& route : Routes()) {
         if (request.path != route.path) continue;
+        // A write may read the account's binding first.
         return (route.storage == Storage::Writes && !store_.WritesWithoutWaiting()) ||
-               (route.storage == Storage::Reads && !store_.ReadsWithoutWaiting());
+               (route.storage != Storage::None && !store_.ReadsWithoutWaiting());
     }
     return false;
 }
@@ -118,9 +119,37 @@ void GameService::Serve(const HttpRequest& request, Respond respond) {
     if (route->handler) return respond((this->*route->handler)(form));
     auto write = (this->*route->write)(form, &refusal);
     if (!write) return respond(std::move(refusal));
-    store_.Write(std::move(*write), [this, respond = std::move(respond)](bool ok, std::string error) {
-        respond(Stored(ok, error));
-    });
+    write->received = request.received;
+    auto proof = guard_.Read(form, write->id, clock_.Now(), &refusal);
+    if (!proof) return respond(std::move(refusal));
+    WriteWithProof(std::move(*write), std::move(*proof), std::move(respond), false);
+}
+
+// A secret is checked against the account's own salt, so its write reads the binding first; a binding
+// never changes once made, so the check still holds when the write lands. Any other claim is the same
+// for every write, and the store checks it in the write's own statement.
+void GameService::WriteWithProof(StoreWrite write, Proof proof, Respond respond, bool again) {
+    std::optional<StoreWrite> retry;
+    if (proof.kind != Proof::Kind::Secret) {
+        write.claim = AccountGuard::Claim(proof, Account{});
+    } else {
+        AccountLookup lookup = store_.FetchAccount(write.id);
+        if (!lookup.ok) return respond(StorageFailure(lookup.error));
+        if (auto refusal = AccountGuard::Refusal(proof, lookup.account))
+            return respond(TextReply(403, *refusal));
+        write.claim = AccountGuard::Claim(proof, lookup.account);
+        // A new binding carries a fresh salt, so the same device's other first write differs from it.
+        if (!again && !lookup.account.binding) retry = write;
+    }
+    store_.Write(std::move(write),
+                 [this, proof = std::move(proof), retry = std::move(retry),
+                  respond = std::move(respond)](WriteResult result, std::string error) mutable {
+                     if (result == WriteResult::Refused && retry)
+                         return WriteWithProof(std::move(*retry), std::move(proof), std::move(respond), true);
+                     if (result == WriteResult::Refused)
+                         return respond(TextReply(403, AccountGuard::BoundElsewhere(proof)));
+                     respond(Stored(result == WriteResult::Stored, error));
+                 });
 }
 
 // Registration and upload differ only in whether the record may be empty and whether it replaces
@@ -145,9 +174,12 @@ HttpReply GameService::GetUser(const Form& form) {
     HttpReply refusal;
     auto id = ReadId(form, &refusal);
     if (!id) return refusal;
-    Lookup lookup = store_.Fetch(*id);
+    auto proof = guard_.Read(form, *id, clock_.Now(), &refusal);
+    if (!proof) return refusal;
+    AccountLookup lookup = store_.FetchAccount(*id);
     if (!lookup.ok) return StorageFailure(lookup.error);
-    return TextReply(200, lookup.value.value_or(""));
+    if (auto refused = AccountGuard::Refusal(*proof, lookup.account)) return TextReply(403, *refused);
+    return TextReply(200, lookup.account.record.value_or(""));
 }
 
 std::optional<StoreWrite> GameService::RegisterEmail(const Form& form, HttpReply* refusal) {

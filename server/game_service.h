@@ -8,6 +8,7 @@
 #include "server/http_types.h"
 #include "server/log.h"
 #include "server/metrics.h"
+#include "server/proof.h"
 #include "server/store.h"
 #include "server/values.h"
 
@@ -20,7 +21,8 @@ inline constexpr size_t maxGameBody = 4 * 1024 * 1024;
 
 class GameService {
 public:
-    GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log, ServerMetrics& metrics);
+    GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log, ServerMetrics& metrics,
+                const ProofOptions& proofs);
 
     // Answers through `respond`: at once, or once the store has written what the request asks for.
     void Serve(const HttpRequest& request, Respond respond);
@@ -63,6 +65,9 @@ private:
     HttpReply Metrics(const Form& form);
 
     std::optional<StoreWrite> KeepRecord(const Form& form, bool upload, HttpReply* refusal);
+    // Stores the write when the proof opens the account, binding an unbound one; a device's first
+    // write that meets another first write of the same device is tried once more (`again`).
+    void WriteWithProof(StoreWrite write, Proof proof, Respond respond, bool again);
     HttpReply StoredValue(const Lookup& lookup, const char* missing);
     HttpReply StorageFailure(const std::string& error);
     HttpReply Stored(bool ok, const std::string& error);
@@ -72,6 +77,7 @@ private:
     ServerClock& clock_;
     Log& log_;
     ServerMetrics& metrics_;
+    AccountGuard guard_;
 };
 
 // Parses a POST's form body, refusing other media types: nullopt with the reply to give instead.

@@ -18,8 +18,11 @@ constexpr size_t checksumWord = 10;
 // What an entry costs beside its id and record: the node, the hash and the strings' own parts.
 constexpr size_t entryOverhead = 96;
 
-size_t EntryBytes(const std::string& id, const std::optional<std::string>& record) {
-    return id.size() + (record ? record->size() : 0) + entryOverhead;
+size_t EntryBytes(const std::string& id, const AccountRow& row) {
+    size_t bytes = id.size() + entryOverhead;
+    for (const auto& column : row)
+        bytes += column ? column->size() : 0;
+    return bytes;
 }
 
 } // namespace
@@ -49,7 +52,7 @@ RecordCache::RecordCache(LogHeaderView header, size_t byteBudget)
     if (auto now = header_.Read()) trusted_ = now->stamp;
 }
 
-std::optional<std::optional<std::string>> RecordCache::Find(const std::string& id) {
+std::optional<AccountRow> RecordCache::Find(const std::string& id) {
     auto now = header_.Read();
     if (!now) return std::nullopt;
     if (now->stamp != trusted_.load()) {
@@ -63,11 +66,10 @@ std::optional<std::optional<std::string>> RecordCache::Find(const std::string& i
     return found->second;
 }
 
-void RecordCache::Offer(const std::string& id, const std::optional<std::string>& record,
-                        const LogHeader& before) {
+void RecordCache::Offer(const std::string& id, const AccountRow& row, const LogHeader& before) {
     auto after = header_.Read();
     if (!after || after->stamp != before.stamp) return;
-    size_t bytes = EntryBytes(id, record);
+    size_t bytes = EntryBytes(id, row);
     if (bytes > shardBudget_) return;
     Shard& shard = ShardOf(id);
     std::lock_guard lock(shard.mutex);
@@ -75,7 +77,7 @@ void RecordCache::Offer(const std::string& id, const std::optional<std::string>&
     // the cache untrusted: a record read before a commit never outlives it.
     if (trusted_.load() != before.stamp || shard.records.contains(id)) return;
     MakeRoom(shard, bytes);
-    shard.records.emplace(id, record);
+    shard.records.emplace(id, row);
     shard.bytes += bytes;
 }
 

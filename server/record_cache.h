@@ -1,5 +1,5 @@
-// Save records kept in memory beside a SQLite database in WAL mode, so that a fetch seldom opens a
-// read transaction (whose shared-memory lock every reader thread of the process meets).
+// Accounts (save record and binding) kept in memory beside a SQLite database in WAL mode, so that a fetch
+// seldom opens a read transaction (whose shared-memory lock every reader thread of the process meets).
 //
 // The log's index header, which every commit by any process rewrites, stamps what the entries are
 // true of. A fetch trusts the cache only while the header still carries that stamp. The writer moves
@@ -17,6 +17,9 @@
 #include <vector>
 
 namespace knifecase::server {
+
+// An account's columns as a fetch read them; empty when the database holds no such account.
+using AccountRow = std::vector<std::optional<std::string>>;
 
 // The log index's header as one commit left it.
 struct LogHeader {
@@ -40,14 +43,14 @@ class RecordCache {
 public:
     RecordCache(LogHeaderView header, size_t byteBudget);
 
-    // The record when the cache holds it and may be trusted now; nullopt (a miss) otherwise. A record
-    // that is held as absent gives an engaged optional holding nullopt.
-    std::optional<std::optional<std::string>> Find(const std::string& id);
+    // The account when the cache holds it and may be trusted now; nullopt (a miss) otherwise. An
+    // account that is held as absent gives an empty row.
+    std::optional<AccountRow> Find(const std::string& id);
 
     // The header before a read from the database; a record read after it is offered with Offer.
     std::optional<LogHeader> Before() const { return header_.Read(); }
-    // Keeps a record read after `before` when no commit came between.
-    void Offer(const std::string& id, const std::optional<std::string>& record, const LogHeader& before);
+    // Keeps an account read after `before` when no commit came between.
+    void Offer(const std::string& id, const AccountRow& row, const LogHeader& before);
 
     // Around the writer's batch: StartWriting before it takes the write lock, Committed once it has
     // committed (or given up on) the accounts in `ids`, with `before` read while it held the lock.
@@ -57,7 +60,7 @@ public:
 private:
     struct Shard {
         std::mutex mutex;
-        std::unordered_map<std::string, std::optional<std::string>> records;
+        std::unordered_map<std::string, AccountRow> records;
         size_t bytes = 0;
         size_t nextBucket = 0; // where making room goes on from
     };

@@ -2,57 +2,66 @@
 #include "server/sql_store.h"
 
 namespace knifecase::server {
+namespace {
 
-bool SqlStore::Register(const std::string& id, const std::string& record, std::string* error) {
-    std::optional<std::string> value;
-    if (!record.empty()) value = record;
-    return Execute(Statement::RegisterAccount, id, value, nullptr, error);
+Parameters WriteParameters(StoreWrite& write) {
+    Parameters parameters;
+    parameters.emplace_back(std::move(write.id));
+    if (write.kind == StoreWrite::Kind::Undo) return parameters;
+    // An empty record at registration leaves the account without one.
+    if (write.kind == StoreWrite::Kind::Register && write.value.empty())
+        parameters.emplace_back(std::nullopt);
+    else
+        parameters.emplace_back(std::move(write.value));
+    std::optional<AccountBinding>& claim = write.claim;
+    parameters.emplace_back(claim ? std::optional(std::move(claim->kind)) : std::nullopt);
+    parameters.emplace_back(claim ? std::optional(std::move(claim->key)) : std::nullopt);
+    parameters.emplace_back(claim ? std::optional(std::move(claim->value)) : std::nullopt);
+    if (write.kind == StoreWrite::Kind::Email) return parameters;
+    parameters.emplace_back(std::to_string(write.received ? write.received : ReceivedOrder()));
+    return parameters;
 }
 
-bool SqlStore::Upload(const std::string& id, const std::string& record, std::string* error) {
-    return Execute(Statement::UploadRecord, id, record, nullptr, error);
+} // namespace
+
+AccountLookup SqlStore::FetchAccount(const std::string& id) {
+    AccountLookup lookup;
+    Row row;
+    lookup.ok = Execute(Statement::FetchAccount, {id}, &row, nullptr, &lookup.error);
+    if (!lookup.ok || row.empty()) return lookup;
+    lookup.account.record = std::move(row[0]);
+    if (row[1]) lookup.account.binding = AccountBinding{*row[1], row[2].value_or(""), row[3].value_or("")};
+    return lookup;
 }
 
-bool SqlStore::SetEmail(const std::string& id, const std::string& email, std::string* error) {
-    return Execute(Statement::StoreEmail, id, email, nullptr, error);
-}
-
-Lookup SqlStore::Fetch(const std::string& id) {
-    return Read(Statement::FetchRecord, id);
-}
 Lookup SqlStore::GetValue(const std::string& name) {
-    return Read(Statement::GetValue, name);
+    Lookup lookup;
+    Row row;
+    lookup.ok = Execute(Statement::GetValue, {name}, &row, nullptr, &lookup.error);
+    if (lookup.ok && !row.empty()) lookup.value = std::move(row[0]);
+    return lookup;
 }
 
 bool SqlStore::PutValue(const std::string& name, const std::string& value, std::string* error) {
-    return Execute(Statement::PutValue, name, value, nullptr, error);
+    return Execute(Statement::PutValue, {name, value}, nullptr, nullptr, error);
 }
 
 bool SqlStore::DeleteValue(const std::string& name, std::string* error) {
-    return Execute(Statement::DeleteValue, name, std::nullopt, nullptr, error);
+    return Execute(Statement::DeleteValue, {name}, nullptr, nullptr, error);
 }
 
 void SqlStore::Write(StoreWrite write, WriteDone done) {
     static constexpr Statement statements[] = {Statement::RegisterAccount, Statement::UploadRecord,
-                                               Statement::StoreEmail};
-    std::optional<std::string> value;
-    // An empty record at registration leaves the account without one.
-    if (write.kind != StoreWrite::Kind::Register || !write.value.empty()) value = std::move(write.value);
-    ExecuteLater(statements[static_cast<int>(write.kind)], std::move(write.id), std::move(value),
-                 std::move(done));
+                                               Statement::StoreEmail, Statement::UndoRecord};
+    Statement statement = statements[static_cast<int>(write.kind)];
+    ExecuteLater(statement, WriteParameters(write), std::move(done));
 }
 
-void SqlStore::ExecuteLater(Statement statement, std::string key, std::optional<std::string> value,
-                            WriteDone done) {
+void SqlStore::ExecuteLater(Statement statement, Parameters parameters, WriteDone done) {
     std::string error;
-    bool ok = Execute(statement, key, value, nullptr, &error);
-    done(ok, std::move(error));
-}
-
-Lookup SqlStore::Read(Statement statement, const std::string& key) {
-    Lookup lookup;
-    lookup.ok = Execute(statement, key, std::nullopt, &lookup.value, &lookup.error);
-    return lookup;
+    long long changes = 0;
+    bool ok = Execute(statement, parameters, nullptr, &changes, &error);
+    done(ResultOf(statement, ok, changes), std::move(error));
 }
 
 } // namespace knifecase::server

@@ -1,38 +1,77 @@
-// What the SQLite and PostgreSQL stores share: their statements, and the store's operations
-// expressed as those statements.
+// What the SQLite and PostgreSQL stores share: their tables, their statements, and the store's
+// operations expressed as those statements.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/store.h"
 
 namespace knifecase::server {
 
+// The columns an accounts table of an older version lacks, added when the store opens. A table made
+// before accounts were bound holds only id, record and email: its accounts are unbound.
+struct AddedColumn {
+    const char* name;
+    const char* type;
+};
+inline constexpr AddedColumn addedAccountColumns[] = {{"previous_record", "TEXT"},
+                                                      {"proof_kind", "TEXT"},
+                                                      {"proof_key", "TEXT"},
+                                                      {"proof_value", "TEXT"},
+                                                      {"received", "BIGINT"}};
+
 enum class Statement {
-    FetchRecord,
+    FetchAccount,
     RegisterAccount,
     UploadRecord,
     StoreEmail,
+    UndoRecord,
     GetValue,
     PutValue,
     DeleteValue
 };
-inline constexpr int statementCount = 7;
+inline constexpr int statementCount = 8;
 
-// Written so that both databases take them: "$1" is a positional parameter in PostgreSQL and the
-// first named one in SQLite.
+// An account write takes effect only while the account is unbound or bound to the write's claim; a
+// claim binds an unbound account in the same statement, so two first writes can never both bind it.
+#define KNIFECASE_WHILE_BOUND_ALIKE                                                                          \
+    " WHERE accounts.proof_kind IS NULL OR (accounts.proof_kind = excluded.proof_kind AND"                   \
+    " accounts.proof_key = excluded.proof_key AND accounts.proof_value = excluded.proof_value)"
+// True when the write was received after the record the account holds.
+#define KNIFECASE_NEWER " (accounts.received IS NULL OR accounts.received < excluded.received)"
+#define KNIFECASE_CLAIM                                                                                      \
+    " proof_kind = excluded.proof_kind, proof_key = excluded.proof_key,"                                     \
+    " proof_value = excluded.proof_value"
+
+// Written so that both databases take them: "$1" is a positional parameter in PostgreSQL and a
+// numbered one in SQLite. An upload of the record already held keeps the previous one, so that
+// sending it again changes nothing; one received before the record held changes nothing either.
 inline constexpr const char* statementSql[statementCount] = {
-    "SELECT record FROM accounts WHERE id = $1",
-    "INSERT INTO accounts (id, record) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING",
-    "INSERT INTO accounts (id, record) VALUES ($1, $2) ON CONFLICT (id) DO UPDATE SET record = "
-    "excluded.record",
-    "INSERT INTO accounts (id, email) VALUES ($1, $2) ON CONFLICT (id) DO UPDATE SET email = excluded.email",
+    "SELECT record, proof_kind, proof_key, proof_value FROM accounts WHERE id = $1",
+    "INSERT INTO accounts (id, record, proof_kind, proof_key, proof_value, received)"
+    " VALUES ($1, $2, $3, $4, $5, CASE WHEN CAST($2 AS TEXT) IS NULL THEN NULL ELSE CAST($6 AS BIGINT) END)"
+    " ON CONFLICT (id) DO UPDATE SET" KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
+    "INSERT INTO accounts (id, record, proof_kind, proof_key, proof_value, received)"
+    " VALUES ($1, $2, $3, $4, $5, CAST($6 AS BIGINT))"
+    " ON CONFLICT (id) DO UPDATE SET record = CASE WHEN" KNIFECASE_NEWER " THEN excluded.record ELSE"
+    " accounts.record END, previous_record = CASE WHEN" KNIFECASE_NEWER " AND accounts.record IS DISTINCT"
+    " FROM excluded.record THEN accounts.record ELSE accounts.previous_record END, received = CASE "
+    "WHEN" KNIFECASE_NEWER
+    " THEN excluded.received ELSE accounts.received END," KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
+    "INSERT INTO accounts (id, email, proof_kind, proof_key, proof_value) VALUES ($1, $2, $3, $4, $5)"
+    " ON CONFLICT (id) DO UPDATE SET email = excluded.email," KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
+    "UPDATE accounts SET record = previous_record, previous_record = record WHERE id = $1 AND"
+    " previous_record IS NOT NULL",
     "SELECT value FROM server_values WHERE name = $1",
     "INSERT INTO server_values (name, value) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET value = "
     "excluded.value",
     "DELETE FROM server_values WHERE name = $1",
 };
+#undef KNIFECASE_WHILE_BOUND_ALIKE
+#undef KNIFECASE_CLAIM
+#undef KNIFECASE_NEWER
 
 inline int Index(Statement statement) {
     return static_cast<int>(statement);
@@ -42,16 +81,12 @@ inline const char* Sql(Statement statement) {
 }
 
 inline bool IsRead(Statement statement) {
-    return statement == Statement::FetchRecord || statement == Statement::GetValue;
+    return statement == Statement::FetchAccount || statement == Statement::GetValue;
 }
 
 inline bool ChangesAccount(Statement statement) {
     return statement == Statement::RegisterAccount || statement == Statement::UploadRecord ||
-           statement == Statement::StoreEmail;
-}
-
-inline bool TakesValue(Statement statement) {
-    return !IsRead(statement) && statement != Statement::DeleteValue;
+           statement == Statement::StoreEmail || statement == Statement::UndoRecord;
 }
 
 // The operators' values are bytes (the banner picture); everything else is text.
@@ -59,29 +94,32 @@ inline bool IsBinary(Statement statement) {
     return statement == Statement::GetValue || statement == Statement::PutValue;
 }
 
+// A statement's parameters in order; nullopt is NULL.
+using Parameters = std::vector<std::optional<std::string>>;
+// The columns of a result's first row; empty when there is none.
+using Row = std::vector<std::optional<std::string>>;
+
+// What a write's statement did: Refused when an account write changed no row.
+inline WriteResult ResultOf(Statement statement, bool ok, long long changes) {
+    if (!ok) return WriteResult::Failed;
+    return ChangesAccount(statement) && changes == 0 ? WriteResult::Refused : WriteResult::Stored;
+}
+
 class SqlStore : public Store {
 public:
-    bool Register(const std::string& id, const std::string& record, std::string* error) override;
-    bool Upload(const std::string& id, const std::string& record, std::string* error) override;
-    Lookup Fetch(const std::string& id) override;
-    bool SetEmail(const std::string& id, const std::string& email, std::string* error) override;
+    AccountLookup FetchAccount(const std::string& id) override;
     Lookup GetValue(const std::string& name) override;
     bool PutValue(const std::string& name, const std::string& value, std::string* error) override;
     bool DeleteValue(const std::string& name, std::string* error) override;
     void Write(StoreWrite write, WriteDone done) override;
 
 protected:
-    // Runs one statement with its key and, where it takes one, its value (nullopt: NULL); `row`, when
-    // given, receives the first column of the first row, if any.
-    virtual bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
-                         std::optional<std::string>* row, std::string* error) = 0;
+    // Runs one statement; `row`, when given, receives the first row, and `changes` the rows changed.
+    virtual bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+                         std::string* error) = 0;
 
     // Runs a write and calls `done` with its outcome; by default at once, through Execute.
-    virtual void ExecuteLater(Statement statement, std::string key, std::optional<std::string> value,
-                              WriteDone done);
-
-private:
-    Lookup Read(Statement statement, const std::string& key);
+    virtual void ExecuteLater(Statement statement, Parameters parameters, WriteDone done);
 };
 
 } // namespace knifecase::server

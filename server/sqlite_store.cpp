@@ -6,14 +6,19 @@
 // Reads use a pool of their own connections, which WAL lets run beside the writer. Checkpoints run
 // on a thread of their own, so that copying the log back into the database seldom holds up a commit.
 // Records that were read are kept in memory (server/record_cache.h) for the fetches that follow.
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "server/record_cache.h"
@@ -22,10 +27,12 @@
 namespace knifecase::server {
 namespace {
 
-constexpr const char* schemaSql = "CREATE TABLE IF NOT EXISTS accounts ("
-                                  " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT);"
-                                  "CREATE TABLE IF NOT EXISTS server_values ("
-                                  " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
+constexpr const char* schemaSql =
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT, previous_record TEXT,"
+    " proof_kind TEXT, proof_key TEXT, proof_value TEXT, received INTEGER);"
+    "CREATE TABLE IF NOT EXISTS server_values ("
+    " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
 
 // A background checkpoint is started once the log holds this many pages (SQLite's own default).
 // Under a steady stream of writes it never catches up with the writer, and the log only starts over
@@ -66,30 +73,48 @@ public:
         return false;
     }
 
-    bool Run(Statement statement, const std::string& key, const std::optional<std::string>& value,
-             std::optional<std::string>* row, std::string* error) {
+    bool Run(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+             std::string* error) {
         sqlite3_stmt* prepared = Prepared(statement, error);
         if (!prepared) return false;
-        sqlite3_bind_text(prepared, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (TakesValue(statement)) {
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const auto& value = parameters[i];
+            int index = static_cast<int>(i) + 1;
             int size = value ? static_cast<int>(value->size()) : 0;
             if (!value)
-                sqlite3_bind_null(prepared, 2);
-            else if (IsBinary(statement))
-                sqlite3_bind_blob(prepared, 2, value->data(), size, SQLITE_STATIC);
+                sqlite3_bind_null(prepared, index);
+            else if (IsBinary(statement) && i == 1)
+                sqlite3_bind_blob(prepared, index, value->data(), size, SQLITE_STATIC);
             else
-                sqlite3_bind_text(prepared, 2, value->data(), size, SQLITE_STATIC);
+                sqlite3_bind_text(prepared, index, value->data(), size, SQLITE_STATIC);
         }
         int rc = sqlite3_step(prepared);
-        if (rc == SQLITE_ROW && row && sqlite3_column_type(prepared, 0) != SQLITE_NULL) {
-            auto* data = static_cast<const char*>(sqlite3_column_blob(prepared, 0));
-            *row = std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(prepared, 0)));
-        }
+        if (rc == SQLITE_ROW && row) *row = Columns(prepared);
         bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
         if (!ok) *error = Error();
+        if (ok && changes) *changes = sqlite3_changes64(db_);
         sqlite3_reset(prepared);
         sqlite3_clear_bindings(prepared);
         return ok;
+    }
+
+    // The names of a table's columns.
+    std::optional<std::vector<std::string>> ColumnsOf(const char* table, std::string* error) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info(?1)", -1, &query, nullptr) !=
+            SQLITE_OK) {
+            *error = Error();
+            return std::nullopt;
+        }
+        sqlite3_bind_text(query, 1, table, -1, SQLITE_STATIC);
+        std::vector<std::string> names;
+        int rc;
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        if (rc != SQLITE_DONE) *error = Error();
+        sqlite3_finalize(query);
+        if (rc != SQLITE_DONE) return std::nullopt;
+        return names;
     }
 
     bool InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
@@ -120,6 +145,19 @@ private:
 
     std::string Error() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
 
+    static Row Columns(sqlite3_stmt* prepared) {
+        Row row;
+        for (int column = 0; column < sqlite3_column_count(prepared); ++column) {
+            if (sqlite3_column_type(prepared, column) == SQLITE_NULL) {
+                row.emplace_back(std::nullopt);
+                continue;
+            }
+            auto* data = static_cast<const char*>(sqlite3_column_blob(prepared, column));
+            row.emplace_back(std::string(data ? data : "", size_t(sqlite3_column_bytes(prepared, column))));
+        }
+        return row;
+    }
+
     sqlite3_stmt* Prepared(Statement statement, std::string* error) {
         auto& prepared = statements_[Index(statement)];
         if (!prepared && sqlite3_prepare_v3(db_, Sql(statement), -1, SQLITE_PREPARE_PERSISTENT, &prepared,
@@ -136,10 +174,9 @@ private:
 
 struct PendingWrite {
     Statement statement;
-    std::string key;
-    std::optional<std::string> value;
+    Parameters parameters;
     WriteDone done;
-    bool ok = false;
+    WriteResult result = WriteResult::Failed;
     std::string error;
 };
 
@@ -180,52 +217,51 @@ public:
     bool WritesWithoutWaiting() const override { return true; }
 
 protected:
-    bool Execute(Statement statement, const std::string& key, const std::optional<std::string>& value,
-                 std::optional<std::string>* row, std::string* error) override {
-        if (!IsRead(statement)) return Write(statement, key, value, error);
-        if (statement == Statement::FetchRecord && cache_) return FetchThroughCache(key, row, error);
-        return Read(statement, key, row, error);
+    bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+                 std::string* error) override {
+        if (!IsRead(statement)) return Write(statement, parameters, error);
+        if (statement == Statement::FetchAccount && cache_)
+            return FetchThroughCache(*parameters[0], row, error);
+        return Read(statement, parameters, row, error);
     }
 
-    void ExecuteLater(Statement statement, std::string key, std::optional<std::string> value,
-                      WriteDone done) override {
+    void ExecuteLater(Statement statement, Parameters parameters, WriteDone done) override {
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back({statement, std::move(key), std::move(value), std::move(done), false, {}});
+            queue_.push_back({statement, std::move(parameters), std::move(done), WriteResult::Failed, {}});
         }
         queued_.notify_one();
     }
 
 private:
-    bool FetchThroughCache(const std::string& id, std::optional<std::string>* row, std::string* error) {
+    // The cache holds an account as its row: record, then the binding's columns.
+    bool FetchThroughCache(const std::string& id, Row* row, std::string* error) {
         if (auto held = cache_->Find(id)) {
             *row = std::move(*held);
             return true;
         }
         auto before = cache_->Before();
-        bool ok = Read(Statement::FetchRecord, id, row, error);
+        bool ok = Read(Statement::FetchAccount, {id}, row, error);
         if (ok && before) cache_->Offer(id, *row, *before);
         return ok;
     }
 
-    bool Read(Statement statement, const std::string& key, std::optional<std::string>* row,
-              std::string* error) {
+    bool Read(Statement statement, const Parameters& parameters, Row* row, std::string* error) {
         auto reader = TakeReader(error);
         if (!reader) return false;
-        bool ok = reader->Run(statement, key, std::nullopt, row, error);
+        bool ok = reader->Run(statement, parameters, row, nullptr, error);
         ReturnReader(std::move(reader));
         return ok;
     }
 
-    bool Write(Statement statement, const std::string& key, const std::optional<std::string>& value,
-               std::string* error) {
-        std::promise<std::pair<bool, std::string>> result;
-        ExecuteLater(statement, key, value, [&result](bool ok, std::string failure) {
-            result.set_value({ok, std::move(failure)});
+    bool Write(Statement statement, const Parameters& parameters, std::string* error) {
+        std::promise<std::pair<WriteResult, std::string>> outcome;
+        ExecuteLater(statement, parameters, [&outcome](WriteResult result, std::string failure) {
+            outcome.set_value({result, std::move(failure)});
         });
-        auto [ok, failure] = result.get_future().get();
-        if (!ok) *error = failure;
-        return ok;
+        auto [result, failure] = outcome.get_future().get();
+        if (result == WriteResult::Failed) *error = failure;
+        return result != WriteResult::Failed;
     }
 
     void WriteLoop() {
@@ -241,7 +277,7 @@ private:
             CommitBatch(batch);
             if (logPages_ >= writerCheckpointPages) writer_->Checkpoint();
             for (auto& write : batch)
-                write.done(write.ok, std::move(write.error));
+                write.done(write.result, std::move(write.error));
         }
     }
 
@@ -261,14 +297,16 @@ private:
 
     void RunAndCommit(std::vector<PendingWrite>& batch) {
         for (auto& write : batch) {
-            write.ok = writer_->InTransaction() &&
-                       writer_->Run(write.statement, write.key, write.value, nullptr, &write.error);
+            long long changes = 0;
+            bool ok = writer_->InTransaction() &&
+                      writer_->Run(write.statement, write.parameters, nullptr, &changes, &write.error);
+            write.result = ResultOf(write.statement, ok, changes);
         }
         std::string error;
         if (writer_->Exec("COMMIT", &error)) return;
         writer_->Exec("ROLLBACK", &error);
         for (auto& write : batch) {
-            write.ok = false;
+            write.result = WriteResult::Failed;
             write.error = "commit failed: " + error;
         }
     }
@@ -276,7 +314,7 @@ private:
     static std::vector<const std::string*> AccountsOf(const std::vector<PendingWrite>& batch) {
         std::vector<const std::string*> accounts;
         for (const auto& write : batch) {
-            if (ChangesAccount(write.statement)) accounts.push_back(&write.key);
+            if (ChangesAccount(write.statement)) accounts.push_back(&*write.parameters[0]);
         }
         return accounts;
     }
@@ -349,6 +387,37 @@ private:
     std::thread checkpointThread_;
 };
 
+// Creates the tables, or adds the columns that a database of an older version lacks; in one write
+// transaction, so that two processes opening it at once do not both add them.
+bool PrepareSchema(Connection& writer, std::string* error) {
+    if (!writer.Exec("BEGIN IMMEDIATE", error)) return false;
+    bool ok = writer.Exec(schemaSql, error);
+    auto columns = ok ? writer.ColumnsOf("accounts", error) : std::nullopt;
+    ok = ok && columns;
+    for (const AddedColumn& added : addedAccountColumns) {
+        if (!ok || std::find(columns->begin(), columns->end(), added.name) != columns->end()) continue;
+        std::string sql = std::string("ALTER TABLE accounts ADD COLUMN ") + added.name + " " + added.type;
+        ok = writer.Exec(sql.c_str(), error);
+    }
+    std::string ignored;
+    if (ok) return writer.Exec("COMMIT", error);
+    writer.Exec("ROLLBACK", &ignored);
+    return false;
+}
+
+// SQLite makes a new database world-readable; its log and shared memory files take the database's
+// mode. A file made here first, for its owner alone, keeps all three private.
+bool CreatePrivately(const std::string& path, std::string* error) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    if (errno == EEXIST) return true;
+    *error = "cannot create SQLite database " + path + ": " + std::strerror(errno);
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheBytes, std::string* error) {
@@ -356,11 +425,12 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheByte
     // here reads them. Only possible before SQLite's first use, and harmless when too late.
     static const int noStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     (void)noStatistics;
+    if (!CreatePrivately(path, error)) return nullptr;
     auto writer = Connection::Open(path, error);
     if (!writer) return nullptr;
     // The log file is cut back to this size whenever it starts over.
     if (!writer->Exec("PRAGMA journal_mode=WAL", error) ||
-        !writer->Exec("PRAGMA journal_size_limit=16777216", error) || !writer->Exec(schemaSql, error)) {
+        !writer->Exec("PRAGMA journal_size_limit=16777216", error) || !PrepareSchema(*writer, error)) {
         *error = "cannot prepare SQLite database " + path + ": " + *error;
         return nullptr;
     }

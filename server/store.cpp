@@ -1,29 +1,59 @@
-// Chooses the storage that a database address names; writes carried out where they are asked for.
+// Chooses the storage that a database address names; the writes that wait for their outcome.
 #include "server/store.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include <future>
 
 namespace knifecase::server {
 
-void Store::Write(StoreWrite write, WriteDone done) {
-    std::string error;
-    bool ok = false;
-    switch (write.kind) {
-    case StoreWrite::Kind::Register:
-        ok = Register(write.id, write.value, &error);
-        break;
-    case StoreWrite::Kind::Upload:
-        ok = Upload(write.id, write.value, &error);
-        break;
-    case StoreWrite::Kind::Email:
-        ok = SetEmail(write.id, write.value, &error);
-        break;
-    }
-    done(ok, std::move(error));
+std::int64_t ReceivedOrder() {
+    static std::atomic<std::int64_t> last{0};
+    auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+    std::int64_t previous = last.load(std::memory_order_relaxed);
+    std::int64_t next;
+    do {
+        next = std::max<std::int64_t>(now, previous + 1);
+    } while (!last.compare_exchange_weak(previous, next, std::memory_order_relaxed));
+    return next;
+}
+
+WriteResult Store::WriteAndWait(StoreWrite write, std::string* error) {
+    std::promise<std::pair<WriteResult, std::string>> outcome;
+    Write(std::move(write), [&outcome](WriteResult result, std::string failure) {
+        outcome.set_value({result, std::move(failure)});
+    });
+    auto [result, failure] = outcome.get_future().get();
+    if (result == WriteResult::Refused) *error = "the account is bound to a proof";
+    if (result == WriteResult::Failed) *error = std::move(failure);
+    return result;
+}
+
+bool Store::Register(const std::string& id, const std::string& record, std::string* error) {
+    return WriteAndWait({StoreWrite::Kind::Register, id, record, std::nullopt}, error) == WriteResult::Stored;
+}
+
+bool Store::Upload(const std::string& id, const std::string& record, std::string* error) {
+    return WriteAndWait({StoreWrite::Kind::Upload, id, record, std::nullopt}, error) == WriteResult::Stored;
+}
+
+bool Store::SetEmail(const std::string& id, const std::string& email, std::string* error) {
+    return WriteAndWait({StoreWrite::Kind::Email, id, email, std::nullopt}, error) == WriteResult::Stored;
+}
+
+Lookup Store::Fetch(const std::string& id) {
+    AccountLookup lookup = FetchAccount(id);
+    return {lookup.ok, std::move(lookup.account.record), std::move(lookup.error)};
 }
 
 std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error) {
     const std::string& database = options.database;
     if (database.starts_with("postgresql://") || database.starts_with("postgres://")) {
-        return OpenPostgresStore(database, options.connections, error);
+        return OpenPostgresStore(database, options.connections, error, options.timeouts);
     }
     if (database.starts_with("sqlite:") && database.size() > 7)
         return OpenSqliteStore(database.substr(7), size_t(options.recordCacheMegabytes) << 20, error);

@@ -2,6 +2,7 @@
 // and a PostgreSQL implementation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,29 +18,65 @@ struct Lookup {
     std::string error;
 };
 
-// A write's outcome, told once it is durable (or failed), from any thread.
-using WriteDone = std::function<void(bool ok, std::string error)>;
+// The proof an account is bound to. A device: `key` is a random salt and `value` the SHA-256 of the
+// salt and the device secret, both in hex. A provider: `key` is the token's issuer, `value` its subject.
+struct AccountBinding {
+    std::string kind; // deviceBinding or providerBinding
+    std::string key;
+    std::string value;
+    bool operator==(const AccountBinding&) const = default;
+};
+inline constexpr const char* deviceBinding = "device";
+inline constexpr const char* providerBinding = "provider";
 
-// A registration, upload or e-mail a request asks for.
+// What is stored under an identifier; an account nobody stored is empty and unbound.
+struct Account {
+    std::optional<std::string> record;
+    std::optional<AccountBinding> binding;
+};
+
+struct AccountLookup {
+    bool ok = false;
+    Account account;
+    std::string error;
+};
+
+// A write is stored, refused (the account is bound to another proof than the write's claim, or
+// there is no previous record to restore), or failed in the storage.
+enum class WriteResult { Stored, Refused, Failed };
+
+// A write's outcome, told once it is durable (or failed), from any thread.
+using WriteDone = std::function<void(WriteResult result, std::string error)>;
+
+// A registration, upload, e-mail or restore of the previous record.
 struct StoreWrite {
-    enum class Kind { Register, Upload, Email };
+    enum class Kind { Register, Upload, Email, Undo };
     Kind kind;
     std::string id;
     std::string value;
+    // The binding the write is made under: it binds an unbound account, and a bound account takes the
+    // write only when it is bound to exactly this. Nullopt: only an unbound account takes it.
+    std::optional<AccountBinding> claim = std::nullopt;
+    // When the server received it (ReceivedOrder); 0: when the store is given it. An upload received
+    // before the one an account holds leaves the record alone: the latest received wins, however late
+    // an older one lands.
+    std::int64_t received = 0;
 };
+
+// Microseconds since 1970, rising with every call within the process: the order of receipt, which
+// holds across processes as far as their clocks agree.
+std::int64_t ReceivedOrder();
 
 class Store {
 public:
     virtual ~Store() = default;
 
-    // Creates the account unless it exists, holding `record` when that is not empty. Never changes
-    // an existing account.
-    virtual bool Register(const std::string& id, const std::string& record, std::string* error) = 0;
-    // Stores the record as the account's latest, creating the account when needed. Returns only
-    // once the record is durable.
-    virtual bool Upload(const std::string& id, const std::string& record, std::string* error) = 0;
-    virtual Lookup Fetch(const std::string& id) = 0;
-    virtual bool SetEmail(const std::string& id, const std::string& email, std::string* error) = 0;
+    // Carries out the write and calls `done`, from any thread. Register creates the account unless it
+    // exists, holding the value when that is not empty, and never changes an existing record. Upload
+    // stores the value as the account's latest record, keeping the one it replaces as the previous.
+    // Email stores the account's e-mail. Undo swaps the record and the previous one.
+    virtual void Write(StoreWrite write, WriteDone done) = 0;
+    virtual AccountLookup FetchAccount(const std::string& id) = 0;
 
     // The operators' values that were set while a server ran; they outlive restarts and are seen by
     // every server process on the same database.
@@ -50,26 +87,41 @@ public:
     // True when the storage answers (the health check).
     virtual bool Ping(std::string* error) = 0;
 
-    // Carries out the write and calls `done`; by default before returning, on the caller's thread.
-    virtual void Write(StoreWrite write, WriteDone done);
-
     // True when a read never waits on another process or on a writer, so that it may run on an
     // event loop.
     virtual bool ReadsWithoutWaiting() const { return false; }
     // True when Write returns at once and calls back later, so that it may be started on an event loop.
     virtual bool WritesWithoutWaiting() const { return false; }
+
+    // Write, waiting for the outcome.
+    WriteResult WriteAndWait(StoreWrite write, std::string* error);
+    // The unproved writes, on unbound accounts only; false when refused or failed.
+    bool Register(const std::string& id, const std::string& record, std::string* error);
+    bool Upload(const std::string& id, const std::string& record, std::string* error);
+    bool SetEmail(const std::string& id, const std::string& email, std::string* error);
+    // The account's record, whatever it is bound to.
+    Lookup Fetch(const std::string& id);
+};
+
+// How long PostgreSQL may keep the server waiting.
+struct PostgresTimeouts {
+    int connectSeconds = 3;   // a new connection, up to its first answer
+    int statementSeconds = 5; // one statement; its connection is given up a second later
 };
 
 struct StoreOptions {
     std::string database;          // "sqlite:PATH" or "postgresql://..." (also "postgres://...")
     int connections = 16;          // PostgreSQL: most connections held at once
     int recordCacheMegabytes = 64; // SQLite: memory for records kept after a fetch; 0 keeps none
+    PostgresTimeouts timeouts = {};
 };
 
-// Opens (and creates the tables of) the database that options.database names.
+// Opens (and creates or brings up to date the tables of) the database that options.database names.
 std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error);
 
+// A new database file is made readable by its owner alone.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheBytes, std::string* error);
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error,
+                                         PostgresTimeouts timeouts = {});
 
 } // namespace knifecase::server

@@ -13,7 +13,7 @@ namespace console {
 namespace fs = std::filesystem;
 
 std::unique_ptr<Backend> Backend::Start(platform::Engine& engine, const std::string& dataDir,
-                                        std::string* error) {
+                                        const BackendOptions& backendOptions, std::string* error) {
     std::unique_ptr<Backend> backend(new Backend());
     fs::path folder = dataDir;
     if (folder.empty()) {
@@ -33,6 +33,8 @@ std::unique_ptr<Backend> Backend::Start(platform::Engine& engine, const std::str
     }
     knifecase::server::EmbeddedOptions options;
     options.sqlitePath = (folder / "knifecase.db").string();
+    options.trustSimulatedSignIn = backendOptions.trustSimulatedSignIn;
+    options.allowUnproved = backendOptions.allowUnproved;
     options.clock = [&engine] {
         return std::chrono::system_clock::time_point(
             std::chrono::microseconds(engine.NowFromAnyThread().Micros()));

@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     app.add_option("--device-id", launchOptions.deviceId, "The device's unique identifier");
     app.add_option("--data-dir", launchOptions.dataDir, "Folder of the embedded backend's database");
     app.add_option("--config", launchOptions.configFile, "Config file of key = value lines");
+    // For tests of a game that sends no proof of its account; not offered in the help.
+    app.add_flag("--backend-allow-unproved", launchOptions.backendAllowsUnproved)->group("");
 
     desktop::DesktopOptions window;
     app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (F11 toggles)");

@@ -12,11 +12,12 @@ namespace knifecase::server {
 namespace {
 
 constexpr const char* usage = "usage: knifecase-server admin [--config FILE] [--url URL] [--token-file FILE] "
-                              "list | set NAME VALUE | unset NAME\n";
+                              "list | set NAME VALUE | unset NAME | undo ID\n";
 
 // The request's form for set and unset; nullopt with the reason when the words make no command.
 std::optional<std::string> CommandForm(const std::vector<std::string>& words, std::string* error) {
     if (words.size() == 2 && words[0] == "unset") return "name=" + EncodeFormValue(words[1]);
+    if (words.size() == 2 && words[0] == "undo") return "id=" + EncodeFormValue(words[1]);
     if (words.size() != 3 || words[0] != "set") {
         *error = usage;
         return std::nullopt;
@@ -44,7 +45,9 @@ int RunAdminCommand(const AdminCommand& command) {
     client.set_connection_timeout(5);
     client.set_read_timeout(30);
     httplib::Headers headers = {{"Authorization", "Bearer " + command.token}};
-    std::string path = command.words[0] == "set" ? admin::SetPath : admin::UnsetPath;
+    std::string path = command.words[0] == "set"    ? admin::SetPath
+                       : command.words[0] == "undo" ? admin::UndoPath
+                                                    : admin::UnsetPath;
     auto result = list ? client.Get(admin::ValuesPath, headers)
                        : client.Post(path.c_str(), headers, *form, "application/x-www-form-urlencoded");
     if (!result) {

@@ -1,4 +1,5 @@
-// `knifecase-server admin ...`: changes the values of a running server through its admin listener.
+// `knifecase-server admin ...`: changes the values of a running server, or restores an account's
+// previous record, through its admin listener.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@ namespace knifecase::server {
 struct AdminCommand {
     std::string url; // the admin listener, "http://HOST:PORT"
     std::string token;
-    std::vector<std::string> words; // list | set NAME VALUE | unset NAME
+    std::vector<std::string> words; // list | set NAME VALUE | unset NAME | undo ID
 };
 
 // Runs the command and prints the server's answer; returns the process exit status.

@@ -27,6 +27,8 @@ constexpr Flag settingFlags[] = {
     {"tls-key", "TLS private key (PEM)"},
     {"db", "Database: sqlite:PATH or postgresql://USER@HOST/DB (sqlite:knifecase.db)"},
     {"db-connections", "Most PostgreSQL connections (16)"},
+    {"db-connect-timeout", "Seconds PostgreSQL may take to accept a new connection (3)"},
+    {"db-timeout", "Seconds a PostgreSQL statement may take, 1 to 20 (5)"},
     {"record-cache", "MiB of fetched save records SQLite keeps in memory, 0 for none (64)"},
     {"web", "Serve the browser build's files from DIR at / beside /db/*"},
     {"threads", "Event-loop threads (one per processor)"},
@@ -45,15 +47,20 @@ constexpr Flag settingFlags[] = {
 struct Arguments {
     std::string configFile;
     std::map<std::string, std::string> flags;
-    std::vector<std::string> values; // NAME=VALUE
+    std::vector<std::string> values;       // NAME=VALUE
+    std::vector<std::string> tokenIssuers; // ISSUER,AUDIENCE,KEYFILE
+    bool allowUnproved = false;
+    bool trustSimulatedSignIn = false;
 };
 
 // A key given again later wins before any value is applied, so a flag overrides the config file's
-// value without that value being read (a token file named there may not exist here).
+// value without that value being read (a token file named there may not exist here). Every setting
+// of a repeatable key is kept.
 std::vector<Setting> LastOfEachKey(const std::vector<Setting>& settings) {
     std::vector<Setting> kept;
     for (auto it = settings.rbegin(); it != settings.rend(); ++it) {
         const bool later =
+            !IsRepeatable(it->first) &&
             std::any_of(kept.begin(), kept.end(), [&](const Setting& s) { return s.first == it->first; });
         if (!later) kept.push_back(*it);
     }
@@ -80,6 +87,10 @@ std::optional<ServerConfig> BuildConfig(const Arguments& arguments, const std::v
         }
         settings.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     }
+    for (const auto& issuer : arguments.tokenIssuers)
+        settings.emplace_back("token-issuer", issuer);
+    if (arguments.allowUnproved) settings.emplace_back("allow-unproved", "true");
+    if (arguments.trustSimulatedSignIn) settings.emplace_back("trust-simulated-sign-in", "true");
     settings.insert(settings.end(), overrides.begin(), overrides.end());
     ServerConfig config;
     for (const auto& [key, value] : LastOfEachKey(settings)) {
@@ -164,14 +175,24 @@ int main(int argc, char** argv) {
         app.add_option(std::string("--") + flag.name, arguments.flags[flag.name], flag.help);
     }
     app.add_option("--set", arguments.values, "An operator's value, NAME=VALUE (repeatable)");
+    app.add_option("--token-issuer", arguments.tokenIssuers,
+                   "Believe identity tokens of ISSUER for AUDIENCE signed by a key of the PEM KEYFILE: "
+                   "ISSUER,AUDIENCE,KEYFILE (repeatable)");
+    app.add_flag("--allow-unproved", arguments.allowUnproved,
+                 "Serve requests without a proof to accounts not yet bound, for old clients and load tests; "
+                 "never in production");
+    app.add_flag(
+        "--trust-simulated-sign-in", arguments.trustSimulatedSignIn,
+        "Believe the sign-in simulators' tokens, signed with a test key anyone has; never in production");
     app.set_version_flag("--version", std::string("knifecase-server ") + KNIFECASE_VERSION);
 
     AdminCommand command;
     std::string tokenFile;
-    auto* admin = app.add_subcommand("admin", "Change the values of a running server");
+    auto* admin = app.add_subcommand(
+        "admin", "Change the values of a running server, or restore an account's previous record");
     admin->add_option("--url", command.url, "The admin listener (default: from the config's admin-listen)");
     admin->add_option("--token-file", tokenFile, "File holding the admin token (default: from the config)");
-    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME")->required();
+    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME | undo ID")->required();
     admin->fallthrough();
 
     CLI11_PARSE(app, argc, argv);

@@ -37,6 +37,8 @@ protected:
         config.values = std::move(values);
         config.clock = [] { return FixedTime(); };
         config.logLevel = LogLevel::Warn;
+        // The requests of a client that sends no proof, as before accounts were bound.
+        config.proofs.allowUnproved = true;
         return config;
     }
 

@@ -62,6 +62,8 @@ TEST(ConfigFile, SettingsApplyInOrder) {
 TEST(ConfigFile, BadSettingsAreNamed) {
     support::TempDir dir("knifecase-config");
     support::WriteFile(dir.File("short"), "short\n");
+    support::WriteFile(dir.File("private.pem"),
+                       "-----BEGIN PRIVATE KEY-----\nMIIB\n-----END PRIVATE KEY-----\n");
     support::WriteFile(dir.File("broken.conf"), "listen 8080\n");
     struct Case {
         const char* key;
@@ -80,6 +82,11 @@ TEST(ConfigFile, BadSettingsAreNamed) {
         {"admin-token-file", dir.File("missing"), "cannot read"},
         {"dailycase", "0", "dailycase"},
         {"promotion.image", dir.File("short"), "PNG"},
+        {"allow-unproved", "sometimes", "allow-unproved must be true or false"},
+        {"token-issuer", "https://id.example.com", "ISSUER,AUDIENCE,KEYFILE"},
+        {"token-issuer", ",knifecase," + dir.File("short"), "ISSUER,AUDIENCE,KEYFILE"},
+        {"token-issuer", "https://id.example.com,knifecase," + dir.File("missing"), "cannot read"},
+        {"token-issuer", "https://id.example.com,knifecase," + dir.File("private.pem"), "no PEM public key"},
     };
     for (const auto& c : cases) {
         ServerConfig config;

@@ -13,7 +13,9 @@ class Embedded : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        server_ = EmbeddedServer::Start({dir_.File("knifecase.db"), [] { return FixedTime(); }}, &error);
+        EmbeddedOptions options{dir_.File("knifecase.db"), [] { return FixedTime(); }};
+        options.allowUnproved = true;
+        server_ = EmbeddedServer::Start(options, &error);
         ASSERT_TRUE(server_) << error;
         url_ = server_->BaseUrl();
     }

@@ -83,6 +83,7 @@ TEST(Fuzz, MutatedRequestsNeverFailTheServer) {
     config.store.database = "sqlite:" + dir.File("knifecase.db");
     config.logLevel = LogLevel::Error;
     config.limits.headerTimeoutSeconds = 1;
+    config.proofs.allowUnproved = true;
     std::string error;
     auto server = Server::Start(std::move(config), &error);
     ASSERT_TRUE(server) << error;

@@ -34,6 +34,7 @@ protected:
         config.store.database = "sqlite:" + dir_.File("knifecase.db");
         config.logLevel = LogLevel::Warn;
         config.limits = limits;
+        config.proofs.allowUnproved = true;
         std::string error;
         server_ = Server::Start(std::move(config), &error);
         ASSERT_TRUE(server_) << error;

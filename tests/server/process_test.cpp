@@ -6,9 +6,11 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/stat.h>
 #include <thread>
 
 #include "protocol/paths.h"
+#include "protocol/simulated_sign_in.h"
 #include "tests/server/backend_fixture.h"
 
 namespace knifecase::server::support {
@@ -42,11 +44,17 @@ TEST_F(Program, HelpAndBadSettings) {
     std::string output;
     EXPECT_EQ(Run({"--help"}, &output), 0);
     for (const char* flag : {"--config", "--listen", "--tls-listen", "--db", "--admin-listen", "--log-level",
-                             "--web", "--header-timeout", "--max-connections", "--version", "admin"}) {
+                             "--web", "--header-timeout", "--max-connections", "--version", "admin",
+                             "--token-issuer", "--allow-unproved", "--trust-simulated-sign-in"}) {
         EXPECT_NE(output.find(flag), std::string::npos) << flag;
     }
     EXPECT_EQ(Run({"--version"}, &output), 0);
     EXPECT_EQ(output, std::string("knifecase-server ") + KNIFECASE_VERSION + "\n");
+    // Every token-issuer line counts, not only the last: the first one's missing file stops the start.
+    WriteFile(dir_.File("games.pem"), simulated_sign_in::PublicKeyPem);
+    WriteFile(dir_.File("issuers.conf"),
+              "token-issuer = https://a.example.com,knifecase," + dir_.File("gone.pem") +
+                  "\ntoken-issuer = https://b.example.com,knifecase," + dir_.File("games.pem") + "\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -59,6 +67,9 @@ TEST_F(Program, HelpAndBadSettings) {
         {{"--db", "mysql://somewhere", "--listen", "127.0.0.1:0"}, 1, "sqlite:PATH or postgresql://"},
         {{"--db", "sqlite:" + dir_.File("x.db"), "--tls-listen", "127.0.0.1:0"}, 1, "tls-cert"},
         {{"admin", "--url", "http://127.0.0.1:1", "list"}, 2, "admin-token-file"},
+        {{"--token-issuer", "https://id.example.com,knifecase"}, 2, "ISSUER,AUDIENCE,KEYFILE"},
+        {{"--token-issuer", "https://id.example.com,knifecase," + dir_.File("none.pem")}, 2, "none.pem"},
+        {{"--config", dir_.File("issuers.conf"), "--db", "mysql://never-reached"}, 2, "gone.pem"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.args, &output), c.status) << c.args[0] << " " << c.args[1];
@@ -71,6 +82,11 @@ TEST_F(Program, ConfigFileAdminCommandAndQuietLog) {
     WriteFile(dir_.File("token"), token + "\n");
     WriteFile(dir_.File("wrong-token"), "not-the-admin-token-at-all\n");
     WriteFile(dir_.File("banner.png"), TinyPng());
+    // The usual mask, under which files are made readable by everyone unless their maker says otherwise.
+    struct Umask {
+        mode_t previous = umask(022);
+        ~Umask() { umask(previous); }
+    } usualMask;
     const std::string conf = dir_.File("server.conf");
     WriteFile(conf, "listen = 127.0.0.1:0\n"
                     "admin-listen = 127.0.0.1:0\n"
@@ -81,6 +97,7 @@ TEST_F(Program, ConfigFileAdminCommandAndQuietLog) {
                         dir_.File("knifecase.db") +
                         "\n"
                         "dailycase = 12\n"
+                        "allow-unproved = true\n"
                         "promo.015 = \"  SPACED  \"\n");
     auto server = StartServer({"--config", conf});
     ASSERT_TRUE(server);
@@ -114,6 +131,18 @@ TEST_F(Program, ConfigFileAdminCommandAndQuietLog) {
     const std::string marker = "SecretMarker" + std::to_string(getpid());
     ASSERT_EQ(Post(url, paths::SetCoin, {{"Id", "player"}, {"SaveFile", SaveRecord(3, marker)}}).status, 200);
     EXPECT_EQ(Fetch(url, "player"), SaveRecord(3, marker));
+    ASSERT_EQ(Post(url, paths::SetCoin, {{"Id", "player"}, {"SaveFile", "{}"}}).status, 200);
+    EXPECT_EQ(admin({"undo", "player"}), 0) << output;
+    EXPECT_EQ(Fetch(url, "player"), SaveRecord(3, marker));
+    EXPECT_EQ(admin({"undo", "nobody"}), 1);
+    EXPECT_NE(output.find("No previous record"), std::string::npos) << output;
+
+    // The database and its companions, made by this run, are the server's user's alone.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat info {};
+        ASSERT_EQ(stat((dir_.File("knifecase.db") + suffix).c_str(), &info), 0) << suffix;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+    }
 
     server->Process().Signal(SIGTERM);
     EXPECT_EQ(server->Process().Wait(), 0);
@@ -169,9 +198,9 @@ TEST_F(Program, ServesHttpsBesidePlainHttp) {
     MakeCertificate(dir_, "second");
     std::filesystem::copy_file(dir_.File("first-cert.pem"), dir_.File("cert.pem"));
     std::filesystem::copy_file(dir_.File("first-key.pem"), dir_.File("key.pem"));
-    auto server =
-        StartServer({"--db", "sqlite:" + dir_.File("knifecase.db"), "--listen", "127.0.0.1:0", "--tls-listen",
-                     "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("key.pem")});
+    auto server = StartServer({"--db", "sqlite:" + dir_.File("knifecase.db"), "--listen", "127.0.0.1:0",
+                               "--tls-listen", "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"),
+                               "--tls-key", dir_.File("key.pem"), "--allow-unproved"});
     ASSERT_TRUE(server);
     ASSERT_EQ(server->Urls().size(), 2u);
     const std::string https = server->Urls()[1];
@@ -274,7 +303,7 @@ struct UploadStream {
 
 TEST_P(Durability, EveryAnsweredUploadSurvivesKill9) {
     TempDir logs("knifecase-durability");
-    std::vector<std::string> args = {"--db", Database(), "--listen", "127.0.0.1:0"};
+    std::vector<std::string> args = {"--db", Database(), "--listen", "127.0.0.1:0", "--allow-unproved"};
     std::string error;
     auto server = ServerProcess::Start(args, logs.File("first.log"), &error);
     ASSERT_TRUE(server) << error;
@@ -311,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Storage, SharedDatabase, ::testing::Values(Backend::Pos
 TEST_P(SharedDatabase, TwoProcessesServeTheSamePlayers) {
     const std::string token = "shared-admin-token-0123456789";
     WriteFile(dir_.File("token"), token);
-    std::vector<std::string> common = {"--db", Database(), "--listen", "127.0.0.1:0"};
+    std::vector<std::string> common = {"--db", Database(), "--listen", "127.0.0.1:0", "--allow-unproved"};
     std::vector<std::string> withAdmin = common;
     withAdmin.insert(withAdmin.end(),
                      {"--admin-listen", "127.0.0.1:0", "--admin-token-file", dir_.File("token")});
@@ -341,6 +370,10 @@ TEST_P(SharedDatabase, TwoProcessesServeTheSamePlayers) {
                          log),
               0)
         << ReadWholeFile(log);
+    // The other process reads the values again every second.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Get(urlB, paths::DailyMoney).body != "777" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Get(urlB, paths::DailyMoney).body, "777") << "a value set through one process holds for all";
 }
 

@@ -24,13 +24,13 @@ struct FakeIndex {
 
 std::optional<std::string> Held(RecordCache& cache, const std::string& id) {
     auto found = cache.Find(id);
-    return found ? *found : std::nullopt;
+    return found && !found->empty() ? found->front() : std::nullopt;
 }
 
 void Keep(RecordCache& cache, const std::string& id, const std::string& record) {
     auto before = cache.Before();
     ASSERT_TRUE(before);
-    cache.Offer(id, record, *before);
+    cache.Offer(id, {record}, *before);
 }
 
 TEST(RecordCache, HoldsWhatTheHeaderStillStamps) {
