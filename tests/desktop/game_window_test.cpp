@@ -20,7 +20,7 @@ protected:
         WindowTest::SetUp();
         if (IsSkipped()) return;
         std::string error;
-        backend = console::Backend::Start(engine, "", &error);
+        backend = console::Backend::Start(engine, "", console::BackendOptions{}, &error);
         ASSERT_TRUE(backend) << error;
         engine.config["backend"] = backend->BaseUrl();
         ASSERT_EQ(content::BuildGame(engine), "");
