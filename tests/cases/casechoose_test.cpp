@@ -202,3 +202,23 @@ TEST_F(CaseChooseTest, ThePreviewShowsTheRollsOwnChancesAndTheOddsTablesReturn) 
         EXPECT_EQ(odds.Find("averagereturn")->GetComponent<platform::Text>()->text, printed.at(k));
     }
 }
+
+namespace {
+
+// The odds band of a case with four grades stays inside the case's view.
+TEST_F(CaseChooseTest, TheOddsOfFourGradesFitTheirView) {
+    for (int k : {7, 8, 13, 16}) {
+        SCOPED_TRACE(k);
+        Value("call casechoose.opencase " + std::to_string(k));
+        Value("wait 0.05");
+        const platform::GameObject& view = *chooser().b[static_cast<std::size_t>(k)];
+        const platform::GameObject* odds = view.Find("odds");
+        ASSERT_TRUE(odds);
+        const platform::Quad band = odds->WorldQuad(), area = view.WorldQuad();
+        EXPECT_GE(band[0].x, area[0].x);
+        EXPECT_LE(band[2].x, area[2].x);
+        Value("call casechoose.CloseDrop");
+    }
+}
+
+} // namespace
