@@ -82,8 +82,11 @@ void BuildContractScreen(Builder& b) {
     contract.weaplist = &CandidateList(b, area);
     platform::Text& hint = LiveLabel(s, "emptyhint", area, Inset(30, 30, 0, 0), "emptyContract", 22,
                                      TextAnchor::MiddleCenter, look::dim);
-    hint.gameObject().GetComponent<LiveCaption>()->emptyOf = contract.weaplist.get();
     contract.contractlist = &Made(b, std::string(panelPath) + "/contract-list");
+    // The hint is for a player with nothing to trade, not for one whose cards all sit in the contract.
+    auto& caption = *hint.gameObject().GetComponent<LiveCaption>();
+    caption.emptyOf = contract.weaplist.get();
+    caption.alsoEmpty = contract.contractlist.get();
     CardCells(*contract.contractlist);
     contract.inventorypan = &Made(b, "MainMenu/Screen/inventorypan");
     contract.Content = &Made(b, "MainMenu/Screen/inventorypan/Scroll View/Content2");

@@ -109,14 +109,16 @@ std::string LiveText(const platform::Engine& engine, const std::string& key) {
 
 void LiveCaption::Describe(platform::ClassBuilder<LiveCaption>& c) {
     c.Field("key", &LiveCaption::key).Field("emptyOf", &LiveCaption::emptyOf);
+    c.Field("alsoEmpty", &LiveCaption::alsoEmpty);
 }
 
 void LiveCaption::Update() {
     const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), device()));
     bool shown = true;
-    if (emptyOf)
-        for (const auto& child : emptyOf->children())
-            if (child->activeSelf()) shown = false;
+    for (const platform::GameObject* list : {emptyOf.get(), alsoEmpty.get()})
+        if (list)
+            for (const auto& child : list->children())
+                if (child->activeSelf()) shown = false;
     if (language == language_ && shown == shown_) return;
     language_ = language;
     shown_ = shown;

@@ -160,6 +160,26 @@ TEST_F(ContractTest, TheResultShowsTheKnifeAndOnlyTheSmokesItsGradeHas) {
     }
 }
 
+// The empty candidate list's hint is for a player with nothing to trade; with every card moved into the
+// contract it stays away.
+TEST_F(ContractTest, TheEmptyListHintShowsOnlyWithNoCardsAtAll) {
+    const auto hint = [&] {
+        return engine.scene.Root()
+            .Find("MainMenu/Screen/contrpan/weapcontent/emptyhint")
+            ->GetComponent<platform::Text>()
+            ->text;
+    };
+    Own({});
+    Value("wait 0.05");
+    EXPECT_EQ(hint(), "Collect ten knives of one grade below Arcane to trade them here");
+    Value("call ContractManager.BackInv");
+    Own({{"blue", false, 10}});
+    Choose(10);
+    Value("wait 0.05");
+    EXPECT_EQ(Value("get ContractManager.obmen.@active"), true);
+    EXPECT_EQ(hint(), "");
+}
+
 // With no shop card to make the result from, the panel names no knife, least of all a used-up one.
 TEST_F(ContractTest, AResultThatCannotBeMadeIsNotNamed) {
     Own({{"purple", false, 10}});
