@@ -20,6 +20,7 @@ namespace platform {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 constexpr std::int64_t kLifetimeSeconds = 7 * 24 * 3600;
 
 std::string Base64Url(const std::uint8_t* data, std::size_t size) {
@@ -43,7 +44,6 @@ std::string Base64Url(const std::string& text) {
     return Base64Url(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-#ifndef __EMSCRIPTEN__
 std::string SignRs256(const std::string& input) {
     BIO* bio = BIO_new_mem_buf(simulated_sign_in::PrivateKeyPem, -1);
     EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;

@@ -61,7 +61,8 @@ std::optional<Form> ReadForm(const HttpRequest& request, HttpReply* refusal) {
 
 GameService::GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log,
                          ServerMetrics& metrics, const ProofOptions& proofs)
-    : store_(store), values_(values), clock_(clock), log_(log), metrics_(metrics), guard_(proofs) {}
+    : store_(store), values_(values), clock_(clock), metrics_(metrics), guard_(proofs),
+      storageFailing_(log, "storage failure", "storage works again") {}
 
 const std::vector<GameService::Route>& GameService::Routes() {
     static const std::vector<Route> routes = {
@@ -79,7 +80,6 @@ const std::vector<GameService::Route>& GameService::Routes() {
         {paths::PromotionUrl, "GET", &GameService::PromotionUrl, nullptr, Storage::Reads},
         {paths::PromotionImage, "GET", &GameService::PromotionImage, nullptr, Storage::Reads},
         {paths::Health, "GET", &GameService::Health, nullptr, Storage::Reads},
-        {paths::Metrics, "GET", &GameService::Metrics, nullptr, Storage::None},
     };
     return routes;
 }
@@ -179,7 +179,7 @@ HttpReply GameService::GetUser(const Form& form) {
     AccountLookup lookup = store_.FetchAccount(*id);
     if (!lookup.ok) return StorageFailure(lookup.error);
     if (auto refused = AccountGuard::Refusal(*proof, lookup.account)) return TextReply(403, *refused);
-    return TextReply(200, lookup.account.record.value_or(""));
+    return TextReply(200, std::move(lookup.account.record).value_or(""));
 }
 
 std::optional<StoreWrite> GameService::RegisterEmail(const Form& form, HttpReply* refusal) {
@@ -237,16 +237,16 @@ HttpReply GameService::PromotionImage(const Form&) {
     return reply;
 }
 
+// Also 503 while the store cannot write (a full disk), though it still reads.
 HttpReply GameService::Health(const Form&) {
     std::string error;
-    if (store_.Ping(&error)) return TextReply(200, "ok");
-    return StorageFailure(error);
-}
-
-HttpReply GameService::Metrics(const Form&) {
-    HttpReply reply = TextReply(200, metrics_.Text());
-    reply.contentType = "text/plain; version=0.0.4";
-    return reply;
+    if (!store_.Ping(&error)) {
+        HttpReply reply = StorageFailure(error);
+        reply.body = "not ok";
+        return reply;
+    }
+    storageFailing_.Over();
+    return TextReply(200, "ok");
 }
 
 // A value the store answered: its text, or the empty text when unset, or 404 with `missing` when an
@@ -257,14 +257,17 @@ HttpReply GameService::StoredValue(const Lookup& lookup, const char* missing) {
     return TextReply(200, lookup.value.value_or(""));
 }
 
+// Every failure is counted; the log tells when failures start, with their cause, and when they end.
 HttpReply GameService::StorageFailure(const std::string& error) {
     metrics_.CountStorageFailure();
-    log_.Error("storage failure: " + error);
+    storageFailing_.Holds(error);
     return TextReply(503, "Storage failure");
 }
 
 HttpReply GameService::Stored(bool ok, const std::string& error) {
-    return ok ? TextReply(200, "ok") : StorageFailure(error);
+    if (!ok) return StorageFailure(error);
+    storageFailing_.Over();
+    return TextReply(200, "ok");
 }
 
 } // namespace knifecase::server

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-
 #include <future>
 
 namespace knifecase::server {
@@ -21,6 +20,11 @@ std::int64_t ReceivedOrder() {
     } while (!last.compare_exchange_weak(previous, next, std::memory_order_relaxed));
     return next;
 }
+
+// PostgreSQL storage is a library of its own (knifecase_server_postgres): a program linked without it
+// (the game, whose embedded backend is SQLite only) neither links libpq nor offers PostgreSQL.
+[[gnu::weak]] std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections,
+                                                       std::string* error, PostgresTimeouts timeouts);
 
 WriteResult Store::WriteAndWait(StoreWrite write, std::string* error) {
     std::promise<std::pair<WriteResult, std::string>> outcome;
@@ -53,7 +57,10 @@ Lookup Store::Fetch(const std::string& id) {
 std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error) {
     const std::string& database = options.database;
     if (database.starts_with("postgresql://") || database.starts_with("postgres://")) {
-        return OpenPostgresStore(database, options.connections, error, options.timeouts);
+        if (OpenPostgresStore)
+            return OpenPostgresStore(database, options.connections, error, options.timeouts);
+        *error = "this program stores in SQLite only, not PostgreSQL";
+        return nullptr;
     }
     if (database.starts_with("sqlite:") && database.size() > 7)
         return OpenSqliteStore(database.substr(7), size_t(options.recordCacheMegabytes) << 20, error);

@@ -114,7 +114,6 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
         // Only the console drives the sign-in simulators; a player's backend believes no test key.
         console::BackendOptions backendOptions;
         backendOptions.trustSimulatedSignIn = options.headless;
-        backendOptions.allowUnproved = options.backendAllowsUnproved;
         game->backend = console::Backend::Start(engine, dataDir, backendOptions, error);
         if (!game->backend) {
             *error = "the embedded backend did not start: " + *error;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 #include <sys/resource.h>
 
 #include "admin_command.h"
+#include "notify.h"
 #include "server/server.h"
 
 using namespace knifecase::server;
@@ -38,15 +40,29 @@ constexpr Flag settingFlags[] = {
     {"header-timeout", "Seconds a request head may take from its first byte (10)"},
     {"keep-alive-timeout", "Idle keep-alive seconds (5)"},
     {"min-body-rate", "Bytes per second a body or a reply must move at after the head's time (1024)"},
+    {"max-connections-per-address", "Most open connections of one client address, IPv6 by /64 (64)"},
+    {"write-limit", "Upload bytes one address may send, AMOUNT/SECONDS (64M/600)"},
+    {"account-limit", "Registrations one address may make, AMOUNT/SECONDS (60/3600)"},
+    {"proof-failure-limit", "Refused proofs one address may have before it waits, AMOUNT/SECONDS (30/600)"},
+    {"trusted-proxy", "Proxies whose X-Forwarded-For names the client, ADDR[,ADDR...]"},
+    {"server-name", "Host names served besides IP addresses and localhost, NAME[,NAME...]"},
+    {"access-log-rate", "Most access lines a second, 0 for all (1000)"},
     {"admin-listen", "Admin listener, HOST:PORT (off by default)"},
     {"admin-token-file", "File holding the admin token"},
     {"timezone", "Zone of the day numbering, e.g. Europe/Moscow (UTC)"},
     {"log-level", "error, warn, info or debug (info)"},
 };
 
+// On/off settings: given as a flag, "true" in the config file.
+constexpr Flag switchFlags[] = {
+    {"no-client-limits", "No per-address budgets or connection cap: for benchmarks, never in production"},
+    {"metrics-on-game-port", "Serve /metrics on the game listeners too (on the admin listener always)"},
+};
+
 struct Arguments {
     std::string configFile;
     std::map<std::string, std::string> flags;
+    std::map<std::string, bool> switches;
     std::vector<std::string> values;       // NAME=VALUE
     std::vector<std::string> tokenIssuers; // ISSUER,AUDIENCE,KEYFILE
     bool allowUnproved = false;
@@ -78,6 +94,11 @@ std::optional<ServerConfig> BuildConfig(const Arguments& arguments, const std::v
     for (const auto& flag : settingFlags) {
         if (auto found = arguments.flags.find(flag.name); found != arguments.flags.end())
             settings.emplace_back(flag.name, found->second);
+    }
+    for (const auto& flag : switchFlags) {
+        if (auto found = arguments.switches.find(flag.name);
+            found != arguments.switches.end() && found->second)
+            settings.emplace_back(flag.name, "true");
     }
     for (const auto& value : arguments.values) {
         size_t equals = value.find('=');
@@ -115,7 +136,18 @@ void RaiseFileLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-int Serve(ServerConfig config) {
+// systemd waits for this before it calls the service started; a failure to tell it is logged, as the
+// service would then be stopped for not starting.
+void Notify(Log& log, const std::string& state) {
+    std::string error;
+    if (!NotifyServiceManager(state, &error)) log.Error(error);
+}
+
+int Serve(ServerConfig config, const std::string& configFile) {
+    Log log(config.logLevel);
+    log.Info(std::string("knifecase-server ") + KNIFECASE_VERSION + " starting, " +
+             (configFile.empty() ? std::string("no config file")
+                                 : "config file " + std::filesystem::absolute(configFile).string()));
     UseTimeZone(config);
     RaiseFileLimit();
     sigset_t signals;
@@ -128,17 +160,23 @@ int Serve(ServerConfig config) {
     std::string error;
     auto server = Server::Start(std::move(config), &error);
     if (!server) {
-        std::cerr << "knifecase-server: " << error << "\n";
+        log.Error(error);
         return 1;
     }
+    Notify(log, "READY=1\nSTATUS=listening");
     int signal = 0;
     while (sigwait(&signals, &signal) == 0 && signal == SIGHUP)
         server->ReloadTls();
+    Notify(log, "STOPPING=1");
     server->Stop();
     return 0;
 }
 
 int Admin(const Arguments& arguments, AdminCommand command, const std::string& tokenFile) {
+    if (AsksForHelp(command.words)) {
+        PrintAdminHelp(std::cout);
+        return 0;
+    }
     std::string error;
     std::vector<Setting> overrides;
     if (!tokenFile.empty()) overrides.emplace_back("admin-token-file", tokenFile);
@@ -174,6 +212,8 @@ int main(int argc, char** argv) {
     for (const auto& flag : settingFlags) {
         app.add_option(std::string("--") + flag.name, arguments.flags[flag.name], flag.help);
     }
+    for (const auto& flag : switchFlags)
+        app.add_flag(std::string("--") + flag.name, arguments.switches[flag.name], flag.help);
     app.add_option("--set", arguments.values, "An operator's value, NAME=VALUE (repeatable)");
     app.add_option("--token-issuer", arguments.tokenIssuers,
                    "Believe identity tokens of ISSUER for AUDIENCE signed by a key of the PEM KEYFILE: "
@@ -192,7 +232,8 @@ int main(int argc, char** argv) {
         "admin", "Change the values of a running server, or restore an account's previous record");
     admin->add_option("--url", command.url, "The admin listener (default: from the config's admin-listen)");
     admin->add_option("--token-file", tokenFile, "File holding the admin token (default: from the config)");
-    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME | undo ID")->required();
+    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME | undo ID | help")
+        ->required();
     admin->fallthrough();
 
     CLI11_PARSE(app, argc, argv);
@@ -203,8 +244,9 @@ int main(int argc, char** argv) {
     std::string error;
     auto config = BuildConfig(arguments, {}, &error);
     if (!config) {
-        std::cerr << "knifecase-server: " << error << "\n";
+        // Before the log exists; the journal still files it as an error.
+        std::cerr << (StderrIsJournal() ? "<3>" : "") << "knifecase-server: " << error << "\n";
         return 2;
     }
-    return Serve(std::move(*config));
+    return Serve(std::move(*config), arguments.configFile);
 }

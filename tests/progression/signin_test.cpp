@@ -324,9 +324,11 @@ TEST_F(GoogleSignInTest, EachProviderSendsASignedTokenThatNamesTheAccount) {
     Value("call RankManager.Aut 2");
     Value("wait 1");
     ExpectSignedIn("carol@example.com", 2);
-    for (const Json& event : log)
-        if (event["kind"] == "http" && event["path"] == "/db/lognew4.php")
+    for (const Json& event : log) {
+        if (event["kind"] == "http" && event["path"] == "/db/lognew4.php") {
             EXPECT_EQ(event["fields"]["IdToken"], "(hidden)");
+        }
+    }
     const std::string token = engine.google.IdToken();
     ASSERT_EQ(std::count(token.begin(), token.end(), '.'), 2) << "a compact JWS";
     EXPECT_EQ(Everything().find(token.substr(token.rfind('.') + 1)), std::string::npos) << "never logged";
