@@ -12,9 +12,8 @@ namespace localisation {
 
 // Which language a message is shown in.
 enum class Rule {
-    Player,           // the language rule (PlayerLanguage)
-    RussianOrEnglish, // the shorter rule of the Russian-and-English messages
-    StoredOrRussian,  // the stored language when it is one of the eleven, else Russian on a Russian device
+    Player,          // the language rule (PlayerLanguage)
+    StoredOrRussian, // the stored language when it is one of the eleven, else Russian on a Russian device
 };
 
 // Texts in the order of Language; nullptr where the message has no text in that language.
@@ -37,12 +36,11 @@ std::string TextIn(const Message& message, Language language);
 namespace messages {
 
 // ---- Case drop and inventory card ----
-// Between a sold knife's name and the coins paid. Arabic and Turkish have no wording of their own and
-// take the English one.
+// Between a sold knife's name and the coins paid.
 inline constexpr Message soldFor{Rule::Player,
                                  {" has sold for ", " продан за ", " 成功售罄 ", " 성공적으로 판매 된 ",
                                   " 販売に成功しました ", " vendido por ", " vendido por ", " vendu pour ",
-                                  " verkauft für "}};
+                                  " verkauft für ", " بيع مقابل ", " satıldı, fiyatı "}};
 inline constexpr Message sellLabel{
     Rule::Player,
     {"Sell", "Продать", "出售", "판매", "売る", "Vender", "Vender", "Vendre", "Verkaufen", "بيع", "Sat"}};
@@ -60,7 +58,13 @@ inline constexpr Message boughtFor{Rule::Player,
 // ---- Contracts ----
 inline constexpr Message contractNoResult{
     Rule::Player,
-    {"These knives cannot be exchanged in a contract", "Эти ножи нельзя обменять по контракту"}};
+    {"These knives cannot be exchanged in a contract", "Эти ножи нельзя обменять по контракту",
+     "这些刀不能通过合同交换", "이 칼들은 계약으로 교환할 수 없습니다",
+     "これらのナイフは契約で交換できません", "Estos cuchillos no se pueden intercambiar en un contrato",
+     "Estas facas não podem ser trocadas em um contrato",
+     "Ces couteaux ne peuvent pas être échangés dans un contrat",
+     "Diese Messer können nicht in einem Vertrag getauscht werden", "لا يمكن تبادل هذه السكاكين في عقد",
+     "Bu bıçaklar sözleşmeyle takas edilemez"}};
 
 // ---- Colour roulette ----
 inline constexpr Message betNotNumber{
@@ -78,6 +82,26 @@ inline constexpr Message negativeBet{
      "La apuesta no puede ser negativa", "A aposta não pode ser negativa",
      "La mise ne peut pas être négative", "Der Einsatz darf nicht negativ sein",
      "لا يمكن أن يكون الرهان سالبًا", "Bahis negatif olamaz"}};
+
+inline constexpr Message rouletteBalance{Rule::Player,
+                                         {"Balance: ", "Баланс: ", "余额：", "잔액: ", "残高: ", "Saldo: ",
+                                          "Saldo: ", "Solde : ", "Guthaben: ", "الرصيد: ", "Bakiye: "}};
+inline constexpr Message rouletteWin{
+    Rule::Player,
+    {"WIN", "ПОБЕДА", "赢", "승리", "勝ち", "GANAS", "VITÓRIA", "GAGNÉ", "GEWONNEN", "فوز", "KAZANÇ"}};
+inline constexpr Message rouletteLose{
+    Rule::Player,
+    {"LOSE", "ПРОИГРЫШ", "输", "패배", "負け", "PIERDES", "DERROTA", "PERDU", "VERLOREN", "خسارة", "KAYIP"}};
+inline constexpr Message rouletteDraw{Rule::Player,
+                                      {"DRAW", "НИЧЬЯ", "平局", "무승부", "引き分け", "EMPATE", "EMPATE",
+                                       "ÉGALITÉ", "UNENTSCHIEDEN", "تعادل", "BERABERE"}};
+// Before the cashback's coins on the video button.
+inline constexpr Message rouletteCashback{
+    Rule::Player,
+    {"Watch video Cashback ", "Смотреть видео: кэшбэк ", "观看视频返现 ", "동영상 보고 캐시백 ",
+     "動画を見てキャッシュバック ", "Mira un vídeo: reembolso de ", "Assista a um vídeo: reembolso de ",
+     "Regardez une vidéo : remboursement de ", "Video ansehen: Cashback ", "شاهد فيديو لاسترداد ",
+     "Video izle, geri ödeme "}};
 
 // ---- Ranks and achievements ----
 inline constexpr Message rankUp{
@@ -199,14 +223,23 @@ inline constexpr Message onlyThisDevice{
      "Diğer hesaplarla oturum açma burada kullanılamıyor"}};
 
 // ---- Main menu ----
-inline constexpr Message freeOpenPrefix{Rule::StoredOrRussian,
-                                        {"Time to free open: ", "Время до бесплатного открытия: ", nullptr,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         "الوقت لفتح الحرة: ", "Serbest açılma zamanı: "}};
-inline constexpr Message waitForVideo{Rule::RussianOrEnglish,
-                                      {"Wait for the video to load", "Подождите пока видео загрузится"}};
-inline constexpr Message noConnection{Rule::Player,
-                                      {"No connection to Internet", "Отсутствует подключение к Интернету"}};
+inline constexpr Message freeOpenPrefix{
+    Rule::StoredOrRussian,
+    {"Time to free open: ", "Время до бесплатного открытия: ", "距离免费开启：",
+     "무료 열기까지: ", "無料オープンまで: ", "Tiempo para abrir gratis: ", "Tempo para abrir grátis: ",
+     "Ouverture gratuite dans : ", "Kostenlos öffnen in: ", "الوقت لفتح الحرة: ", "Serbest açılma zamanı: "}};
+inline constexpr Message waitForVideo{
+    Rule::Player,
+    {"Wait for the video to load", "Подождите пока видео загрузится", "请等待视频加载",
+     "동영상이 로드될 때까지 기다려 주세요", "動画の読み込みをお待ちください",
+     "Espera a que se cargue el vídeo", "Aguarde o vídeo carregar", "Attendez le chargement de la vidéo",
+     "Warte, bis das Video geladen ist", "انتظر حتى يتم تحميل الفيديو", "Videonun yüklenmesini bekleyin"}};
+inline constexpr Message noConnection{
+    Rule::Player,
+    {"No connection to Internet", "Отсутствует подключение к Интернету", "没有网络连接",
+     "인터넷에 연결되어 있지 않습니다", "インターネットに接続されていません", "Sin conexión a Internet",
+     "Sem conexão com a Internet", "Pas de connexion Internet", "Keine Internetverbindung",
+     "لا يوجد اتصال بالإنترنت", "İnternet bağlantısı yok"}};
 
 // ---- The page in a browser ----
 inline constexpr Message turnPhone{
@@ -222,16 +255,63 @@ inline constexpr Message leaveMidRoll{
      "Кейс ещё крутится. Выйти из игры? Нож будет ждать вас в следующий раз."}};
 
 // ---- Daily gift ----
-inline constexpr Message dailyOf{Rule::Player, {" of ", " из "}}; // between count and total: 3 of 10
+inline constexpr Message dailyOf{Rule::Player,
+                                 {" of ", " из ", " / ", " / ", " / ", " de ", " de ", " sur ", " von ",
+                                  " من ", " / "}}; // between count and total: 3 of 10
 inline constexpr Message dailyDone{
     Rule::Player,
-    {"Congratulations! You completed the task and get ", "Поздравляем! Вы выполнили задание и получаете "}};
+    {"Congratulations! You completed the task and get ", "Поздравляем! Вы выполнили задание и получаете ",
+     "恭喜！你完成了任务，获得 ", "축하합니다! 과제를 완료하여 받습니다: ",
+     "おめでとう！タスクを達成して獲得: ", "¡Felicidades! Completaste la tarea y recibes ",
+     "Parabéns! Você concluiu a tarefa e recebe ", "Félicitations ! Vous avez terminé la tâche et recevez ",
+     "Glückwunsch! Du hast die Aufgabe erfüllt und erhältst ", "تهانينا! لقد أكملت المهمة وتحصل على ",
+     "Tebrikler! Görevi tamamladın ve kazandın: "}};
+// The task under the week, around the number of cases to open.
+inline constexpr Message dailyTaskBefore{
+    Rule::Player,
+    {"To get your reward, complete a small task: open ",
+     "Для получения своей награды, вам необходимо выполнить небольшое задание. Открыть ",
+     "完成一个小任务即可领取奖励：开启 ", "보상을 받으려면 작은 과제를 완료하세요: 상자 ",
+     "報酬を受け取るには、小さなタスクを達成しましょう：ケースを",
+     "Para recibir tu recompensa, completa una pequeña tarea: abre ",
+     "Para receber sua recompensa, conclua uma pequena tarefa: abra ",
+     "Pour recevoir votre récompense, accomplissez une petite tâche : ouvrez ",
+     "Für deine Belohnung erfülle eine kleine Aufgabe: öffne ", "للحصول على مكافأتك، أكمل مهمة صغيرة: افتح ",
+     "Ödülünü almak için küçük bir görevi tamamla: "}};
+inline constexpr Message dailyTaskAfter{Rule::Player,
+                                        {" cases.", " кейсов.", " 个箱子。", "개 열기.", "個開ける。",
+                                         " cajas.", " caixas.", " caisses.", " Kisten.", " صناديق.",
+                                         " kasa aç."}};
 
 // ---- Promo codes ----
 inline constexpr Message promoUnknown{
-    Rule::Player, {"There is no such promotional code.", "Такого промокода не существует"}};
+    Rule::Player,
+    {"There is no such promotional code.", "Такого промокода не существует", "没有这样的促销代码。",
+     "그런 프로모션 코드가 없습니다.", "そのプロモーションコードは存在しません。",
+     "No existe ese código promocional.", "Esse código promocional não existe.",
+     "Ce code promotionnel n'existe pas.", "Diesen Aktionscode gibt es nicht.", "لا يوجد رمز ترويجي كهذا.",
+     "Böyle bir promosyon kodu yok."}};
+inline constexpr Message promoSpaces{
+    Rule::Player,
+    {"There is no such promotional code. Type it without spaces before or after it.",
+     "Такого промокода не существует. Введите его без пробелов в начале и в конце.",
+     "没有这样的促销代码。输入时前后不要加空格。",
+     "그런 프로모션 코드가 없습니다. 앞뒤 공백 없이 입력하세요.",
+     "そのプロモーションコードは存在しません。前後に空白を入れずに入力してください。",
+     "No existe ese código promocional. Escríbelo sin espacios antes ni después.",
+     "Esse código promocional não existe. Digite-o sem espaços antes ou depois.",
+     "Ce code promotionnel n'existe pas. Saisissez-le sans espace avant ni après.",
+     "Diesen Aktionscode gibt es nicht. Gib ihn ohne Leerzeichen davor oder danach ein.",
+     "لا يوجد رمز ترويجي كهذا. اكتبه بدون مسافات قبله أو بعده.",
+     "Böyle bir promosyon kodu yok. Önünde ve arkasında boşluk olmadan yazın."}};
 inline constexpr Message promoUsed{
-    Rule::Player, {"You have already used this promotional code.", "Вы уже использовали данный промокод"}};
+    Rule::Player,
+    {"You have already used this promotional code.", "Вы уже использовали данный промокод",
+     "你已经使用过这个促销代码。", "이미 사용한 프로모션 코드입니다.",
+     "このプロモーションコードはすでに使用済みです。", "Ya has usado este código promocional.",
+     "Você já usou este código promocional.", "Vous avez déjà utilisé ce code promotionnel.",
+     "Diesen Aktionscode hast du schon eingelöst.", "لقد استخدمت هذا الرمز الترويجي من قبل.",
+     "Bu promosyon kodunu zaten kullandın."}};
 inline constexpr Message promoUnchecked{
     Rule::Player,
     {"The promotional code could not be checked. Please try again.",
@@ -244,25 +324,55 @@ inline constexpr Message promoUnchecked{
      "Der Aktionscode konnte nicht geprüft werden. Bitte versuche es erneut.",
      "تعذر التحقق من الرمز الترويجي. يرجى المحاولة مرة أخرى.",
      "Promosyon kodu doğrulanamadı. Lütfen tekrar deneyin."}};
-inline constexpr Message promoPaid{Rule::Player,
-                                   {"Congratulations! You have successfully used your promotional code! + ",
-                                    "Поздравляем! Вы успешно использовали ваш промокод! + "}};
+inline constexpr Message promoPaid{
+    Rule::Player,
+    {"Congratulations! You have successfully used your promotional code! + ",
+     "Поздравляем! Вы успешно использовали ваш промокод! + ", "恭喜！促销代码使用成功！+ ",
+     "축하합니다! 프로모션 코드를 사용했습니다! + ", "おめでとう！プロモーションコードを使用しました！+ ",
+     "¡Felicidades! ¡Has usado tu código promocional! + ", "Parabéns! Você usou seu código promocional! + ",
+     "Félicitations ! Votre code promotionnel a été utilisé ! + ",
+     "Glückwunsch! Dein Aktionscode wurde eingelöst! + ", "تهانينا! لقد استخدمت رمزك الترويجي بنجاح! + ",
+     "Tebrikler! Promosyon kodunu başarıyla kullandın! + "}};
 
 // ---- Fortune wheel ----
 inline constexpr Message fortuneLess3{
-    Rule::RussianOrEnglish,
-    {"The next chance is less than 3 hours away", "До следующего шанса осталось менее 3 часов"}};
+    Rule::Player,
+    {"The next chance is less than 3 hours away", "До следующего шанса осталось менее 3 часов",
+     "距离下一次机会不到3小时", "다음 기회까지 3시간 미만 남았습니다", "次のチャンスまで3時間未満です",
+     "Faltan menos de 3 horas para la próxima oportunidad", "Faltam menos de 3 horas para a próxima chance",
+     "Prochaine chance dans moins de 3 heures", "Die nächste Chance kommt in weniger als 3 Stunden",
+     "الفرصة التالية بعد أقل من 3 ساعات", "Bir sonraki şansa 3 saatten az kaldı"}};
 inline constexpr Message fortuneLess2{
-    Rule::RussianOrEnglish,
-    {"The next chance is less than 2 hours away", "До следующего шанса осталось менее 2 часов"}};
+    Rule::Player,
+    {"The next chance is less than 2 hours away", "До следующего шанса осталось менее 2 часов",
+     "距离下一次机会不到2小时", "다음 기회까지 2시간 미만 남았습니다", "次のチャンスまで2時間未満です",
+     "Faltan menos de 2 horas para la próxima oportunidad", "Faltam menos de 2 horas para a próxima chance",
+     "Prochaine chance dans moins de 2 heures", "Die nächste Chance kommt in weniger als 2 Stunden",
+     "الفرصة التالية بعد أقل من ساعتين", "Bir sonraki şansa 2 saatten az kaldı"}};
 inline constexpr Message fortuneLess1{
-    Rule::RussianOrEnglish,
-    {"The next chance is less than 1 hour away", "До следующего шанса осталось менее 1 часа"}};
+    Rule::Player,
+    {"The next chance is less than 1 hour away", "До следующего шанса осталось менее 1 часа",
+     "距离下一次机会不到1小时", "다음 기회까지 1시간 미만 남았습니다", "次のチャンスまで1時間未満です",
+     "Falta menos de 1 hora para la próxima oportunidad", "Falta menos de 1 hora para a próxima chance",
+     "Prochaine chance dans moins d'une heure", "Die nächste Chance kommt in weniger als 1 Stunde",
+     "الفرصة التالية بعد أقل من ساعة", "Bir sonraki şansa 1 saatten az kaldı"}};
 inline constexpr Message fortuneOffered{
-    Rule::RussianOrEnglish, {"You can use the wheel of fortune", "Вы можете использовать колесо фортуны"}};
-inline constexpr Message fortuneWaitVideo{Rule::RussianOrEnglish,
-                                          {"Wait for the video to load", "Подождите, пока видео загрузится"}};
-inline constexpr Message fortuneWon{Rule::RussianOrEnglish, {"You won 1 000", "Вы выиграли 1 000"}};
+    Rule::Player,
+    {"You can use the wheel of fortune", "Вы можете использовать колесо фортуны", "你可以使用幸运转盘了",
+     "행운의 바퀴를 사용할 수 있습니다", "幸運のホイールを回せます", "Puedes usar la rueda de la fortuna",
+     "Você pode usar a roda da fortuna", "Vous pouvez utiliser la roue de la fortune",
+     "Du kannst das Glücksrad drehen", "يمكنك استخدام عجلة الحظ", "Şans çarkını kullanabilirsin"}};
+inline constexpr Message fortuneWaitVideo{
+    Rule::Player,
+    {"Wait for the video to load", "Подождите, пока видео загрузится", "请等待视频加载",
+     "동영상이 로드될 때까지 기다려 주세요", "動画の読み込みをお待ちください",
+     "Espera a que se cargue el vídeo", "Aguarde o vídeo carregar", "Attendez le chargement de la vidéo",
+     "Warte, bis das Video geladen ist", "انتظر حتى يتم تحميل الفيديو", "Videonun yüklenmesini bekleyin"}};
+inline constexpr Message fortuneWon{Rule::Player,
+                                    {"You won 1 000", "Вы выиграли 1 000", "你赢得了 1 000", "1 000 획득!",
+                                     "1 000 を獲得しました", "Has ganado 1 000", "Você ganhou 1 000",
+                                     "Vous avez gagné 1 000", "Du hast 1 000 gewonnen", "لقد ربحت 1 000",
+                                     "1 000 kazandın"}};
 
 // ---- Localisation ----
 inline constexpr Message notEnoughCoins{

@@ -35,9 +35,9 @@ TEST(LanguageStartTest, TheDeviceLanguageChoosesTheRoutine) {
         const char* invbut;
     };
     const Case cases[] = {
-        {"Turkish", "Turkish", "Türk", "Envanter"},
+        {"Turkish", "Turkish", "Türkçe", "Envanter"},
         {"Italian", "English", "English", "Inventory"},
-        {"Chinese", "Chinese", "中国", "盘点"},
+        {"Chinese", "Chinese", "中文", "盘点"},
         {"ChineseSimplified", "English", "English", "Inventory"},
         {"ChineseTraditional", "English", "English", "Inventory"},
         {"Russian", "Russian", "Русский", "Инвентарь"},
@@ -71,7 +71,7 @@ TEST_F(LanguageTest, ARoutineWritesEveryCaptionAndRemembersItsLanguage) {
         EXPECT_EQ(label->text, "Conectando...");
     Value("call LokalizationManager.Arabic");
     EXPECT_EQ(words().contrbutfake->text, "");
-    EXPECT_EQ(words().dropcur->text, "عربى");
+    EXPECT_EQ(words().dropcur->text, "العربية");
 }
 
 TEST_F(LanguageTest, TheLanguageMenuChoosesARoutineAndCloses) {
@@ -153,7 +153,7 @@ TEST_F(LanguageTest, CardsNameTheirGradeInEveryLanguage) {
 
 TEST_F(LanguageTest, EmptiedMenuCaptionsAreRefilledInTheCurrentLanguage) {
     Value("call LokalizationManager.Spanish");
-    EXPECT_EQ(words().dropcur->text, "Espanhol");
+    EXPECT_EQ(words().dropcur->text, "Español");
     words().dropcur->text.clear();
     Value("wait 0.05");
     EXPECT_EQ(words().dropcur->text, "Español");
@@ -162,7 +162,7 @@ TEST_F(LanguageTest, EmptiedMenuCaptionsAreRefilledInTheCurrentLanguage) {
     Value("call LokalizationManager.Turkish");
     words().dropdlabel2->text.clear();
     Value("wait 0.05");
-    EXPECT_EQ(words().dropcur->text, "Türk");
+    EXPECT_EQ(words().dropcur->text, "Türkçe");
     EXPECT_EQ(words().dropdlabel1->text, "Tümünü Göster");
 
     engine.prefs.SetString("Language", "Klingon");
@@ -193,9 +193,12 @@ TEST_F(LanguageTest, TheLackOfCoinsMessageFollowsTheLanguageRule) {
     }
 }
 
-TEST_F(LanguageTest, MessagesFallBackToEnglishAndShortMessagesToTheDevice) {
+// Every message follows the player's language; a language a message has no text for shows English.
+TEST_F(LanguageTest, MessagesFollowThePlayersLanguageAndFallBackToEnglish) {
     using localisation::messages::noConnection;
     using localisation::messages::waitForVideo;
+    static constexpr localisation::Message russianOnly{localisation::Rule::Player,
+                                                       {"Only English", "Только русский"}};
     struct Case {
         const char* stored;
         const char* device;
@@ -203,18 +206,57 @@ TEST_F(LanguageTest, MessagesFallBackToEnglishAndShortMessagesToTheDevice) {
         const char* text;
     };
     const Case cases[] = {
-        {"Korean", "English", &waitForVideo, "Wait for the video to load"},
-        {"Korean", "Russian", &waitForVideo, "Подождите пока видео загрузится"},
+        {"Korean", "English", &waitForVideo, "동영상이 로드될 때까지 기다려 주세요"},
+        {"German", "Russian", &waitForVideo, "Warte, bis das Video geladen ist"},
         {"English", "Russian", &waitForVideo, "Wait for the video to load"},
-        {"Korean", "Russian", &noConnection, "No connection to Internet"},
-        {"Portuguese", "Russian", &noConnection, "No connection to Internet"},
+        {"Portuguese", "Russian", &noConnection, "Sem conexão com a Internet"},
         {"Klingon", "Russian", &noConnection, "Отсутствует подключение к Интернету"},
+        {"Klingon", "Klingon", &noConnection, "No connection to Internet"},
+        {"Japanese", "Russian", &russianOnly, "Only English"},
+        {"Klingon", "Russian", &russianOnly, "Только русский"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + "/" + c.device);
         engine.prefs.SetString("Language", c.stored);
         engine.device.systemLanguage = c.device;
         EXPECT_EQ(localisation::Say(engine, *c.message), c.text);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The screen's fixed captions and the roulette's own texts follow the chosen language.
+TEST_F(LanguageTest, FixedCaptionsAndRouletteTextsFollowTheLanguage) {
+    struct Row {
+        const char* object; // a button whose caption is meant, or a label
+        const char* english;
+        const char* german;
+        const char* japanese;
+    };
+    const Row rows[] = {
+        {"MainMenu/Screen/tradepan/ResultColumn/spinbut", "SPIN", "DREHEN", "スピン"},
+        {"MainMenu/Screen/tradepan/BetColumn/allin", "ALL IN", "ALLES", "全部"},
+        {"MainMenu/Screen/profilepanel/fortuneopen", "WHEEL OF FORTUNE", "GLÜCKSRAD", "幸運のホイール"},
+        {"MainMenu/Screen/tradepan/BetColumn/balancetxt", "Balance: 0", "Guthaben: 0", "残高: 0"},
+    };
+    for (const char* language : {"English", "German", "Japanese"}) {
+        SCOPED_TRACE(language);
+        Value(std::string("call LokalizationManager.") + language);
+        engine.prefs.SetInt("Coins", 0);
+        for (const Row& row : rows) {
+            // A caption follows the language while it is on screen.
+            Value(std::string("call MainMenu.") +
+                  (std::string(row.object).find("tradepan") != std::string::npos ? "tradeshow" : "profile"));
+            Value("wait 0.05");
+            const std::string want = language == std::string("English")  ? row.english
+                                     : language == std::string("German") ? row.german
+                                                                         : row.japanese;
+            platform::GameObject* object = engine.scene.Root().Find(row.object);
+            ASSERT_TRUE(object) << row.object;
+            EXPECT_EQ(object->GetComponentInChildren<platform::Text>()->text, want) << row.object;
+        }
     }
 }
 
