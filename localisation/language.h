@@ -46,4 +46,8 @@ std::optional<Language> FindLanguage(std::string_view name);
 // when it is, else English.
 Language PlayerLanguage(const platform::Prefs& prefs, const platform::Device& device);
 
+// The shorter rule of the messages that exist in Russian and English only: Russian when "Language" is
+// "Russian", English when it is "English", otherwise Russian exactly when the device's language is.
+Language RussianOrEnglish(const platform::Prefs& prefs, const platform::Device& device);
+
 } // namespace localisation

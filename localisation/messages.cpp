@@ -12,6 +12,8 @@ Language ChooseLanguage(const platform::Engine& engine, Rule rule) {
     switch (rule) {
     case Rule::Player:
         return PlayerLanguage(engine.prefs, engine.device);
+    case Rule::RussianOrEnglish:
+        return RussianOrEnglish(engine.prefs, engine.device);
     case Rule::StoredOrRussian:
         if (auto stored = FindLanguage(engine.prefs.GetString(state::keys::Language))) return *stored;
         return engine.device.systemLanguage == "Russian" ? Language::Russian : Language::English;

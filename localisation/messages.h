@@ -12,8 +12,9 @@ namespace localisation {
 
 // Which language a message is shown in.
 enum class Rule {
-    Player,          // the language rule (PlayerLanguage)
-    StoredOrRussian, // the stored language when it is one of the eleven, else Russian on a Russian device
+    Player,           // the language rule (PlayerLanguage)
+    RussianOrEnglish, // the shorter rule of the Russian-and-English messages
+    StoredOrRussian,  // the stored language when it is one of the eleven, else Russian on a Russian device
 };
 
 // Texts in the order of Language; nullptr where the message has no text in that language.
@@ -228,12 +229,8 @@ inline constexpr Message freeOpenPrefix{
     {"Time to free open: ", "Время до бесплатного открытия: ", "距离免费开启：",
      "무료 열기까지: ", "無料オープンまで: ", "Tiempo para abrir gratis: ", "Tempo para abrir grátis: ",
      "Ouverture gratuite dans : ", "Kostenlos öffnen in: ", "الوقت لفتح الحرة: ", "Serbest açılma zamanı: "}};
-inline constexpr Message waitForVideo{
-    Rule::Player,
-    {"Wait for the video to load", "Подождите пока видео загрузится", "请等待视频加载",
-     "동영상이 로드될 때까지 기다려 주세요", "動画の読み込みをお待ちください",
-     "Espera a que se cargue el vídeo", "Aguarde o vídeo carregar", "Attendez le chargement de la vidéo",
-     "Warte, bis das Video geladen ist", "انتظر حتى يتم تحميل الفيديو", "Videonun yüklenmesini bekleyin"}};
+inline constexpr Message waitForVideo{Rule::RussianOrEnglish,
+                                      {"Wait for the video to load", "Подождите пока видео загрузится"}};
 inline constexpr Message noConnection{
     Rule::Player,
     {"No connection to Internet", "Отсутствует подключение к Интернету", "没有网络连接",
@@ -266,22 +263,6 @@ inline constexpr Message dailyDone{
      "Parabéns! Você concluiu a tarefa e recebe ", "Félicitations ! Vous avez terminé la tâche et recevez ",
      "Glückwunsch! Du hast die Aufgabe erfüllt und erhältst ", "تهانينا! لقد أكملت المهمة وتحصل على ",
      "Tebrikler! Görevi tamamladın ve kazandın: "}};
-// The task under the week, around the number of cases to open.
-inline constexpr Message dailyTaskBefore{
-    Rule::Player,
-    {"To get your reward, complete a small task: open ",
-     "Для получения своей награды, вам необходимо выполнить небольшое задание. Открыть ",
-     "完成一个小任务即可领取奖励：开启 ", "보상을 받으려면 작은 과제를 완료하세요: 상자 ",
-     "報酬を受け取るには、小さなタスクを達成しましょう：ケースを",
-     "Para recibir tu recompensa, completa una pequeña tarea: abre ",
-     "Para receber sua recompensa, conclua uma pequena tarefa: abra ",
-     "Pour recevoir votre récompense, accomplissez une petite tâche : ouvrez ",
-     "Für deine Belohnung erfülle eine kleine Aufgabe: öffne ", "للحصول على مكافأتك، أكمل مهمة صغيرة: افتح ",
-     "Ödülünü almak için küçük bir görevi tamamla: "}};
-inline constexpr Message dailyTaskAfter{Rule::Player,
-                                        {" cases.", " кейсов.", " 个箱子。", "개 열기.", "個開ける。",
-                                         " cajas.", " caixas.", " caisses.", " Kisten.", " صناديق.",
-                                         " kasa aç."}};
 
 // ---- Promo codes ----
 inline constexpr Message promoUnknown{
@@ -336,43 +317,19 @@ inline constexpr Message promoPaid{
 
 // ---- Fortune wheel ----
 inline constexpr Message fortuneLess3{
-    Rule::Player,
-    {"The next chance is less than 3 hours away", "До следующего шанса осталось менее 3 часов",
-     "距离下一次机会不到3小时", "다음 기회까지 3시간 미만 남았습니다", "次のチャンスまで3時間未満です",
-     "Faltan menos de 3 horas para la próxima oportunidad", "Faltam menos de 3 horas para a próxima chance",
-     "Prochaine chance dans moins de 3 heures", "Die nächste Chance kommt in weniger als 3 Stunden",
-     "الفرصة التالية بعد أقل من 3 ساعات", "Bir sonraki şansa 3 saatten az kaldı"}};
+    Rule::RussianOrEnglish,
+    {"The next chance is less than 3 hours away", "До следующего шанса осталось менее 3 часов"}};
 inline constexpr Message fortuneLess2{
-    Rule::Player,
-    {"The next chance is less than 2 hours away", "До следующего шанса осталось менее 2 часов",
-     "距离下一次机会不到2小时", "다음 기회까지 2시간 미만 남았습니다", "次のチャンスまで2時間未満です",
-     "Faltan menos de 2 horas para la próxima oportunidad", "Faltam menos de 2 horas para a próxima chance",
-     "Prochaine chance dans moins de 2 heures", "Die nächste Chance kommt in weniger als 2 Stunden",
-     "الفرصة التالية بعد أقل من ساعتين", "Bir sonraki şansa 2 saatten az kaldı"}};
+    Rule::RussianOrEnglish,
+    {"The next chance is less than 2 hours away", "До следующего шанса осталось менее 2 часов"}};
 inline constexpr Message fortuneLess1{
-    Rule::Player,
-    {"The next chance is less than 1 hour away", "До следующего шанса осталось менее 1 часа",
-     "距离下一次机会不到1小时", "다음 기회까지 1시간 미만 남았습니다", "次のチャンスまで1時間未満です",
-     "Falta menos de 1 hora para la próxima oportunidad", "Falta menos de 1 hora para a próxima chance",
-     "Prochaine chance dans moins d'une heure", "Die nächste Chance kommt in weniger als 1 Stunde",
-     "الفرصة التالية بعد أقل من ساعة", "Bir sonraki şansa 1 saatten az kaldı"}};
+    Rule::RussianOrEnglish,
+    {"The next chance is less than 1 hour away", "До следующего шанса осталось менее 1 часа"}};
 inline constexpr Message fortuneOffered{
-    Rule::Player,
-    {"You can use the wheel of fortune", "Вы можете использовать колесо фортуны", "你可以使用幸运转盘了",
-     "행운의 바퀴를 사용할 수 있습니다", "幸運のホイールを回せます", "Puedes usar la rueda de la fortuna",
-     "Você pode usar a roda da fortuna", "Vous pouvez utiliser la roue de la fortune",
-     "Du kannst das Glücksrad drehen", "يمكنك استخدام عجلة الحظ", "Şans çarkını kullanabilirsin"}};
-inline constexpr Message fortuneWaitVideo{
-    Rule::Player,
-    {"Wait for the video to load", "Подождите, пока видео загрузится", "请等待视频加载",
-     "동영상이 로드될 때까지 기다려 주세요", "動画の読み込みをお待ちください",
-     "Espera a que se cargue el vídeo", "Aguarde o vídeo carregar", "Attendez le chargement de la vidéo",
-     "Warte, bis das Video geladen ist", "انتظر حتى يتم تحميل الفيديو", "Videonun yüklenmesini bekleyin"}};
-inline constexpr Message fortuneWon{Rule::Player,
-                                    {"You won 1 000", "Вы выиграли 1 000", "你赢得了 1 000", "1 000 획득!",
-                                     "1 000 を獲得しました", "Has ganado 1 000", "Você ganhou 1 000",
-                                     "Vous avez gagné 1 000", "Du hast 1 000 gewonnen", "لقد ربحت 1 000",
-                                     "1 000 kazandın"}};
+    Rule::RussianOrEnglish, {"You can use the wheel of fortune", "Вы можете использовать колесо фортуны"}};
+inline constexpr Message fortuneWaitVideo{Rule::RussianOrEnglish,
+                                          {"Wait for the video to load", "Подождите, пока видео загрузится"}};
+inline constexpr Message fortuneWon{Rule::RussianOrEnglish, {"You won 1 000", "Вы выиграли 1 000"}};
 
 // ---- Localisation ----
 inline constexpr Message notEnoughCoins{

@@ -20,6 +20,15 @@ using C = DailyGiftController;
 
 platform::Ref<DailyGiftController> DailyGiftController::dailyGiftController;
 
+namespace {
+
+// The task's description is the same in every language.
+const std::string taskPrefix =
+    "Для получения своей награды, вам необходимо выполнить небольшое задание. Открыть ";
+const std::string taskSuffix = " кейсов.";
+
+} // namespace
+
 void DailyGiftController::Describe(platform::ClassBuilder<DailyGiftController>& c) {
     c.Slot(&C::dailyGiftController);
     c.Field("CaseCount", &C::CaseCount).Field("MoneyCount", &C::MoneyCount);
@@ -93,7 +102,7 @@ platform::Routine DailyGiftController::GetCase() {
         co_return;
     }
     CaseCount = *cases;
-    WriteTask();
+    if (InfoCase) InfoCase->text = taskPrefix + std::to_string(CaseCount) + taskSuffix;
     // Cases counted before the task's size was known may already complete it.
     CheckRew();
 }
@@ -127,16 +136,8 @@ void DailyGiftController::TranslateIZ() {
     IZ = localisation::Say(engine(), localisation::messages::dailyOf);
 }
 
-void DailyGiftController::WriteTask() {
-    if (!InfoCase || CaseCount <= 0) return;
-    InfoCase->text = localisation::Say(engine(), localisation::messages::dailyTaskBefore) +
-                     std::to_string(CaseCount) +
-                     localisation::Say(engine(), localisation::messages::dailyTaskAfter);
-}
-
 void DailyGiftController::SetInfos() {
     TranslateIZ();
-    WriteTask();
     const std::optional<std::int32_t> today = Today();
     if (!today) {
         Log("SetInfos: today's day number has not arrived");
@@ -181,7 +182,6 @@ std::int32_t DailyGiftController::StatusOf(std::int32_t day, std::int32_t today,
 
 void DailyGiftController::RedrawProgress() {
     TranslateIZ();
-    WriteTask();
     const std::int32_t count = prefs().GetInt(keys::Dailyrew);
     for (const auto& cell : items)
         if (cell && cell->CurrentDay && cell->CurrentDay->activeSelf() && cell->numberof && count >= 0)

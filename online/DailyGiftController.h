@@ -38,8 +38,6 @@ public:
     void CheckRew();
     void SetInfos();
     void TranslateIZ();
-    // The task under the week in the player's language, once the number of cases is known.
-    void WriteTask();
     // The current day's progress caption again, in the player's language: run after a change of language.
     void RedrawProgress();
 
