@@ -108,7 +108,9 @@ TEST(PendingDrop, AGameEndedBeforeKeepOrSellShowsTheSameKnifeAgainNextTime) {
         EXPECT_EQ(second[6]["value"], 1000 - price) << "the case is paid for once";
         const int exp = second[7]["value"];
         EXPECT_GT(exp, 0);
-        if (creditedBefore > 0) EXPECT_EQ(exp, creditedBefore) << "the drop's experience is counted once";
+        if (creditedBefore > 0) {
+            EXPECT_EQ(exp, creditedBefore) << "the drop's experience is counted once";
+        }
         const int sellcost = second[8]["value"];
         const Json kept = second[12]["value"];
         if (std::string(ending.choice) == "SaveKnife") {
