@@ -64,13 +64,14 @@ void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
         RankManager::Object RankManager::*field;
         const char* name;
         const char* caption;
+        const char* liveKey; // a caption in the player's language; brand names have none
         int log;
         float y;
     };
     const std::array<Method, 3> methods{{
-        {&RankManager::podklbut, "podklbut", "Google Play Games", 0, 220},
-        {&RankManager::podklbut1, "podklbut1", "Facebook", 1, 140},
-        {&RankManager::podklbut2, "podklbut2", "Play on this device", 3, 60},
+        {&RankManager::podklbut, "podklbut", "Google Play Games", nullptr, 0, 220},
+        {&RankManager::podklbut1, "podklbut1", "Facebook", nullptr, 1, 140},
+        {&RankManager::podklbut2, "podklbut2", "Play on this device", "playOnDevice", 3, 60},
     }};
     for (const Method& m : methods) {
         platform::Text* caption = nullptr;
@@ -78,6 +79,7 @@ void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
                                       &caption, look::accent);
         s.b.Wire(ButtonOf(button).onClick, ranks, "Aut", {m.log});
         caption->text = m.caption;
+        if (m.liveKey) MakeLive(*caption, m.liveKey);
         ranks.*m.field = &button;
     }
 
@@ -90,12 +92,13 @@ void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
     GameObject& googleButton = s.Button("googlebut", info, Place::Anchored({0.5f, 1}, {0, -10}, {420, 56}),
                                         {{&s.audio, "Sound"}}, &caption);
     s.b.Wire(ButtonOf(googleButton).onClick, ranks, "Aut", {2});
-    caption->text = "Google account";
+    MakeLive(*caption, "googleAccount");
     ranks.googlebut = &googleButton;
     ranks.playhint = &hint;
-    ranks.otheraccounts = &s.Label("otheraccounts", info, Place::Anchored({0.5f, 1}, {0, -40}, {900, 40}), "",
-                                   22, TextAnchor::MiddleCenter, look::dim)
-                               .gameObject();
+    ranks.otheraccounts =
+        &LiveLabel(s, "otheraccounts", info, Place::Anchored({0.5f, 1}, {0, -40}, {900, 40}), "otherAccounts",
+                   22, TextAnchor::MiddleCenter, look::dim)
+             .gameObject();
     google.id = &s.Label("id", info, Place::Anchored({0.5f, 1}, {0, -72}, {900, 26}), "", 20,
                          TextAnchor::MiddleCenter, look::dim);
     google.name = &s.Label("name", info, Place::Anchored({0.5f, 1}, {0, -98}, {900, 26}), "", 20,
@@ -108,7 +111,10 @@ void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
     // Why the last sign-in did not load the game, in the spinner's place, and its retry.
     ranks.signinmessage = &s.Label("signinmessage", panel, Place::At({0, -40}, {900, 64}), "", 24,
                                    TextAnchor::MiddleCenter, look::accent);
-    GameObject& retry = s.Button("retrybut", panel, Place::At({0, -110}, {320, 56}), {{&s.audio, "Sound"}});
+    platform::Text* retryCaption = nullptr;
+    GameObject& retry =
+        s.Button("retrybut", panel, Place::At({0, -110}, {320, 56}), {{&s.audio, "Sound"}}, &retryCaption);
+    MakeLive(*retryCaption, "retry");
     s.b.Wire(ButtonOf(retry).onClick, ranks, "RetrySignIn");
     ranks.retrybut = &retry;
 }

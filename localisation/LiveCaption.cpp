@@ -13,6 +13,18 @@ namespace {
 
 const std::map<std::string, Message>& LiveTexts() {
     static const std::map<std::string, Message> texts{
+        {"playOnDevice",
+         {Rule::Player,
+          {"Play on this device", "Играть на этом устройстве", "在此设备上游戏", "이 기기에서 플레이",
+           "この端末でプレイ", "Jugar en este dispositivo", "Jogar neste dispositivo",
+           "Jouer sur cet appareil", "Auf diesem Gerät spielen", "العب على هذا الجهاز", "Bu cihazda oyna"}}},
+        {"googleAccount",
+         {Rule::Player,
+          {"Google account", "Аккаунт Google", "Google 账户", "Google 계정", "Google アカウント",
+           "Cuenta de Google", "Conta do Google", "Compte Google", "Google-Konto", "حساب Google",
+           "Google hesabı"}}},
+        {"otherAccounts", messages::onlyThisDevice},
+        {"retry", messages::retry},
         {"chances",
          {Rule::Player,
           {"Chance per card:", "Шанс на карточку:", "每张卡概率：",

@@ -119,12 +119,6 @@ void RankManager::OfferMethods() {
     Show(googlebut, MethodOffered(2));
     Show(playhint, MethodOffered(0));
     Show(otheraccounts, !MethodOffered(0) || !MethodOffered(1) || !MethodOffered(2));
-    if (otheraccounts)
-        if (auto* note = otheraccounts->GetComponent<platform::Text>())
-            note->text = localisation::Say(engine(), localisation::messages::onlyThisDevice);
-    if (retrybut)
-        if (auto* caption = retrybut->GetComponentInChildren<platform::Text>())
-            caption->text = localisation::Say(engine(), localisation::messages::retry);
     ShowMessage("", false);
 }
 

@@ -285,6 +285,24 @@ TEST_F(SignInTest, AnUnknownMethodOnlyHidesTheChoice) {
 
 // A provider left out of the configuration is not offered: its button stays away, the note says so,
 // and even a direct call signs nobody in, whatever the simulator was told to answer.
+// The sign-in screen's own captions follow a change of language while it is up.
+TEST_F(SignInTest, TheSignInCaptionsFollowTheLanguage) {
+    engine.config[RankManager::providerKeys[0]] = "";
+    Value("call RankManager.OfferMethods");
+    const std::pair<const char*, const char*> languages[] = {
+        {"English", "Play on this device|Sign-in with other accounts is not available here"},
+        {"Russian", "Играть на этом устройстве|Вход через другие аккаунты здесь недоступен"},
+    };
+    for (const auto& [language, want] : languages) {
+        SCOPED_TRACE(language);
+        Value(std::string("call LokalizationManager.") + language);
+        Value("wait 0.05");
+        const std::string seen = Value("get RankManager.podklbut2.@child[0].@text").get<std::string>() + "|" +
+                                 Value("get RankManager.otheraccounts.@text").get<std::string>();
+        EXPECT_EQ(seen, want);
+    }
+}
+
 TEST_F(SignInTest, AProviderThatIsNotConfiguredIsNotOffered) {
     struct Case {
         int method;
@@ -301,6 +319,7 @@ TEST_F(SignInTest, AProviderThatIsNotConfiguredIsNotOffered) {
         SCOPED_TRACE(c.button);
         engine.config[RankManager::providerKeys[static_cast<std::size_t>(c.method)]] = "";
         Value("call RankManager.OfferMethods");
+        Value("wait 0.05"); // the note writes itself in the player's language on the next frame
         EXPECT_FALSE(Active(std::string("RankManager.") + c.button));
         EXPECT_TRUE(Active("RankManager.podklbut2"));
         EXPECT_TRUE(Active("RankManager.otheraccounts"));
