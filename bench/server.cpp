@@ -5,7 +5,8 @@
 //     keep-alive connections (the median of --rounds runs), on SQLite and (with --pg) PostgreSQL, beside
 //     nginx serving a 200-byte file from all cores with its access log off (when nginx is installed), the
 //     same client for both (wrk when installed, each request made by a script, else a built-in one);
-//   - behind nginx as a load balancer with upstream keep-alive, 256 clients on one server process;
+//   - behind nginx as a load balancer with upstream keep-alive, 256 clients on one server process, and
+//     with --pg on one and on three server processes sharing the PostgreSQL database;
 //   - a player's fetches while 10,000 silent and 1,000 trickling connections are held open.
 //
 //   bench_server [--seconds N] [--rounds N] [--pg postgresql://USER@HOST:PORT/DB]
@@ -121,10 +122,9 @@ struct RunningServer {
 std::optional<RunningServer> StartServer(const std::string& database, const fs::path& dir,
                                          const std::string& name) {
     std::string error;
-    auto process = ServerProcess::Start(
-        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000",
-         "--allow-unproved"},
-        (dir / (name + ".log")).string(), &error);
+    auto process = ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", database, "--db-connections",
+                                         "64", "--max-connections", "19000", "--allow-unproved"},
+                                        (dir / (name + ".log")).string(), &error);
     if (!process) {
         std::printf("%s: %s\n", name.c_str(), error.c_str());
         return std::nullopt;
@@ -143,27 +143,31 @@ struct Nginx {
     std::string proxyUrl;
 };
 
-std::optional<Nginx> StartNginx(const fs::path& dir, const std::string& upstream) {
+// `tag` names its files, so that several may run at once.
+std::optional<Nginx> StartNginx(const fs::path& dir, const std::vector<std::string>& upstreams,
+                                const std::string& tag = "nginx") {
     if (!Installed("nginx")) return std::nullopt;
     int staticPort = FreePort();
     int proxyPort = FreePort();
-    std::string upstreamHost = upstream.substr(upstream.find("//") + 2);
-    std::ofstream(dir / "nginx.conf")
+    std::string servers;
+    for (const auto& upstream : upstreams)
+        servers += " server " + upstream.substr(upstream.find("//") + 2) + ";";
+    std::ofstream(dir / (tag + ".conf"))
         << (geteuid() == 0 ? "user root;\n" : "") << "worker_processes auto;\n"
         << "worker_rlimit_nofile 20000;\n"
-        << "error_log " << (dir / "nginx-error.log").string() << ";\npid " << (dir / "nginx.pid").string()
+        << "error_log " << (dir / (tag + "-error.log")).string() << ";\npid "
+        << (dir / (tag + ".pid")).string()
         << ";\nevents { worker_connections 10000; }\nhttp {\n  access_log off;\n"
         << "  client_body_temp_path " << dir.string() << "/body;\n  proxy_temp_path " << dir.string()
-        << "/proxy;\n  upstream knifecase { server " << upstreamHost
-        << "; keepalive 512; keepalive_timeout 4s; }\n"
+        << "/proxy;\n  upstream knifecase {" << servers << " keepalive 512; keepalive_timeout 4s; }\n"
         << "  server { listen 127.0.0.1:" << staticPort << "; root " << (dir / "static").string()
         << "; keepalive_requests 1000000; }\n"
         << "  server { listen 127.0.0.1:" << proxyPort << "; keepalive_requests 1000000;\n"
         << "    location / { proxy_pass http://knifecase; proxy_http_version 1.1;"
         << " proxy_set_header Connection \"\"; } }\n}\n";
     std::string error;
-    auto child = ChildProcess::Spawn({"nginx", "-c", (dir / "nginx.conf").string(), "-g", "daemon off;"},
-                                     (dir / "nginx.out").string(), &error);
+    auto child = ChildProcess::Spawn({"nginx", "-c", (dir / (tag + ".conf")).string(), "-g", "daemon off;"},
+                                     (dir / (tag + ".out")).string(), &error);
     if (!child) return std::nullopt;
     std::string staticUrl = "http://127.0.0.1:" + std::to_string(staticPort);
     for (int i = 0; i < 500; ++i) {
@@ -172,7 +176,7 @@ std::optional<Nginx> StartNginx(const fs::path& dir, const std::string& upstream
             return Nginx{std::move(child), staticUrl, "http://127.0.0.1:" + std::to_string(proxyPort)};
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::printf("nginx did not start: %s\n", ReadWholeFile((dir / "nginx-error.log").string()).c_str());
+    std::printf("nginx did not start: %s\n", ReadWholeFile((dir / (tag + "-error.log")).string()).c_str());
     return std::nullopt;
 }
 
@@ -471,6 +475,41 @@ void HostileFigure(const std::string& url, double seconds) {
                 hostile.Reopened());
 }
 
+void StopNginx(Nginx& nginx) {
+    // nginx's workers end with their master only when it is asked to stop.
+    nginx.child->Signal(SIGQUIT);
+    nginx.child->Wait();
+}
+
+// Server processes on one PostgreSQL database behind nginx: the total rates through one of them
+// and through three.
+void ScaledOut(const std::string& database, const std::string& first, const fs::path& dir, double seconds) {
+    std::vector<RunningServer> more;
+    for (int i = 0; i < 2; ++i) {
+        auto server = StartServer(database, dir, "postgresql-" + std::to_string(i + 2));
+        if (!server) return;
+        more.push_back(std::move(*server));
+    }
+    std::printf(
+        "\nbehind nginx (upstream keep-alive), server processes on one PostgreSQL database, %d clients\n",
+        upstreamClients);
+    for (size_t processes : {1, 3}) {
+        std::vector<std::string> upstreams = {first};
+        for (size_t i = 1; i < processes; ++i)
+            upstreams.push_back(more[i - 1].url);
+        auto nginx = StartNginx(dir, upstreams, "nginx-pg" + std::to_string(processes));
+        if (!nginx) return;
+        std::string label = std::to_string(processes) + (processes == 1 ? " process" : " processes");
+        for (Operation operation : {Operation::Fetch, Operation::Upload}) {
+            Report(label.c_str(), Name(operation), upstreamClients,
+                   Measure(nginx->proxyUrl, operation, upstreamClients, seconds, dir), 0);
+        }
+        StopNginx(*nginx);
+    }
+    for (auto& server : more)
+        server.process->Process().Signal(SIGTERM);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -504,7 +543,7 @@ int main(int argc, char** argv) {
         if (auto server = StartServer(database, dir, name)) servers.emplace_back(name, std::move(*server));
     }
     if (servers.empty()) return 1;
-    auto nginx = StartNginx(dir, servers.front().second.url);
+    auto nginx = StartNginx(dir, {servers.front().second.url});
 
     std::printf(
         "record %zu bytes, %d accounts, %.0f s per run, %u hardware threads, client %s, baseline %s\n",
@@ -546,12 +585,9 @@ int main(int argc, char** argv) {
                    Measure(nginx->proxyUrl, operation, upstreamClients, seconds, dir), 0);
         }
     }
+    if (nginx && servers.size() > 1) ScaledOut(postgres, servers.back().second.url, dir, seconds);
     HostileFigure(servers.front().second.url, seconds);
-    // nginx's workers end with their master only when it is asked to stop.
-    if (nginx) {
-        nginx->child->Signal(SIGQUIT);
-        nginx->child->Wait();
-    }
+    if (nginx) StopNginx(*nginx);
     for (auto& [name, server] : servers)
         server.process->Process().Signal(SIGTERM);
     servers.clear();

@@ -99,5 +99,7 @@ function(knifecase_web_page)
         "SHELL:--preload-file ${fonts_dir}@/fonts"
         "SHELL:--exclude-file *.stamp")
     add_custom_command(TARGET knifecase POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${KNIFECASE_WEB_DIR}/index.html)
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${KNIFECASE_WEB_DIR}/index.html
+        # The notices of the libraries and fonts the page carries, beside it.
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/dist/debian/copyright ${KNIFECASE_WEB_DIR}/licenses.txt)
 endfunction()

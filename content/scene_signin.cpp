@@ -13,6 +13,8 @@ using platform::TextAnchor;
 
 namespace {
 
+constexpr std::int32_t kNameCharacters = 20;
+
 template <class T> T& Part(Builder& b, const std::string& path) {
     T* component = Made(b, path).GetComponent<T>();
     if (!component) throw BuildError("the main screen's " + path + " has no " + T::StaticClass().name);
@@ -89,12 +91,26 @@ void BuildMethods(MenuScene& s, RankManager& ranks, GoogleSignInDemo& google) {
                                         {{&s.audio, "Sound"}}, &caption);
     s.b.Wire(ButtonOf(googleButton).onClick, ranks, "Aut", {2});
     caption->text = "Google account";
+    ranks.googlebut = &googleButton;
+    ranks.playhint = &hint;
+    ranks.otheraccounts = &s.Label("otheraccounts", info, Place::Anchored({0.5f, 1}, {0, -40}, {900, 40}), "",
+                                   22, TextAnchor::MiddleCenter, look::dim)
+                               .gameObject();
     google.id = &s.Label("id", info, Place::Anchored({0.5f, 1}, {0, -72}, {900, 26}), "", 20,
                          TextAnchor::MiddleCenter, look::dim);
     google.name = &s.Label("name", info, Place::Anchored({0.5f, 1}, {0, -98}, {900, 26}), "", 20,
                            TextAnchor::MiddleCenter, look::dim);
+    // The status lines are for the console; the account's name and address show once, under the button.
     google.infoText = &s.Label("infoText", panel, Place::Anchored({0, 1}, {20, -20}, {360, 120}), "", 14,
                                TextAnchor::UpperLeft, look::dim);
+    google.infoText->gameObject().SetActive(false);
+
+    // Why the last sign-in did not load the game, in the spinner's place, and its retry.
+    ranks.signinmessage = &s.Label("signinmessage", panel, Place::At({0, -40}, {900, 64}), "", 24,
+                                   TextAnchor::MiddleCenter, look::accent);
+    GameObject& retry = s.Button("retrybut", panel, Place::At({0, -110}, {320, 56}), {{&s.audio, "Sound"}});
+    s.b.Wire(ButtonOf(retry).onClick, ranks, "RetrySignIn");
+    ranks.retrybut = &retry;
 }
 
 void WireErrorPanel(MenuScene& s, DBManager& sync) {
@@ -103,6 +119,13 @@ void WireErrorPanel(MenuScene& s, DBManager& sync) {
     GameObject& connecting = Made(s.b, "MainMenu/errorpan/connecttxt");
     connecting.SetActive(false);
     sync.progressbar = &connecting;
+    // A server that answered but did not store says so in the connection caption's place.
+    GameObject& caption = Made(s.b, "MainMenu/errorpan/errorinfo");
+    sync.errorcaption = &caption;
+    sync.errorreason =
+        &s.Label("errorreason", Made(s.b, "MainMenu/errorpan"),
+                 Place::Anchored({0.5f, 1}, {0, -40}, {720, 160}), "", 22, TextAnchor::UpperCenter);
+    sync.errorreason->gameObject().SetActive(false);
     s.b.Wire(ButtonOf(Made(s.b, "MainMenu/errorpan/errorbut")).onClick, sync, "Reconnect");
 }
 
@@ -119,6 +142,8 @@ void BuildSignIn(Builder& b) {
     WireRanks(s, ranks);
     BuildMethods(s, ranks, google);
     WireErrorPanel(s, sync);
+    // The chosen name stays within the top bar's two lines even in its widest letters.
+    s.menu.IF->characterLimit = kNameCharacters;
 
     b.registry().Add(RankManager::StaticClass());
     b.registry().Add(DBManager::StaticClass());

@@ -224,8 +224,8 @@ void SignIn(std::int32_t method) {
     if (RankManager::rankManager) RankManager::rankManager->Aut(method);
 }
 
-void OfferSignInAgain() {
-    if (RankManager::rankManager) RankManager::rankManager->OfferChoiceAgain();
+bool OfferSignInAgain(const std::string& message, bool retry) {
+    return RankManager::rankManager && RankManager::rankManager->OfferChoiceAgain(message, retry);
 }
 
 void RequestServerDay() {

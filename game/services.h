@@ -102,8 +102,9 @@ void ShowRankPicture(std::int32_t rank);
 void HideSignIn();
 // Signs in again by the method of "whatlog".
 void SignIn(std::int32_t method);
-// A fetch after sign-in failed: an open sign-in panel offers its methods again.
-void OfferSignInAgain();
+// A fetch after sign-in failed: an open sign-in panel says why and offers its methods again, with a
+// retry of the same method when one may help. false when no sign-in panel is open to say it.
+bool OfferSignInAgain(const std::string& message, bool retry);
 
 // Asks the server for today's day number, and that number once it has told it.
 void RequestServerDay();

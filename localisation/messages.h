@@ -96,6 +96,108 @@ inline constexpr Message noPlayServices{
      "Keine Verbindung zu Google Play Services", "لا يوجد اتصال بخدمات Google Play",
      "Google Play Hizmetleri bağlantısı yok"}};
 
+// ---- Sign-in and account sync ----
+// The backend refused the account's proof: the reply's first word says why.
+inline constexpr Message accountOtherDevice{
+    Rule::Player,
+    {"This account belongs to another device", "Этот аккаунт принадлежит другому устройству",
+     "此账户属于另一台设备", "이 계정은 다른 기기의 계정입니다", "このアカウントは別の端末のものです",
+     "Esta cuenta pertenece a otro dispositivo", "Esta conta pertence a outro dispositivo",
+     "Ce compte appartient à un autre appareil", "Dieses Konto gehört zu einem anderen Gerät",
+     "هذا الحساب يخص جهازًا آخر", "Bu hesap başka bir cihaza ait"}};
+inline constexpr Message accountOtherSignIn{
+    Rule::Player,
+    {"This account belongs to another sign-in", "Этот аккаунт привязан к другому входу",
+     "此账户属于另一种登录方式", "이 계정은 다른 로그인에 연결되어 있습니다",
+     "このアカウントは別のサインインのものです", "Esta cuenta pertenece a otro inicio de sesión",
+     "Esta conta pertence a outro login", "Ce compte appartient à une autre connexion",
+     "Dieses Konto gehört zu einer anderen Anmeldung", "هذا الحساب مرتبط بتسجيل دخول آخر",
+     "Bu hesap başka bir oturum açmaya ait"}};
+inline constexpr Message signInNotVerified{
+    Rule::Player,
+    {"The sign-in could not be verified. Please sign in again.",
+     "Не удалось подтвердить вход. Пожалуйста, войдите снова.", "无法验证登录，请重新登录。",
+     "로그인을 확인할 수 없습니다. 다시 로그인해 주세요.",
+     "サインインを確認できませんでした。もう一度サインインしてください。",
+     "No se pudo verificar el inicio de sesión. Vuelve a iniciar sesión.",
+     "Não foi possível verificar o login. Entre novamente.",
+     "La connexion n'a pas pu être vérifiée. Veuillez vous reconnecter.",
+     "Die Anmeldung konnte nicht bestätigt werden. Bitte melde dich erneut an.",
+     "تعذر التحقق من تسجيل الدخول. يرجى تسجيل الدخول مرة أخرى.",
+     "Oturum açma doğrulanamadı. Lütfen tekrar oturum açın."}};
+// The sign-in's fetch got no answer, or an answer that was no record.
+inline constexpr Message serverUnreachable{
+    Rule::Player,
+    {"The server cannot be reached. Check your connection and try again.",
+     "Сервер недоступен. Проверьте подключение и попробуйте снова.", "无法连接服务器。请检查网络连接后重试。",
+     "서버에 연결할 수 없습니다. 연결을 확인하고 다시 시도해 주세요.",
+     "サーバーに接続できません。接続を確認して、もう一度お試しください。",
+     "No se puede conectar con el servidor. Comprueba tu conexión e inténtalo de nuevo.",
+     "Não foi possível conectar ao servidor. Verifique sua conexão e tente novamente.",
+     "Le serveur est injoignable. Vérifiez votre connexion et réessayez.",
+     "Der Server ist nicht erreichbar. Prüfe deine Verbindung und versuche es erneut.",
+     "تعذر الوصول إلى الخادم. تحقق من اتصالك وحاول مرة أخرى.",
+     "Sunucuya ulaşılamıyor. Bağlantınızı kontrol edip tekrar deneyin."}};
+inline constexpr Message serverTrouble{
+    Rule::Player,
+    {"The server could not load your progress. Please try again.",
+     "Сервер не смог загрузить ваш прогресс. Попробуйте снова.", "服务器无法加载你的进度，请重试。",
+     "서버가 진행 상황을 불러오지 못했습니다. 다시 시도해 주세요.",
+     "サーバーが進行状況を読み込めませんでした。もう一度お試しください。",
+     "El servidor no pudo cargar tu progreso. Inténtalo de nuevo.",
+     "O servidor não conseguiu carregar seu progresso. Tente novamente.",
+     "Le serveur n'a pas pu charger votre progression. Veuillez réessayer.",
+     "Der Server konnte deinen Fortschritt nicht laden. Bitte versuche es erneut.",
+     "تعذر على الخادم تحميل تقدمك. يرجى المحاولة مرة أخرى.",
+     "Sunucu ilerlemenizi yükleyemedi. Lütfen tekrar deneyin."}};
+inline constexpr Message retry{Rule::Player,
+                               {"Retry", "Повторить", "重试", "다시 시도", "再試行", "Reintentar",
+                                "Tentar novamente", "Réessayer", "Erneut versuchen", "إعادة المحاولة",
+                                "Tekrar dene"}};
+// An upload the server did not store: the record stays on the device for the next upload.
+inline constexpr Message serverCannotSave{
+    Rule::Player,
+    {"The server cannot save your progress right now. It is kept on this device and sent with the next "
+     "save.",
+     "Сервер сейчас не может сохранить ваш прогресс. Он хранится на этом устройстве и будет отправлен при "
+     "следующем сохранении.",
+     "服务器暂时无法保存你的进度。进度保留在此设备上，并会在下次保存时发送。",
+     "서버가 지금 진행 상황을 저장할 수 없습니다. 이 기기에 보관되며 다음 저장 때 전송됩니다.",
+     "サーバーは現在進行状況を保存できません。この端末に保持され、次の保存時に送信されます。",
+     "El servidor no puede guardar tu progreso ahora. Se conserva en este dispositivo y se enviará en el "
+     "próximo guardado.",
+     "O servidor não pode salvar seu progresso agora. Ele fica neste dispositivo e será enviado no próximo "
+     "salvamento.",
+     "Le serveur ne peut pas enregistrer votre progression pour le moment. Elle est gardée sur cet appareil "
+     "et envoyée à la prochaine sauvegarde.",
+     "Der Server kann deinen Fortschritt gerade nicht speichern. Er bleibt auf diesem Gerät und wird beim "
+     "nächsten Speichern gesendet.",
+     "لا يستطيع الخادم حفظ تقدمك الآن. سيبقى على هذا الجهاز ويُرسل مع الحفظ التالي.",
+     "Sunucu şu anda ilerlemenizi kaydedemiyor. Bu cihazda tutulur ve bir sonraki kayıtta gönderilir."}};
+inline constexpr Message uploadRefused{
+    Rule::Player,
+    {"The server refused to save this account. Your progress is kept on this device.",
+     "Сервер отказался сохранить этот аккаунт. Ваш прогресс хранится на этом устройстве.",
+     "服务器拒绝保存此账户。你的进度保留在此设备上。",
+     "서버가 이 계정의 저장을 거부했습니다. 진행 상황은 이 기기에 보관됩니다.",
+     "サーバーがこのアカウントの保存を拒否しました。進行状況はこの端末に保持されます。",
+     "El servidor se negó a guardar esta cuenta. Tu progreso se conserva en este dispositivo.",
+     "O servidor recusou salvar esta conta. Seu progresso fica neste dispositivo.",
+     "Le serveur a refusé d'enregistrer ce compte. Votre progression est gardée sur cet appareil.",
+     "Der Server hat das Speichern dieses Kontos abgelehnt. Dein Fortschritt bleibt auf diesem Gerät.",
+     "رفض الخادم حفظ هذا الحساب. يبقى تقدمك على هذا الجهاز.",
+     "Sunucu bu hesabı kaydetmeyi reddetti. İlerlemeniz bu cihazda tutulur."}};
+// Beside the sign-in buttons when a provider is not offered here.
+inline constexpr Message onlyThisDevice{
+    Rule::Player,
+    {"Sign-in with other accounts is not available here", "Вход через другие аккаунты здесь недоступен",
+     "此处无法使用其他账户登录", "여기서는 다른 계정으로 로그인할 수 없습니다",
+     "ここでは他のアカウントでサインインできません", "Aquí no se puede iniciar sesión con otras cuentas",
+     "Aqui não é possível entrar com outras contas",
+     "La connexion avec d'autres comptes n'est pas disponible ici",
+     "Die Anmeldung mit anderen Konten ist hier nicht verfügbar", "تسجيل الدخول بحسابات أخرى غير متاح هنا",
+     "Diğer hesaplarla oturum açma burada kullanılamıyor"}};
+
 // ---- Main menu ----
 inline constexpr Message freeOpenPrefix{Rule::StoredOrRussian,
                                         {"Time to free open: ", "Время до бесплатного открытия: ", nullptr,

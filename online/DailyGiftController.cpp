@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "game/backend.h"
 #include "game/services.h"
 #include "localisation/messages.h"
 #include "online/DailyGiftItem.h"
-#include "game/backend.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/coins.h"
@@ -58,11 +58,11 @@ std::optional<std::int32_t> DailyGiftController::Today() const {
 
 bool DailyGiftController::TakeDay(const platform::HttpReply& reply) {
     if (reply.failed()) {
-        Log("Ошибка " + reply.error);
+        Log("Daily gift: " + reply.error);
         return false;
     }
     if (!state::ParseWholeNumber(reply.body)) {
-        Log("Ошибка: the day number is not a whole number: " + reply.body);
+        Log("Daily gift: the day number is not a whole number: " + reply.body);
         return false;
     }
     daytoday = reply.body;
@@ -85,7 +85,8 @@ platform::Routine DailyGiftController::GetMoney() {
     const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::DailyMoney));
     const std::optional<std::int32_t> money = game::WholeNumberReply(reply);
     if (!money) {
-        Log("Ошибка " + (reply.failed() ? reply.error : "the reward is not a whole number: " + reply.body));
+        Log("Daily gift: " +
+            (reply.failed() ? reply.error : "the reward is not a whole number: " + reply.body));
         co_return;
     }
     MoneyCount = *money;
@@ -96,7 +97,7 @@ platform::Routine DailyGiftController::GetCase() {
     const platform::HttpReply reply = co_await Get(game::BackendUrl(engine(), paths::DailyCase));
     const std::optional<std::int32_t> cases = game::WholeNumberReply(reply);
     if (!cases) {
-        Log("Ошибка " +
+        Log("Daily gift: " +
             (reply.failed() ? reply.error : "the case count is not a whole number: " + reply.body));
         co_return;
     }

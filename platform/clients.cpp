@@ -5,6 +5,8 @@
 #include <array>
 
 #include "platform/json.h"
+#include "platform/simulated_token.h"
+#include "protocol/simulated_sign_in.h"
 
 namespace platform {
 
@@ -145,20 +147,18 @@ std::string AdsClient::SimulateFail() {
 // ---- Games platform -------------------------------------------------------------------------------
 
 void GamesPlatform::Authenticate(std::function<void(bool)> done) {
-    if (!configured_ || !activated_) return Finish(std::nullopt, std::move(done));
-    if (nextSet_) {
-        std::optional<PlatformUser> outcome = std::exchange(next_, std::nullopt);
-        nextSet_ = false;
-        return Finish(std::move(outcome), std::move(done));
-    }
-    if (!ask) return Finish(std::nullopt, std::move(done));
-    ask("Google Play Games", askedUser.name,
-        [this, done](bool accepted) { Finish(accepted ? std::optional(askedUser) : std::nullopt, done); });
+    std::optional<PlatformUser> outcome = std::exchange(next_, std::nullopt);
+    const bool preset = std::exchange(nextSet_, false);
+    if (!enabled || !configured_ || !activated_ || !preset) outcome.reset();
+    Finish(std::move(outcome), std::move(done));
 }
 
 void GamesPlatform::Finish(std::optional<PlatformUser> outcome, std::function<void(bool)> done) {
     hooks_.post([this, outcome, done] {
         user_ = outcome;
+        idToken_ = outcome ? SimulatedIdToken({knifecase::simulated_sign_in::GamesIssuer, outcome->id, ""},
+                                              hooks_.deviceTime())
+                           : std::string();
         image_.clear();
         const int signIn = ++signIns_;
         // The picture arrives a frame after the user, as a real platform loads it afterwards.
@@ -185,6 +185,7 @@ void GamesPlatform::ShowLeaderboard() {
 
 void GamesPlatform::SignOut() {
     user_.reset();
+    idToken_.clear();
     image_.clear();
 }
 
@@ -201,7 +202,7 @@ void SocialNetwork::Init(const std::string& appId, std::function<void()> onInitC
 
 void SocialNetwork::LogInWithReadPermissions(const std::vector<std::string>& permissions,
                                              std::function<void(const SocialLoginResult&)> done) {
-    if (!initialized_) {
+    if (!initialized_ || !enabled) {
         hooks_.post([done] {
             if (done) done(SocialLoginResult{false, "the social network client is not initialised"});
         });
@@ -209,11 +210,7 @@ void SocialNetwork::LogInWithReadPermissions(const std::vector<std::string>& per
     }
     // The login screen covers the game until the answer comes.
     if (onGameShown_) hooks_.post([shown = onGameShown_] { shown(false); });
-    if (next_) return Finish(*std::exchange(next_, std::nullopt), permissions, std::move(done));
-    if (!ask) return Finish(SocialLogin{}, permissions, std::move(done));
-    ask("Social network", askedLogin.firstName, [this, permissions, done](bool accepted) {
-        Finish(accepted ? askedLogin : SocialLogin{}, permissions, done);
-    });
+    Finish(std::exchange(next_, std::nullopt).value_or(SocialLogin{}), permissions, std::move(done));
 }
 
 void SocialNetwork::Finish(const SocialLogin& outcome, const std::vector<std::string>& permissions,
@@ -222,8 +219,11 @@ void SocialNetwork::Finish(const SocialLogin& outcome, const std::vector<std::st
     hooks_.post([this, outcome, permissions, done] {
         hooks_.post([this, outcome, permissions, done] {
             if (!outcome.cancelled) {
-                token_ = AccessToken{outcome.userId, "simulated-access-token-" + std::to_string(++logins_),
-                                     permissions};
+                token_ = AccessToken{
+                    outcome.userId, "simulated-access-token-" + std::to_string(++logins_),
+                    SimulatedIdToken({knifecase::simulated_sign_in::SocialIssuer, outcome.userId, ""},
+                                     hooks_.deviceTime()),
+                    permissions};
                 firstName_ = outcome.firstName;
             }
             if (onGameShown_) onGameShown_(true);
@@ -262,10 +262,10 @@ void IdentityInstance::Describe(ClassBuilder<IdentityInstance>& c) {
 }
 
 void GoogleSignIn::SignIn(std::function<void(const GoogleAccount&)> done) {
-    if (next_) return Finish(*std::exchange(next_, std::nullopt), std::move(done));
-    if (!ask) return Finish(GoogleAccount{}, std::move(done));
-    ask("Google account", askedAccount.email,
-        [this, done](bool accepted) { Finish(accepted ? askedAccount : GoogleAccount{}, done); });
+    GoogleAccount outcome = std::exchange(next_, std::nullopt).value_or(GoogleAccount{});
+    if (!enabled)
+        outcome = GoogleAccount{GoogleAccount::Status::Error, "", "", "", "", {"no Google sign-in here"}};
+    Finish(std::move(outcome), std::move(done));
 }
 
 void GoogleSignIn::SignInSilently(std::function<void(const GoogleAccount&)> done) {
@@ -275,8 +275,11 @@ void GoogleSignIn::SignInSilently(std::function<void(const GoogleAccount&)> done
 void GoogleSignIn::Finish(GoogleAccount outcome, std::function<void(const GoogleAccount&)> done) {
     if (outcome.status == GoogleAccount::Status::Ok) {
         if (!Configuration.RequestEmail) outcome.email.clear();
-        outcome.idToken =
-            Configuration.RequestIdToken ? "simulated-id-token-" + std::to_string(++tokens_) : std::string();
+        outcome.idToken = Configuration.RequestIdToken
+                              ? SimulatedIdToken({knifecase::simulated_sign_in::GoogleIssuer,
+                                                  SimulatedGoogleSubject(outcome.email), outcome.email},
+                                                 hooks_.deviceTime())
+                              : std::string();
     }
     hooks_.post([this, outcome, done] {
         if (outcome.status == GoogleAccount::Status::Ok) account_ = outcome;

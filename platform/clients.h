@@ -13,17 +13,13 @@
 
 namespace platform {
 
-// Hands a callback to the main loop and writes an event of the run's log.
+// Hands a callback to the main loop and writes an event of the run's log; the device's clock in
+// seconds since 1970.
 struct ClientHooks {
     std::function<void(std::function<void()>)> post;
     std::function<void(Json)> log;
+    std::function<std::int64_t()> deviceTime;
 };
-
-// Asks the person at the screen to accept or refuse a simulated sign-in (the desktop's account
-// dialog): a title, the account it would sign in, and the answer. Unset in headless runs, where a
-// sign-in without a preset outcome is a cancellation.
-using AskUser = std::function<void(const std::string& title, const std::string& account,
-                                   std::function<void(bool accepted)> done)>;
 
 // A plain picture of one colour as PNG bytes, the simulators' profile pictures.
 std::vector<std::uint8_t> SolidPng(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
@@ -66,6 +62,10 @@ struct PlatformUser {
     std::string name, id;
 };
 
+// The three sign-in clients are simulators that answer only while switched on, which the console and
+// the tests do; a player's window or page signs nobody in through them. A sign-in without a preset
+// outcome is a cancellation, so that no two devices ever share a made-up identity.
+
 // Games platform: sign-in, the user with name, identifier and picture, achievements and leaderboard.
 class GamesPlatform {
 public:
@@ -80,6 +80,8 @@ public:
     bool Authenticated() const { return user_.has_value(); }
     std::string UserName() const { return user_ ? user_->name : ""; }
     std::string UserId() const { return user_ ? user_->id : ""; }
+    // The identity token of the signed-in user (a credential: never logged or shown); empty without one.
+    const std::string& IdToken() const { return idToken_; }
     // The user's picture as PNG bytes; empty until it has loaded, a frame after the sign-in.
     const std::vector<std::uint8_t>& UserImage() const { return image_; }
     // done(true) when the report reached the platform, which needs a signed-in user.
@@ -91,8 +93,7 @@ public:
 
     // Simulator: the outcome of the next sign-in (nullopt: a failure).
     void SetNextSignIn(std::optional<PlatformUser> outcome) { next_ = std::move(outcome), nextSet_ = true; }
-    AskUser ask;
-    PlatformUser askedUser{"Player", "local-player"}; // who signs in when the person accepts
+    bool enabled = false;
 
 private:
     void Finish(std::optional<PlatformUser> outcome, std::function<void(bool)> done);
@@ -100,6 +101,7 @@ private:
     ClientHooks hooks_;
     bool configured_ = false, activated_ = false, nextSet_ = false;
     std::optional<PlatformUser> next_, user_;
+    std::string idToken_;
     std::vector<std::uint8_t> image_;
     int signIns_ = 0;
 };
@@ -110,9 +112,10 @@ struct SocialLogin {
     std::string userId, firstName;
 };
 
-// The session of a logged-in user. The token string is a credential: it is never logged or shown.
+// The session of a logged-in user. The token string and the identity token are credentials: they
+// are never logged or shown.
 struct AccessToken {
-    std::string userId, tokenString;
+    std::string userId, tokenString, idToken;
     std::vector<std::string> permissions;
 };
 
@@ -151,8 +154,7 @@ public:
     // Simulator: the next login's outcome, and whether initialisation fails.
     void SetNextLogin(SocialLogin outcome) { next_ = std::move(outcome); }
     void SetInitFails(bool fails) { initFails_ = fails; }
-    AskUser ask;
-    SocialLogin askedLogin{false, "local-social-user", "Player"}; // who logs in when the person accepts
+    bool enabled = false;
 
 private:
     void Finish(const SocialLogin& outcome, const std::vector<std::string>& permissions,
@@ -201,6 +203,8 @@ public:
     // Signs in again the account of the last sign-in without asking; cancelled when there is none.
     void SignInSilently(std::function<void(const GoogleAccount&)> done);
     void SignOut() { account_.reset(); }
+    // The identity token of the account signed in last (a credential); empty without one.
+    std::string IdToken() const { return account_ ? account_->idToken : std::string(); }
     void Disconnect() { account_.reset(), identityUser_.clear(); }
 
     // Identity service: whether its dependencies are there (then its default instance), and a
@@ -211,8 +215,7 @@ public:
 
     void SetNextSignIn(GoogleAccount outcome) { next_ = std::move(outcome); }
     void SetDependenciesAvailable(bool available) { dependencies_ = available; }
-    AskUser ask;
-    GoogleAccount askedAccount{GoogleAccount::Status::Ok, "player@example.com", "Player", "", "", {}};
+    bool enabled = false;
 
 private:
     void Finish(GoogleAccount outcome, std::function<void(const GoogleAccount&)> done);
@@ -221,7 +224,6 @@ private:
     std::optional<GoogleAccount> next_, account_;
     std::string identityUser_;
     bool dependencies_ = true;
-    int tokens_ = 0;
 };
 
 } // namespace platform

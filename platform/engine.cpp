@@ -34,16 +34,15 @@ DateTime SystemLocalNow() {
 }
 } // namespace
 
+ClientHooks Engine::Hooks() {
+    return ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); },
+                       [this] { return NowFromAnyThread().Micros() / 1'000'000; }};
+}
+
 Engine::Engine(EngineOptions options)
-    : random(options.seed), resources(options.assetsDir),
-      ads(ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
-      gamesPlatform(
-          ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
-      social(
-          ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
-      google(
-          ClientHooks{[this](auto task) { Post(std::move(task)); }, [this](Json e) { Event(std::move(e)); }}),
-      scene(*this, options.screenSize), options_(std::move(options)) {
+    : random(options.seed), resources(options.assetsDir), ads(Hooks()), gamesPlatform(Hooks()),
+      social(Hooks()), google(Hooks()), scene(*this, options.screenSize), options_(std::move(options)) {
+    gamesPlatform.enabled = social.enabled = google.enabled = options_.simulatedSignIn;
     routines.gameTime = [this] { return time.time; };
     routines.unscaledTime = [this] { return time.unscaledTime; };
     routines.frameCount = [this] { return time.frameCount; };
@@ -55,8 +54,9 @@ Engine::Engine(EngineOptions options)
     }
     http.onComplete = [this](const HttpRequest& request, const HttpReply& reply) {
         Json fields = Json::object();
+        // The proofs are credentials: the log shows that one went, never what it was.
         for (const auto& [name, value] : request.form)
-            fields[name] = value;
+            fields[name] = name == "Secret" || name == "IdToken" ? Json("(hidden)") : Json(value);
         Event(Json{{"kind", "http"},
                    {"method", request.method == HttpMethod::Get ? "GET" : "POST"},
                    {"path", UrlPath(request.url)},

@@ -34,6 +34,8 @@ struct EngineOptions {
     bool waitForReplies = true;
     DateTime clockStart = DateTime::FromCivil(2026, 1, 5, 12, 0, 0);
     bool virtualClock = true;
+    // The sign-in simulators answer (the console and the tests); a player's window or page has none.
+    bool simulatedSignIn = true;
 };
 
 // Plays sounds on a real device; headless runs have none and only log.
@@ -110,6 +112,7 @@ public:
     void ApplyLayouts();
 
 private:
+    ClientHooks Hooks();
     void PhysicsStep();
     void LogStepError(Component& component, const char* step, const std::exception& error);
     void RunOnActive(void (Component::*step)(), const char* name);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include <httplib.h>
 #include <openssl/x509.h>
@@ -21,8 +22,9 @@
 namespace platform {
 namespace {
 
+// A player waits at most about this long for any one answer, the sign-in's fetch included.
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
-constexpr auto kTransferTimeout = std::chrono::seconds(30);
+constexpr auto kTransferTimeout = std::chrono::seconds(15);
 constexpr auto kStopRetry = std::chrono::milliseconds(20);
 constexpr const char* kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
@@ -130,21 +132,39 @@ private:
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
-            HttpReply reply = Perform(job);
+            bool unreachable = false;
+            HttpReply reply = Perform(job, unreachable);
             lock.lock();
+            const std::string error = reply.error;
             mailbox_.ready.push_back({job.id, std::move(job.request), std::move(reply)});
             --mailbox_.pending;
+            // What waits behind a server that took no connection or gave no answer in time would wait
+            // as long for the same: it gets that answer now, so no request waits more than one timeout.
+            if (unreachable)
+                for (Job& waiting : std::exchange(jobs_, {})) {
+                    mailbox_.ready.push_back(
+                        {waiting.id, std::move(waiting.request), HttpReply{0, "", error}});
+                    --mailbox_.pending;
+                }
             mailbox_.changed.notify_all();
         }
         finished_ = true;
         mailbox_.changed.notify_all();
     }
 
-    HttpReply Perform(const Job& job) {
+    // `unreachable`: the server took no connection, or took it and gave no answer within the time.
+    HttpReply Perform(const Job& job, bool& unreachable) {
+        const auto start = std::chrono::steady_clock::now();
         httplib::Result result = job.request.method == HttpMethod::Post
                                      ? connection_->Post(job.path, job.body, kFormContentType)
                                      : connection_->Get(job.path);
-        if (!result) return HttpReply{0, "", Describe(result.error())};
+        if (!result) {
+            const bool timedOut = result.error() == httplib::Error::Read &&
+                                  std::chrono::steady_clock::now() - start >= kTransferTimeout;
+            unreachable = timedOut || result.error() == httplib::Error::Connection ||
+                          result.error() == httplib::Error::ConnectionTimeout;
+            return HttpReply{0, "", Describe(result.error())};
+        }
         HttpReply reply{result->status, result->body, ""};
         if (reply.status >= 400)
             reply.error = "HTTP status " + std::to_string(reply.status) + " from " + server_;

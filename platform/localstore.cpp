@@ -1,8 +1,9 @@
 // The device's lasting values.
 #include "platform/localstore.h"
 
+#include "platform/device_secret.h"
+
 #include <charconv>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,24 +17,11 @@ std::string ReadFile(const std::string& file) {
     return text.str();
 }
 
-// Written beside and moved over, so a crash mid-write leaves the old file whole.
-bool WriteFile(const std::string& file, const std::string& lines) {
-    const std::string next = file + ".new";
-    {
-        std::ofstream out(next, std::ios::trunc);
-        out << lines;
-        if (!out) return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(next, file, error);
-    return !error;
-}
-
 } // namespace
 
 void LocalStore::Open(std::string file) {
     Open(LocalKeeper{[file] { return ReadFile(file); },
-                     [file](const std::string& lines) { return WriteFile(file, lines); }});
+                     [file](const std::string& lines) { return WritePrivateFile(file, lines); }});
 }
 
 void LocalStore::Open(LocalKeeper keeper) {

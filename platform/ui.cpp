@@ -68,9 +68,6 @@ void InputField::Describe(ClassBuilder<InputField>& c) {
     c.Field("onValueChanged", &InputField::onValueChanged).Field("onEndEdit", &InputField::onEndEdit);
 }
 
-namespace {
-
-// Cuts a UTF-8 text to at most limit characters without splitting one.
 std::string LimitCharacters(const std::string& value, std::int32_t limit) {
     if (limit <= 0) return value;
     std::size_t at = 0;
@@ -81,8 +78,6 @@ std::string LimitCharacters(const std::string& value, std::int32_t limit) {
     }
     return value.substr(0, at);
 }
-
-} // namespace
 
 void InputField::SetText(const std::string& value) {
     const std::string limited = LimitCharacters(value, characterLimit);

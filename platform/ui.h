@@ -63,6 +63,9 @@ public:
     bool raycastTarget = true; // blocks clicks to what lies beneath
 };
 
+// Cuts a UTF-8 text to at most limit characters (code points) without splitting one; 0: no limit.
+std::string LimitCharacters(const std::string& value, std::int32_t limit);
+
 class InputField : public Component {
     KNIFECASE_COMPONENT(InputField)
 public:

@@ -65,13 +65,17 @@ void RankManager::Describe(platform::ClassBuilder<RankManager>& c) {
     c.Field("autpan", &R::autpan).Field("progressbar", &R::progressbar);
     c.Field("podklbut", &R::podklbut).Field("podklbut1", &R::podklbut1).Field("podklbut2", &R::podklbut2);
     c.Field("serviceinfo", &R::serviceinfo).Field("ranks", &R::ranks).Field("raznica", &R::raznica);
+    c.Field("googlebut", &R::googlebut).Field("playhint", &R::playhint);
+    c.Field("otheraccounts", &R::otheraccounts).Field("signinmessage", &R::signinmessage);
+    c.Field("retrybut", &R::retrybut);
     for (std::size_t i = 0; i < Achievements().size(); ++i)
         c.Field("achiv" + std::to_string(i + 1), Achievements()[i]);
     c.Op("Levels", &R::Levels).Op("NoteRank", &R::NoteRank).Op("UpdateName", &R::UpdateName);
     c.Op("GetTheAchiv", &R::GetTheAchiv).Op("AchivBut", &R::AchivBut);
     c.Op("Aut", &R::Aut).Op("FaceLog", &R::FaceLog).Op("GoogleLog", &R::GoogleLog);
     c.Op("DownloadImage", &R::DownloadImage).Op("localImage", &R::localImage);
-    c.Op("Authentification", &R::Authentification);
+    c.Op("Authentification", &R::Authentification).Op("RetrySignIn", &R::RetrySignIn);
+    c.Op("OfferMethods", &R::OfferMethods);
 }
 
 const std::array<RankManager::Achievement, 17>& RankManager::Achievements() {
@@ -106,6 +110,37 @@ void RankManager::Awake() {
 
 void RankManager::Start() {
     Show(autpan, true);
+    OfferMethods();
+}
+
+// What is not offered stays away; the note says so in place of the hint.
+void RankManager::OfferMethods() {
+    ShowButtons(true);
+    Show(googlebut, MethodOffered(2));
+    Show(playhint, MethodOffered(0));
+    Show(otheraccounts, !MethodOffered(0) || !MethodOffered(1) || !MethodOffered(2));
+    if (otheraccounts)
+        if (auto* note = otheraccounts->GetComponent<platform::Text>())
+            note->text = localisation::Say(engine(), localisation::messages::onlyThisDevice);
+    if (retrybut)
+        if (auto* caption = retrybut->GetComponentInChildren<platform::Text>())
+            caption->text = localisation::Say(engine(), localisation::messages::retry);
+    ShowMessage("", false);
+}
+
+bool RankManager::MethodOffered(std::int32_t method) const {
+    if (method == 3) return true;
+    if (method < 0 || method > 2) return false;
+    const platform::Engine& game = engine();
+    if (game.Config(providerKeys[static_cast<std::size_t>(method)]).empty()) return false;
+    switch (method) {
+    case 0:
+        return game.gamesPlatform.enabled;
+    case 1:
+        return game.social.enabled;
+    default:
+        return game.google.enabled;
+    }
 }
 
 void RankManager::Authentification() {
@@ -212,9 +247,17 @@ void RankManager::Update() {
 // ---- Sign-in ------------------------------------------------------------------------------------------
 
 void RankManager::ShowButtons(bool shown) {
-    Show(podklbut, shown);
-    Show(podklbut1, shown);
-    Show(podklbut2, shown);
+    Show(podklbut, shown && MethodOffered(0));
+    Show(podklbut1, shown && MethodOffered(1));
+    Show(podklbut2, shown && MethodOffered(3));
+}
+
+void RankManager::ShowMessage(const std::string& message, bool retry) {
+    if (signinmessage) {
+        signinmessage->text = message;
+        signinmessage->gameObject().SetActive(!message.empty());
+    }
+    Show(retrybut, retry);
 }
 
 void RankManager::ShowChoice(bool shown) {
@@ -227,9 +270,11 @@ void RankManager::ShowAvatar(platform::Sprite* picture) {
         if (*place) (*place)->sprite = picture;
 }
 
-void RankManager::HandOverToSync(std::int32_t method) {
+void RankManager::HandOverToSync(std::int32_t method, std::string proofField, std::string proof) {
     if (DBManager::dBManager) {
         DBManager& sync = *DBManager::dBManager;
+        if (proof.empty()) proofField.clear();
+        sync.Prove({std::move(proofField), std::move(proof)});
         sync.Aut();
         Show(sync.progressbar, false);
         Show(sync.errorpan, false);
@@ -245,13 +290,26 @@ void RankManager::FailedWhileAway() {
     Show(DBManager::dBManager->progressbar, false);
 }
 
-void RankManager::OfferChoiceAgain() {
-    if (!autpan || !autpan->activeInHierarchy()) return;
+bool RankManager::OfferChoiceAgain(const std::string& message, bool retry) {
+    if (!autpan || !autpan->activeInHierarchy()) return false;
     Show(progressbar, false);
     ShowChoice(true);
+    ShowMessage(message, retry);
+    return true;
+}
+
+void RankManager::RetrySignIn() {
+    Aut(prefs().GetInt(keys::whatlog));
 }
 
 void RankManager::Aut(std::int32_t log) {
+    ShowMessage("", false);
+    // A method the panel does not offer signs nobody in, whoever calls it.
+    if (log >= 0 && log <= 2 && !MethodOffered(log)) {
+        Log("Aut: sign-in method " + std::to_string(log) + " is not available here");
+        ShowChoice(true);
+        return;
+    }
     ShowChoice(false);
     Show(progressbar, true);
     platform::Engine& game = engine();
@@ -280,7 +338,7 @@ void RankManager::Aut(std::int32_t log) {
         }
         game.prefs.SetString(keys::username, "Your name");
         game.prefs.SetString(keys::googleid, id);
-        HandOverToSync(3);
+        HandOverToSync(3, "Secret", game.device.secret);
         game::CheckName();
         break;
     }
@@ -295,7 +353,7 @@ void RankManager::OnPlatformSignIn(bool success) {
         game.prefs.SetString(keys::username, game.gamesPlatform.UserName());
         game.prefs.SetString(keys::googleid, game.gamesPlatform.UserId());
         StartRoutine(localImage());
-        HandOverToSync(0);
+        HandOverToSync(0, "IdToken", game.gamesPlatform.IdToken());
         game::CheckName();
         return;
     }
@@ -341,7 +399,7 @@ void RankManager::AuthCallback(const platform::SocialLoginResult&) {
                          [self](const platform::GraphResult& answer) {
                              if (self) self->ImageCallBack(answer);
                          });
-    HandOverToSync(1);
+    HandOverToSync(1, "IdToken", token.idToken);
     game::CheckName();
 }
 
@@ -368,7 +426,7 @@ void RankManager::ImageCallBack(const platform::GraphResult& result) {
 
 void RankManager::GoogleLog(std::string MediaUrl) {
     StartRoutine(DownloadImage(MediaUrl));
-    HandOverToSync(2);
+    HandOverToSync(2, "IdToken", google().IdToken());
 }
 
 platform::Routine RankManager::DownloadImage(std::string MediaUrl) {

@@ -20,6 +20,11 @@ public:
 
     static platform::Ref<RankManager> rankManager;
 
+    // The configuration keys of the games platform, the social network and Google (methods 0 to 2).
+    // An empty key leaves its method out: no player signs in as an identity nobody proved.
+    static constexpr std::array<const char*, 3> providerKeys{"gpgs.appid", "social.appid",
+                                                             "google.webclientid"};
+
     // ---- Ranks ----
     Picture rankim;     // the rank icon
     Picture progressim; // the bar towards the next rank
@@ -32,6 +37,11 @@ public:
     Object progressbar;               // the sign-in progress indicator
     Object podklbut, podklbut1, podklbut2;
     Object serviceinfo;
+    Object googlebut;     // the Google-account method, beside the hint
+    Object playhint;      // the hint that points returning players to the games platform
+    Object otheraccounts; // says that the methods not offered are not available here
+    Label signinmessage;  // why the last sign-in did not load the game
+    Object retrybut;      // repeats the last method after a failure that a retry may mend
 
     std::vector<platform::Sprite*> ranks; // the rank icons, named by rank number
     std::int32_t raznica = 0;             // the experience left over by the last rank-up
@@ -68,9 +78,16 @@ public:
     // The three sign-in buttons, and with serviceinfo as well.
     void ShowButtons(bool shown);
     void ShowChoice(bool shown);
-    // A sign-in whose fetch failed while the panel is open: the indicator stops and the methods
-    // show again.
-    void OfferChoiceAgain();
+    // A sign-in whose fetch failed while the panel is open: the indicator stops, the message says why
+    // and the methods show again. false while the panel is not showing.
+    bool OfferChoiceAgain(const std::string& message, bool retry);
+    // The panel's choice as this run's configuration and clients allow, with its note and captions.
+    void OfferMethods();
+    // The retry button: the method of "whatlog" once more.
+    void RetrySignIn();
+    // Whether the panel offers a method: this device always, a provider when it is configured and
+    // its client can sign in here.
+    bool MethodOffered(std::int32_t method) const;
 
     // The rank's name in the table, for ranks 1 to 18; empty otherwise.
     static std::string RankName(std::int32_t rankNumber);
@@ -85,6 +102,7 @@ private:
 
     void OnPlatformSignIn(bool success);
     void ShowAvatar(platform::Sprite* picture);
-    void HandOverToSync(std::int32_t method);
+    void HandOverToSync(std::int32_t method, std::string proofField, std::string proof);
+    void ShowMessage(const std::string& message, bool retry);
     void FailedWhileAway();
 };

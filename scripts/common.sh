@@ -8,8 +8,8 @@ KNIFECASE_PACKAGES=(
     nlohmann-json3-dev libcpp-httplib-dev libssl-dev libcli11-dev libstb-dev
     libsqlite3-dev libpq-dev postgresql libboost1.81-dev libsimdjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth curl ca-certificates libx11-dev
-    desktop-file-utils appstream help2man dpkg-dev file
+    xvfb xauth xfonts-base curl ca-certificates libx11-dev
+    desktop-file-utils appstream help2man dpkg-dev file lintian debhelper
     emscripten libharfbuzz-bin chromium chromium-driver
 )
 

@@ -172,6 +172,14 @@ std::map<std::string, Setter> MakeSetters() {
          [](auto& c, auto& v, auto* e) {
              return SetCount(c.store.connections, "db-connections", v, 1, 1000, e);
          }},
+        {"db-connect-timeout",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.store.timeouts.connectSeconds, "db-connect-timeout", v, 1, 600, e);
+         }},
+        {"db-timeout",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.store.timeouts.statementSeconds, "db-timeout", v, 1, 20, e);
+         }},
         {"record-cache",
          [](auto& c, auto& v, auto* e) {
              return SetCount(c.store.recordCacheMegabytes, "record-cache", v, 0, 1 << 20, e);

@@ -61,7 +61,8 @@ std::optional<Form> ReadForm(const HttpRequest& request, HttpReply* refusal) {
 
 GameService::GameService(Store& store, OperatorValues& values, ServerClock& clock, Log& log,
                          ServerMetrics& metrics, const ProofOptions& proofs)
-    : store_(store), values_(values), clock_(clock), log_(log), metrics_(metrics), guard_(proofs) {}
+    : store_(store), values_(values), clock_(clock), metrics_(metrics), guard_(proofs),
+      storageFailing_(log, "storage failure", "storage works again") {}
 
 const std::vector<GameService::Route>& GameService::Routes() {
     static const std::vector<Route> routes = {
@@ -119,6 +120,7 @@ void GameService::Serve(const HttpRequest& request, Respond respond) {
     if (route->handler) return respond((this->*route->handler)(form));
     auto write = (this->*route->write)(form, &refusal);
     if (!write) return respond(std::move(refusal));
+    write->received = request.received;
     auto proof = guard_.Read(form, write->id, clock_.Now(), &refusal);
     if (!proof) return respond(std::move(refusal));
     WriteWithProof(std::move(*write), std::move(*proof), std::move(respond), false);
@@ -236,10 +238,12 @@ HttpReply GameService::PromotionImage(const Form&) {
     return reply;
 }
 
+// Also 503 while the store cannot write (a full disk), though it still reads.
 HttpReply GameService::Health(const Form&) {
     std::string error;
-    if (store_.Ping(&error)) return TextReply(200, "ok");
-    return StorageFailure(error);
+    if (!store_.Ping(&error)) return StorageFailure(error);
+    storageFailing_.Over();
+    return TextReply(200, "ok");
 }
 
 HttpReply GameService::Metrics(const Form&) {
@@ -256,14 +260,17 @@ HttpReply GameService::StoredValue(const Lookup& lookup, const char* missing) {
     return TextReply(200, lookup.value.value_or(""));
 }
 
+// Every failure is counted; the log tells when failures start, with their cause, and when they end.
 HttpReply GameService::StorageFailure(const std::string& error) {
     metrics_.CountStorageFailure();
-    log_.Error("storage failure: " + error);
+    storageFailing_.Holds(error);
     return TextReply(503, "Storage failure");
 }
 
 HttpReply GameService::Stored(bool ok, const std::string& error) {
-    return ok ? TextReply(200, "ok") : StorageFailure(error);
+    if (!ok) return StorageFailure(error);
+    storageFailing_.Over();
+    return TextReply(200, "ok");
 }
 
 } // namespace knifecase::server

@@ -75,9 +75,9 @@ private:
     Store& store_;
     OperatorValues& values_;
     ServerClock& clock_;
-    Log& log_;
     ServerMetrics& metrics_;
     AccountGuard guard_;
+    LoggedCondition storageFailing_;
 };
 
 // Parses a POST's form body, refusing other media types: nullopt with the reply to give instead.

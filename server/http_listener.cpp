@@ -29,9 +29,11 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/status.hpp>
+#include <cstring>
 #include <ctime>
 #include <future>
 #include <mutex>
+#include <openssl/err.h>
 #include <optional>
 
 #include "server/event_loops.h"
@@ -435,15 +437,35 @@ void Accept(const std::shared_ptr<HttpListener::Shared>& shared) {
     });
 }
 
+// OpenSSL's reason for the failure just now: the system's when a file could not be read, else the
+// first one OpenSSL gives ("no start line" for a file that is not PEM).
+std::string TlsReason() {
+    std::string reason;
+    for (unsigned long code; (code = ERR_get_error()) != 0;) {
+        if (ERR_SYSTEM_ERROR(code)) return ERR_clear_error(), std::strerror(ERR_GET_REASON(code));
+        const char* text = ERR_reason_error_string(code);
+        if (reason.empty()) reason = text ? text : "OpenSSL error " + std::to_string(code);
+    }
+    return reason.empty() ? "unknown reason" : reason;
+}
+
 std::shared_ptr<ssl::context> MakeTlsContext(const ListenerOptions& options, std::string* error) {
     auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
     context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                          ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
-    ErrorCode ec;
-    context->use_certificate_chain_file(options.certFile, ec);
-    if (!ec) context->use_private_key_file(options.keyFile, ssl::context::pem, ec);
-    if (ec || SSL_CTX_check_private_key(context->native_handle()) != 1) {
-        *error = "cannot load the TLS certificate " + options.certFile + " and key " + options.keyFile;
+    SSL_CTX* native = context->native_handle();
+    ERR_clear_error();
+    if (SSL_CTX_use_certificate_chain_file(native, options.certFile.c_str()) != 1) {
+        *error = "cannot load the TLS certificate " + options.certFile + ": " + TlsReason();
+        return nullptr;
+    }
+    if (SSL_CTX_use_PrivateKey_file(native, options.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        *error = "cannot load the TLS key " + options.keyFile + ": " + TlsReason();
+        return nullptr;
+    }
+    if (SSL_CTX_check_private_key(native) != 1) {
+        *error = "the TLS key " + options.keyFile + " does not belong to the certificate " +
+                 options.certFile + ": " + TlsReason();
         return nullptr;
     }
     return context;
@@ -464,7 +486,8 @@ bool Bind(HttpListener::Shared& shared, std::string* error) {
         if (!ec) acceptor.listen(tcp::socket::max_listen_connections, ec);
     }
     if (ec || found.empty()) {
-        *error = "cannot listen on " + address.host + ":" + std::to_string(address.port);
+        *error = "cannot listen on " + address.host + ":" + std::to_string(address.port) + ": " +
+                 (ec ? ec.message() : "no such address");
         return false;
     }
     const std::string& host = address.host;

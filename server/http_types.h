@@ -1,6 +1,7 @@
 // A request as the services see it and the reply they give, free of any HTTP library.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ struct HttpRequest {
     std::string authorization;
     std::string ifNoneMatch;
     std::string body;
+    std::int64_t received = 0; // the order in which the server received it (ReceivedOrder); 0: none given
 };
 
 struct HttpReply {

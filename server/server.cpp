@@ -6,6 +6,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "protocol/paths.h"
 #include "server/access_log.h"
 #include "server/admin_service.h"
 #include "server/event_loops.h"
@@ -20,6 +21,10 @@ namespace {
 
 // How long a shutdown waits for the requests in progress.
 constexpr auto drainTime = std::chrono::seconds(20);
+
+// Requests that may wait for a storage thread, for each thread; beyond, they are answered 503.
+constexpr size_t queuedPerThread = 16;
+constexpr size_t healthQueue = 64;
 
 // Descriptors kept back from the connection limit for the database, the log and files being served.
 constexpr rlim_t reservedDescriptors = 256;
@@ -58,12 +63,16 @@ struct Server::Parts {
     explicit Parts(const ServerConfig& config)
         : log(config.logLevel), accessLog(log), clock(config.clock), metrics(MetricPaths()),
           loops(config.limits, metrics) {}
+    // The values' reading thread ends before the store it reads.
+    ~Parts() { values.reset(); }
 
     bool StartListeners(const ServerConfig& config, std::string* error);
     std::unique_ptr<HttpListener> StartOne(const ListenerOptions& options, RequestHandler handler,
                                            const char* label, std::string* error);
     void HandleGame(HttpRequest request, Respond respond);
     void ServeGame(const HttpRequest& request, const Respond& respond);
+    void ServeLater(WorkPool& threads, HttpRequest request, Respond respond);
+    void Busy(const Respond& respond);
     void HandleAdmin(HttpRequest request, Respond respond);
     void Observe(const std::string& method, const std::string& path, int status,
                  std::chrono::microseconds elapsed);
@@ -80,25 +89,46 @@ struct Server::Parts {
     // Ends before the services and loops it calls back into, after the threads that use it.
     std::unique_ptr<Store> store;
     std::unique_ptr<WorkPool> storageThreads;
+    std::unique_ptr<WorkPool> healthThreads;
+    std::chrono::seconds queueWait{0};
     std::vector<std::unique_ptr<HttpListener>> listeners;
     std::unique_ptr<HttpListener> adminListener;
+    bool tls = false; // some listener serves HTTPS
     std::atomic<bool> stopped{false};
 };
 
 // Work that may wait on the database or the disk goes to the storage threads; the rest is answered on
-// the event loop, at once or when the store calls back.
+// the event loop, at once or when the store calls back. Health checks have threads of their own, so
+// that they never queue behind the requests whose storage they check.
 void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
+    request.received = ReceivedOrder();
     if (web && !GameService::Serves(request.path)) {
         storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
             respond(Answered([&] { return web->Handle(request); }));
         });
     } else if (game->Waits(request)) {
-        storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
-            ServeGame(request, respond);
-        });
+        WorkPool& threads = request.path == paths::Health ? *healthThreads : *storageThreads;
+        ServeLater(threads, std::move(request), std::move(respond));
     } else {
         ServeGame(request, respond);
     }
+}
+
+// A request that waited in the queue past its time, or finds the queue full, is answered 503 at once:
+// its client is better served by an early refusal than by a late answer.
+void Server::Parts::ServeLater(WorkPool& threads, HttpRequest request, Respond respond) {
+    auto queued = std::chrono::steady_clock::now();
+    auto shared = std::make_shared<Respond>(std::move(respond));
+    bool taken = threads.Post([this, queued, request = std::move(request), shared] {
+        if (std::chrono::steady_clock::now() - queued > queueWait) return Busy(*shared);
+        ServeGame(request, *shared);
+    });
+    if (!taken) Busy(*shared);
+}
+
+void Server::Parts::Busy(const Respond& respond) {
+    metrics.CountStorageFailure();
+    respond(TextReply(503, "Storage busy"));
 }
 
 void Server::Parts::ServeGame(const HttpRequest& request, const Respond& respond) {
@@ -129,6 +159,10 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         *error = "tls-listen needs tls-cert and tls-key";
         return nullptr;
     }
+    if (config.tlsListen.empty() && (!config.tlsCert.empty() || !config.tlsKey.empty())) {
+        *error = "tls-cert and tls-key are for tls-listen, which is not set: nothing would serve HTTPS";
+        return nullptr;
+    }
     if (config.adminListen && config.adminToken.empty()) {
         *error = "admin-listen needs admin-token-file";
         return nullptr;
@@ -142,7 +176,8 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
     const std::string& database = config.store.database;
     parts->log.Info(database.starts_with("sqlite:") ? "storage: SQLite file " + database.substr(7)
                                                     : "storage: PostgreSQL");
-    parts->values = std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays);
+    parts->values =
+        std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays, parts->log);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
                                                 parts->metrics, config.proofs);
     parts->admin =
@@ -156,7 +191,11 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         parts->web = std::make_unique<WebFiles>(config.webDir);
         parts->log.Info("web files from " + config.webDir);
     }
-    parts->storageThreads = std::make_unique<WorkPool>(config.limits.storageThreads);
+    int storageThreads = config.limits.storageThreads;
+    parts->storageThreads =
+        std::make_unique<WorkPool>(storageThreads, size_t(storageThreads) * queuedPerThread);
+    parts->healthThreads = std::make_unique<WorkPool>(2, healthQueue);
+    parts->queueWait = std::chrono::seconds(config.store.timeouts.statementSeconds);
     if (!parts->StartListeners(config, error)) return nullptr;
     parts->log.Info("started");
     return std::unique_ptr<Server>(new Server(std::move(parts)));
@@ -179,6 +218,7 @@ bool Server::Parts::StartListeners(const ServerConfig& config, std::string* erro
         listeners.push_back(StartOne({address, "", "", maxGameBody}, gameHandler, "listening on", error));
         if (!listeners.back()) return false;
     }
+    tls = !config.tlsListen.empty();
     for (const auto& address : config.tlsListen) {
         ListenerOptions options{address, config.tlsCert, config.tlsKey, maxGameBody};
         listeners.push_back(StartOne(options, gameHandler, "listening on", error));
@@ -227,6 +267,10 @@ Store& Server::Storage() {
 }
 
 bool Server::ReloadTls() {
+    if (!parts_->tls) {
+        parts_->log.Warn("SIGHUP: no TLS listener, so there is no certificate to reload; nothing changed");
+        return true;
+    }
     bool ok = true;
     for (auto& listener : parts_->listeners) {
         std::string error;
@@ -246,6 +290,7 @@ void Server::Stop() {
     parts_->loops.Drain(drainTime);
     parts_->loops.Stop();
     parts_->storageThreads.reset();
+    parts_->healthThreads.reset();
     parts_->accessLog.Flush();
     parts_->log.Info("stopped");
 }

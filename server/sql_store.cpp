@@ -17,6 +17,8 @@ Parameters WriteParameters(StoreWrite& write) {
     parameters.emplace_back(claim ? std::optional(std::move(claim->kind)) : std::nullopt);
     parameters.emplace_back(claim ? std::optional(std::move(claim->key)) : std::nullopt);
     parameters.emplace_back(claim ? std::optional(std::move(claim->value)) : std::nullopt);
+    if (write.kind == StoreWrite::Kind::Email) return parameters;
+    parameters.emplace_back(std::to_string(write.received ? write.received : ReceivedOrder()));
     return parameters;
 }
 

@@ -16,8 +16,11 @@ struct AddedColumn {
     const char* name;
     const char* type;
 };
-inline constexpr AddedColumn addedAccountColumns[] = {
-    {"previous_record", "TEXT"}, {"proof_kind", "TEXT"}, {"proof_key", "TEXT"}, {"proof_value", "TEXT"}};
+inline constexpr AddedColumn addedAccountColumns[] = {{"previous_record", "TEXT"},
+                                                      {"proof_kind", "TEXT"},
+                                                      {"proof_key", "TEXT"},
+                                                      {"proof_value", "TEXT"},
+                                                      {"received", "BIGINT"}};
 
 enum class Statement {
     FetchAccount,
@@ -36,21 +39,27 @@ inline constexpr int statementCount = 8;
 #define KNIFECASE_WHILE_BOUND_ALIKE                                                                          \
     " WHERE accounts.proof_kind IS NULL OR (accounts.proof_kind = excluded.proof_kind AND"                   \
     " accounts.proof_key = excluded.proof_key AND accounts.proof_value = excluded.proof_value)"
+// True when the write was received after the record the account holds.
+#define KNIFECASE_NEWER " (accounts.received IS NULL OR accounts.received < excluded.received)"
 #define KNIFECASE_CLAIM                                                                                      \
     " proof_kind = excluded.proof_kind, proof_key = excluded.proof_key,"                                     \
     " proof_value = excluded.proof_value"
 
 // Written so that both databases take them: "$1" is a positional parameter in PostgreSQL and a
 // numbered one in SQLite. An upload of the record already held keeps the previous one, so that
-// sending it again changes nothing.
+// sending it again changes nothing; one received before the record held changes nothing either.
 inline constexpr const char* statementSql[statementCount] = {
     "SELECT record, proof_kind, proof_key, proof_value FROM accounts WHERE id = $1",
-    "INSERT INTO accounts (id, record, proof_kind, proof_key, proof_value) VALUES ($1, $2, $3, $4, $5)"
+    "INSERT INTO accounts (id, record, proof_kind, proof_key, proof_value, received)"
+    " VALUES ($1, $2, $3, $4, $5, CASE WHEN CAST($2 AS TEXT) IS NULL THEN NULL ELSE CAST($6 AS BIGINT) END)"
     " ON CONFLICT (id) DO UPDATE SET" KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
-    "INSERT INTO accounts (id, record, proof_kind, proof_key, proof_value) VALUES ($1, $2, $3, $4, $5)"
-    " ON CONFLICT (id) DO UPDATE SET record = excluded.record, previous_record = CASE WHEN"
-    " accounts.record IS DISTINCT FROM excluded.record THEN accounts.record ELSE accounts.previous_record"
-    " END," KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
+    "INSERT INTO accounts (id, record, proof_kind, proof_key, proof_value, received)"
+    " VALUES ($1, $2, $3, $4, $5, CAST($6 AS BIGINT))"
+    " ON CONFLICT (id) DO UPDATE SET record = CASE WHEN" KNIFECASE_NEWER " THEN excluded.record ELSE"
+    " accounts.record END, previous_record = CASE WHEN" KNIFECASE_NEWER " AND accounts.record IS DISTINCT"
+    " FROM excluded.record THEN accounts.record ELSE accounts.previous_record END, received = CASE "
+    "WHEN" KNIFECASE_NEWER
+    " THEN excluded.received ELSE accounts.received END," KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
     "INSERT INTO accounts (id, email, proof_kind, proof_key, proof_value) VALUES ($1, $2, $3, $4, $5)"
     " ON CONFLICT (id) DO UPDATE SET email = excluded.email," KNIFECASE_CLAIM KNIFECASE_WHILE_BOUND_ALIKE,
     "UPDATE accounts SET record = previous_record, previous_record = record WHERE id = $1 AND"
@@ -62,6 +71,7 @@ inline constexpr const char* statementSql[statementCount] = {
 };
 #undef KNIFECASE_WHILE_BOUND_ALIKE
 #undef KNIFECASE_CLAIM
+#undef KNIFECASE_NEWER
 
 inline int Index(Statement statement) {
     return static_cast<int>(statement);

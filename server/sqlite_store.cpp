@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -30,7 +31,7 @@ namespace {
 constexpr const char* schemaSql =
     "CREATE TABLE IF NOT EXISTS accounts ("
     " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT, previous_record TEXT,"
-    " proof_kind TEXT, proof_key TEXT, proof_value TEXT);"
+    " proof_kind TEXT, proof_key TEXT, proof_value TEXT, received INTEGER);"
     "CREATE TABLE IF NOT EXISTS server_values ("
     " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
 
@@ -41,6 +42,13 @@ constexpr int checkpointPages = 1000;
 constexpr int writerCheckpointPages = 4 * checkpointPages;
 // The size of the log index's pieces of shared memory; the header is at the start of the first.
 constexpr int logIndexPage = 32768;
+
+// While commits fail, how often a probe write tries again, and its size: about what an upload writes,
+// so that the store does not call itself writable with room for a few bytes only.
+constexpr auto probeInterval = std::chrono::seconds(1);
+constexpr size_t probeBytes = 64 * 1024;
+// A name no operator's value has (those are words), for the probe's passing row.
+constexpr const char* probeName = " write probe";
 
 class Connection {
 public:
@@ -143,7 +151,17 @@ public:
 private:
     explicit Connection(sqlite3* db) : db_(db) { statements_.fill(nullptr); }
 
-    std::string Error() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
+    // SQLite's message, with the system's reason when a file operation failed ("disk I/O error" alone
+    // does not tell a full disk from a missing folder).
+    std::string Error() const {
+        if (!db_) return "out of memory";
+        std::string message = sqlite3_errmsg(db_);
+        int primary = sqlite3_extended_errcode(db_) & 0xff;
+        int system = sqlite3_system_errno(db_);
+        if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL) && system != 0)
+            message += std::string(" (") + std::strerror(system) + ")";
+        return message;
+    }
 
     static Row Columns(sqlite3_stmt* prepared) {
         Row row;
@@ -204,6 +222,13 @@ public:
     }
 
     bool Ping(std::string* error) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!writeFailure_.empty()) {
+                *error = writeFailure_;
+                return false;
+            }
+        }
         auto reader = TakeReader(error);
         if (!reader) return false;
         bool ok = reader->Exec("SELECT 1 FROM accounts LIMIT 1", error);
@@ -217,7 +242,7 @@ public:
     bool WritesWithoutWaiting() const override { return true; }
 
 protected:
-    bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
+    bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* /*changes*/,
                  std::string* error) override {
         if (!IsRead(statement)) return Write(statement, parameters, error);
         if (statement == Statement::FetchAccount && cache_)
@@ -269,7 +294,14 @@ private:
             std::vector<PendingWrite> batch;
             {
                 std::unique_lock lock(mutex_);
-                queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+                auto due = [&] { return !queue_.empty() || stopping_; };
+                if (writeFailure_.empty()) {
+                    queued_.wait(lock, due);
+                } else if (!queued_.wait_for(lock, probeInterval, due)) {
+                    lock.unlock();
+                    Probe();
+                    continue;
+                }
                 if (queue_.empty()) return;
                 batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
                 queue_.clear();
@@ -287,28 +319,48 @@ private:
         std::string error;
         if (writer_->Exec("BEGIN IMMEDIATE", &error)) {
             if (cache_) before = cache_->Before();
-            RunAndCommit(batch);
-        } else {
-            for (auto& write : batch)
-                write.error = error;
+            error = RunAndCommit(batch);
+        }
+        for (auto& write : batch) {
+            if (!error.empty()) write.result = WriteResult::Failed;
+            if (write.result == WriteResult::Failed)
+                write.error = "cannot write to " + path_ + ": " + (error.empty() ? write.error : error);
         }
         if (cache_) cache_->Committed(AccountsOf(batch), before);
+        auto failed = std::find_if(batch.begin(), batch.end(),
+                                   [](const PendingWrite& w) { return w.result == WriteResult::Failed; });
+        std::lock_guard lock(mutex_);
+        writeFailure_ = failed == batch.end() ? std::string() : failed->error;
     }
 
-    void RunAndCommit(std::vector<PendingWrite>& batch) {
+    // Runs the batch's statements in the open transaction and commits; the empty text, or why nothing
+    // of the batch was kept. A full disk can end the transaction at any statement (SQLite rolls it
+    // back itself), and then the statements after it must not run on their own.
+    std::string RunAndCommit(std::vector<PendingWrite>& batch) {
         for (auto& write : batch) {
             long long changes = 0;
-            bool ok = writer_->InTransaction() &&
-                      writer_->Run(write.statement, write.parameters, nullptr, &changes, &write.error);
+            bool ok = writer_->Run(write.statement, write.parameters, nullptr, &changes, &write.error);
             write.result = ResultOf(write.statement, ok, changes);
+            if (!writer_->InTransaction()) return write.error;
         }
         std::string error;
-        if (writer_->Exec("COMMIT", &error)) return;
-        writer_->Exec("ROLLBACK", &error);
-        for (auto& write : batch) {
-            write.result = WriteResult::Failed;
-            write.error = "commit failed: " + error;
-        }
+        if (writer_->Exec("COMMIT", &error)) return {};
+        std::string ignored;
+        if (writer_->InTransaction()) writer_->Exec("ROLLBACK", &ignored);
+        return error;
+    }
+
+    // While commits fail, a write of about an upload's size is tried now and then, so that the store
+    // finds out by itself that the disk has room again even when no request writes (a load balancer
+    // that saw the health check fail sends none). Its row is gone before the commit; its pages are
+    // written all the same.
+    void Probe() {
+        std::vector<PendingWrite> probe(2);
+        probe[0].statement = Statement::PutValue;
+        probe[0].parameters = {probeName, std::string(probeBytes, '\0')};
+        probe[1].statement = Statement::DeleteValue;
+        probe[1].parameters = {probeName};
+        CommitBatch(probe);
     }
 
     static std::vector<const std::string*> AccountsOf(const std::vector<PendingWrite>& batch) {
@@ -381,6 +433,7 @@ private:
     std::deque<PendingWrite> queue_;
     bool stopping_ = false;
     bool checkpointWanted_ = false;
+    std::string writeFailure_; // why the last commit failed; empty while commits succeed
     std::atomic<int> logPages_{0};
     std::array<ReaderShard, 32> readerShards_;
     std::thread writerThread_;

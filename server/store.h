@@ -2,6 +2,7 @@
 // and a PostgreSQL implementation.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,8 +56,16 @@ struct StoreWrite {
     std::string value;
     // The binding the write is made under: it binds an unbound account, and a bound account takes the
     // write only when it is bound to exactly this. Nullopt: only an unbound account takes it.
-    std::optional<AccountBinding> claim;
+    std::optional<AccountBinding> claim = std::nullopt;
+    // When the server received it (ReceivedOrder); 0: when the store is given it. An upload received
+    // before the one an account holds leaves the record alone: the latest received wins, however late
+    // an older one lands.
+    std::int64_t received = 0;
 };
+
+// Microseconds since 1970, rising with every call within the process: the order of receipt, which
+// holds across processes as far as their clocks agree.
+std::int64_t ReceivedOrder();
 
 class Store {
 public:
@@ -94,10 +103,17 @@ public:
     Lookup Fetch(const std::string& id);
 };
 
+// How long PostgreSQL may keep the server waiting.
+struct PostgresTimeouts {
+    int connectSeconds = 3;   // a new connection, up to its first answer
+    int statementSeconds = 5; // one statement; its connection is given up a second later
+};
+
 struct StoreOptions {
     std::string database;          // "sqlite:PATH" or "postgresql://..." (also "postgres://...")
     int connections = 16;          // PostgreSQL: most connections held at once
     int recordCacheMegabytes = 64; // SQLite: memory for records kept after a fetch; 0 keeps none
+    PostgresTimeouts timeouts = {};
 };
 
 // Opens (and creates or brings up to date the tables of) the database that options.database names.
@@ -105,6 +121,7 @@ std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error
 
 // A new database file is made readable by its owner alone.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, size_t cacheBytes, std::string* error);
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections, std::string* error,
+                                         PostgresTimeouts timeouts = {});
 
 } // namespace knifecase::server

@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t maxTextValue = 2048;
 constexpr size_t maxImageBytes = 8 * 1024 * 1024;
+constexpr auto refreshEvery = std::chrono::seconds(1);
 
 const ValueMap defaults = {{"day", "auto"}, {"dailymoney", "1000"}, {"dailycase", "10"}, {"promotion", "0"}};
 
@@ -60,8 +61,63 @@ bool IsPromoSlot(const std::string& name) {
 
 } // namespace
 
-OperatorValues::OperatorValues(Store& store, ValueMap configured, bool localZoneDays)
-    : store_(store), configured_(std::move(configured)), localZoneDays_(localZoneDays) {}
+OperatorValues::OperatorValues(Store& store, ValueMap configured, bool localZoneDays, Log& log)
+    : store_(store), configured_(std::move(configured)), localZoneDays_(localZoneDays), log_(log) {
+    Refresh();
+    refresher_ = std::thread([this] { RefreshLoop(); });
+}
+
+OperatorValues::~OperatorValues() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    refresher_.join();
+}
+
+std::optional<OperatorValues::Stored> OperatorValues::ReadStored(std::string* error) const {
+    Stored stored;
+    for (const auto& name : Names()) {
+        Lookup lookup = store_.GetValue(name);
+        if (!lookup.ok) {
+            *error = lookup.error;
+            return std::nullopt;
+        }
+        stored[name] = std::move(lookup.value);
+    }
+    return stored;
+}
+
+void OperatorValues::RefreshLoop() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, refreshEvery, [&] { return stopping_; })) {
+        lock.unlock();
+        Refresh();
+        lock.lock();
+    }
+}
+
+// A failed reading keeps the values read before, and so does one that a change by this process may
+// have overtaken.
+void OperatorValues::Refresh() {
+    std::uint64_t changes = 0;
+    {
+        std::lock_guard lock(mutex_);
+        changes = changes_;
+    }
+    std::string error;
+    auto stored = ReadStored(&error);
+    std::lock_guard lock(mutex_);
+    if (stored && changes != changes_) return;
+    if (stored) {
+        if (failing_) log_.Info("operators' values read again");
+        stored_ = std::move(stored);
+    } else if (!failing_) {
+        log_.Error("cannot read the operators' values, the last ones read are served: " + error);
+    }
+    failing_ = !stored;
+}
 
 std::vector<std::string> OperatorValues::Names() {
     std::vector<std::string> names = {"day", "dailymoney", "dailycase", "version"};
@@ -84,7 +140,17 @@ std::optional<std::string> OperatorValues::Normalize(const std::string& name, co
 }
 
 Lookup OperatorValues::Get(const std::string& name) const {
-    Lookup lookup = store_.GetValue(name);
+    Lookup lookup;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = stored_ ? stored_->find(name) : Stored::const_iterator();
+        if (stored_ && found != stored_->end()) {
+            lookup.ok = true;
+            lookup.value = found->second;
+        }
+    }
+    // A name never read (the database was away since the start) is asked for directly.
+    if (!lookup.ok) lookup = store_.GetValue(name);
     if (!lookup.ok || lookup.value) return lookup;
     if (auto found = configured_.find(name); found != configured_.end())
         lookup.value = found->second;
@@ -101,7 +167,15 @@ Lookup OperatorValues::Day(TimePoint now) const {
 
 bool OperatorValues::Set(const std::string& name, const std::string& value, std::string* error) {
     auto normalized = Normalize(name, value, error);
-    return normalized && store_.PutValue(name, *normalized, error);
+    if (!normalized || !store_.PutValue(name, *normalized, error)) return false;
+    Remember(name, std::move(*normalized));
+    return true;
+}
+
+void OperatorValues::Remember(const std::string& name, std::optional<std::string> value) {
+    std::lock_guard lock(mutex_);
+    ++changes_;
+    if (stored_) (*stored_)[name] = std::move(value);
 }
 
 bool OperatorValues::Unset(const std::string& name, std::string* error) {
@@ -110,7 +184,9 @@ bool OperatorValues::Unset(const std::string& name, std::string* error) {
         *error = "unknown value " + name;
         return false;
     }
-    return store_.DeleteValue(name, error);
+    if (!store_.DeleteValue(name, error)) return false;
+    Remember(name, std::nullopt);
+    return true;
 }
 
 } // namespace knifecase::server

@@ -2,15 +2,23 @@
 //
 // A value set while a server runs is kept in the database, so it outlives a restart and every server
 // process on the same database serves it; otherwise the configured value holds, else the default.
+// The stored values are read into memory and read again every second on a thread of their own, so
+// that serving them never waits on the database: behind a stream of saves, or while it is away.
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/clock.h"
+#include "server/log.h"
 #include "server/store.h"
 
 namespace knifecase::server {
@@ -24,7 +32,8 @@ using ValueMap = std::map<std::string, std::string>;
 
 class OperatorValues {
 public:
-    OperatorValues(Store& store, ValueMap configured, bool localZoneDays);
+    OperatorValues(Store& store, ValueMap configured, bool localZoneDays, Log& log);
+    ~OperatorValues();
 
     // Every name an operator may set, in a fixed order.
     static std::vector<std::string> Names();
@@ -43,9 +52,26 @@ public:
     bool Unset(const std::string& name, std::string* error);
 
 private:
+    using Stored = std::map<std::string, std::optional<std::string>>;
+
+    // The stored values, or nullopt with the reason when the database cannot be read.
+    std::optional<Stored> ReadStored(std::string* error) const;
+    void RefreshLoop();
+    void Refresh();
+    // What this process just stored, served at once rather than after the next reading.
+    void Remember(const std::string& name, std::optional<std::string> value);
+
     Store& store_;
     ValueMap configured_;
     bool localZoneDays_;
+    Log& log_;
+    mutable std::mutex mutex_;
+    std::optional<Stored> stored_; // nullopt until read once
+    std::uint64_t changes_ = 0;    // made by this process, so far
+    bool failing_ = false;         // the last reading failed (logged once until one succeeds)
+    bool stopping_ = false;
+    std::condition_variable wake_;
+    std::thread refresher_;
 };
 
 } // namespace knifecase::server

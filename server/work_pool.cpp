@@ -3,7 +3,7 @@
 
 namespace knifecase::server {
 
-WorkPool::WorkPool(int threads) {
+WorkPool::WorkPool(int threads, size_t maxQueued) : maxQueued_(maxQueued) {
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] { Loop(); });
 }
@@ -18,12 +18,14 @@ WorkPool::~WorkPool() {
         thread.join();
 }
 
-void WorkPool::Post(std::function<void()> work) {
+bool WorkPool::Post(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
+        if (maxQueued_ > 0 && queue_.size() >= maxQueued_) return false;
         queue_.push_back(std::move(work));
     }
     queued_.notify_one();
+    return true;
 }
 
 void WorkPool::Loop() {

@@ -13,11 +13,13 @@ namespace knifecase::server {
 
 class WorkPool {
 public:
-    explicit WorkPool(int threads);
+    // At most `maxQueued` pieces of work wait at once (0: no bound).
+    explicit WorkPool(int threads, size_t maxQueued = 0);
     // Runs what is queued, then ends the threads.
     ~WorkPool();
 
-    void Post(std::function<void()> work);
+    // False, and the work dropped, when the queue is full.
+    bool Post(std::function<void()> work);
 
 private:
     void Loop();
@@ -25,6 +27,7 @@ private:
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<std::function<void()>> queue_;
+    size_t maxQueued_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

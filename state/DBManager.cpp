@@ -2,9 +2,9 @@
 // Every request builds its form from the settings store at the moment it is sent.
 #include "state/DBManager.h"
 
+#include "game/backend.h"
 #include "game/services.h"
 #include "localisation/messages.h"
-#include "game/backend.h"
 #include "platform/clients.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
@@ -20,6 +20,7 @@ platform::Ref<DBManager> DBManager::dBManager;
 void DBManager::Describe(platform::ClassBuilder<DBManager>& c) {
     c.Slot(&D::dBManager);
     c.Field("errorpan", &D::errorpan).Field("progressbar", &D::progressbar);
+    c.Field("errorcaption", &D::errorcaption).Field("errorreason", &D::errorreason);
     c.Op("Aut", &D::Aut).Op("BUTTONFOR", &D::BUTTONFOR).Op("Reconnect", &D::Reconnect);
     c.Op("RegisterUser", &D::RegisterUser).Op("GetUser", &D::GetUser).Op("SetCoin", &D::SetCoin);
     c.Op("RegisterEmail", &D::RegisterEmail);
@@ -29,8 +30,52 @@ void DBManager::Awake() {
     dBManager = this;
 }
 
-void DBManager::ShowError(bool shown) {
+void DBManager::ShowError(bool shown, const std::string& reason) {
     if (errorpan) errorpan->SetActive(shown);
+    if (errorcaption) errorcaption->SetActive(reason.empty());
+    if (!errorreason) return;
+    errorreason->gameObject().SetActive(!reason.empty());
+    errorreason->text = reason;
+}
+
+// ---- Proofs and refusals ---------------------------------------------------------------------------------
+
+DBManager::Form DBManager::Proved(Form form) const {
+    if (!form.empty() && !proof_.field.empty()) form.emplace_back(proof_.field, proof_.value);
+    return form;
+}
+
+namespace {
+
+constexpr int kRefused = 403;
+constexpr int kCannotStore = 503;
+
+// The reply's first word up to ':' ("bound", "token", "proof").
+std::string ReasonWord(const std::string& body) {
+    const std::size_t colon = body.find(':');
+    return colon == std::string::npos ? std::string() : body.substr(0, colon);
+}
+
+} // namespace
+
+std::string DBManager::RefusalText(const platform::HttpReply& reply) const {
+    namespace m = localisation::messages;
+    if (ReasonWord(reply.body) != "bound") return localisation::Say(engine(), m::signInNotVerified);
+    return localisation::Say(engine(),
+                             proof_.field == "Secret" ? m::accountOtherDevice : m::accountOtherSignIn);
+}
+
+// A sign-in again from the error panel (the sign-in panel gone) opens that panel again, saying why.
+void DBManager::FetchFailed(const std::string& message, bool retry) {
+    if (game::OfferSignInAgain(message, retry)) return;
+    ShowError(true, message);
+    ShowProgress(false);
+}
+
+std::string DBManager::FetchFailureText(const platform::HttpReply& reply) const {
+    namespace m = localisation::messages;
+    if (reply.status == kRefused) return RefusalText(reply);
+    return localisation::Say(engine(), reply.status == 0 ? m::serverUnreachable : m::serverTrouble);
 }
 
 void DBManager::ShowProgress(bool shown) {
@@ -94,19 +139,21 @@ platform::Routine DBManager::RegisterUser() {
 
 platform::Routine DBManager::GetUser() {
     const platform::Prefs& prefs = this->prefs();
-    Form form{{"Id", prefs.GetString(keys::googleid)}, {"SaveFile", prefs.GetString(keys::SaveData)}};
+    Form form =
+        Proved({{"Id", prefs.GetString(keys::googleid)}, {"SaveFile", prefs.GetString(keys::SaveData)}});
     const platform::HttpReply reply =
         co_await PostForm(game::BackendUrl(engine(), knifecase::paths::GetUser), std::move(form));
+    // A refused account may be tried again with another method; anything else with the same one.
     if (reply.failed()) {
         Log("GetUser: " + reply.error);
-        game::OfferSignInAgain();
+        FetchFailed(FetchFailureText(reply), reply.status != kRefused);
         co_return;
     }
     // A reply that is no record would only be refused by the load; the local record stays instead.
     if (!reply.body.empty()) {
         if (const std::string error = state::ParseRecord(reply.body).error; !error.empty()) {
             Log("GetUser: the backend's reply is not a save record (" + error + ")");
-            game::OfferSignInAgain();
+            FetchFailed(localisation::Say(engine(), localisation::messages::serverTrouble), true);
             co_return;
         }
     }
@@ -128,15 +175,22 @@ platform::Routine DBManager::SetCoin() {
 // A refused upload opens the error panel; the reconnect signs in again only once the record is held.
 platform::Routine DBManager::Upload(std::string what, bool thenSignIn) {
     const platform::Prefs& prefs = this->prefs();
-    Form form{{"Id", prefs.GetString(keys::googleid)},
-              {"SaveFile", prefs.GetString(keys::SaveData)},
-              {"LastSeen", prefs.GetString(keys::LastSeen)},
-              {"Coins", std::to_string(prefs.GetInt(keys::Coins))}};
+    Form form = Proved({{"Id", prefs.GetString(keys::googleid)},
+                        {"SaveFile", prefs.GetString(keys::SaveData)},
+                        {"LastSeen", prefs.GetString(keys::LastSeen)},
+                        {"Coins", std::to_string(prefs.GetInt(keys::Coins))}});
     const platform::HttpReply reply =
         co_await PostForm(game::BackendUrl(engine(), knifecase::paths::SetCoin), std::move(form));
     if (reply.failed()) {
         Log(what + ": " + reply.error);
-        ShowError(true);
+        // A server that answered is no connection problem: the player is told what it said.
+        namespace m = localisation::messages;
+        std::string reason;
+        if (reply.status == kRefused)
+            reason = RefusalText(reply) + "\n" + localisation::Say(engine(), m::uploadRefused);
+        else if (reply.status == kCannotStore)
+            reason = localisation::Say(engine(), m::serverCannotSave);
+        ShowError(true, reason);
         ShowProgress(false);
         co_return;
     }
@@ -155,7 +209,7 @@ platform::Routine DBManager::Register(std::string what, const char* path, const 
     const platform::Prefs& prefs = this->prefs();
     Form form;
     if (const std::string id = prefs.GetString(keys::googleid); !id.empty())
-        form = {{"Id", id}, {field, prefs.GetString(key)}};
+        form = Proved({{"Id", id}, {field, prefs.GetString(key)}});
     const platform::HttpReply reply = co_await PostForm(game::BackendUrl(engine(), path), std::move(form));
     Log(what + ": " + (reply.failed() ? reply.error : "registered"));
 }

@@ -8,12 +8,20 @@
 #include "game/services.h"
 #include "platform/json.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 #include "protocol/nlohmann_view.h"
 #include "protocol/save_record.h"
 #include "state/DBManager.h"
 #include "state/settingkeys.h"
 
 namespace keys = state::keys;
+
+namespace {
+
+// The longest name a record may bring: more than any screen shows.
+constexpr std::int32_t kLongestName = 64;
+
+} // namespace
 
 platform::Ref<SaveLoad> SaveLoad::saveload;
 
@@ -94,9 +102,10 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
     prefs.SetString(keys::FortuneTime, record.fortunetimedata);
     prefs.SetInt(keys::CaseCount, record.cases);
     prefs.SetInt(keys::WeapCount, record.weaps);
-    prefs.SetString(keys::username, record.name);
+    // A name from the network is cut to what any screen shows, so that no record can stall the text.
+    prefs.SetString(keys::username, platform::LimitCharacters(record.name, kLongestName));
     prefs.SetInt(keys::Roulette, record.roulette);
-    if (hasName2) prefs.SetString(keys::AnotherName, record.name2);
+    if (hasName2) prefs.SetString(keys::AnotherName, platform::LimitCharacters(record.name2, kLongestName));
     prefs.SetInt(keys::Like, record.like);
     prefs.SetInt(keys::Lastrekl, record.lastrekl);
     prefs.SetInt(keys::olday, record.today);

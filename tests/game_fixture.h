@@ -8,6 +8,7 @@
 #include "content/game.h"
 #include "platform/engine.h"
 #include "platform/json.h"
+#include "progression/RankManager.h"
 #include "state/Catalogue.h"
 
 namespace testing_support {
@@ -28,12 +29,12 @@ protected:
 
     void SetUp() override {
         std::string error;
-        // The game sends no proof of its account yet.
-        console::BackendOptions options;
-        options.allowUnproved = true;
-        backend = console::Backend::Start(engine, "", options, &error);
+        backend = console::Backend::Start(engine, "", console::BackendOptions{}, &error);
         ASSERT_TRUE(backend) << error;
         engine.config["backend"] = backend->BaseUrl();
+        // As in the console, the simulators stand in for configured sign-in providers.
+        for (const char* provider : RankManager::providerKeys)
+            engine.config[provider] = "simulated";
         error = content::BuildGame(engine);
         ASSERT_EQ(error, "");
         engine.StartScene();

@@ -5,8 +5,11 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace testing_support {
 
@@ -17,11 +20,17 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    // The same answer to a GET and a POST of the path.
+    // The same answer to a GET and a POST of the path. A path answered before Start may change its
+    // answer later.
     void Answer(const std::string& path, int status, const std::string& body) {
-        const auto reply = [status, body](const httplib::Request&, httplib::Response& r) {
-            r.status = status;
-            r.set_content(body, "text/plain");
+        std::lock_guard lock(mutex_);
+        const bool known = answers_.contains(path);
+        answers_[path] = {status, body};
+        if (known) return;
+        const auto reply = [this, path](const httplib::Request&, httplib::Response& r) {
+            std::lock_guard lock(mutex_);
+            r.status = answers_[path].first;
+            r.set_content(answers_[path].second, "text/plain");
         };
         server_.Get(path, reply);
         server_.Post(path, reply);
@@ -38,6 +47,8 @@ public:
     }
 
 private:
+    std::mutex mutex_;
+    std::map<std::string, std::pair<int, std::string>> answers_;
     httplib::Server server_;
     std::thread thread_;
 };

@@ -2,11 +2,13 @@
 // surrounding spaces, a later line of the same key replaces an earlier one.
 #include "apps/game/config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "progression/GPGSIds.h"
+#include "progression/RankManager.h"
 
 namespace launch {
 
@@ -23,8 +25,19 @@ std::vector<std::pair<std::string, std::string>> BuildDefaults() {
     };
     for (const auto& [name, member] : GPGSIds::Names())
         defaults.emplace_back(std::string(GPGSIds::configPrefix) + name, name);
-    defaults.emplace_back("social.appid", "000000000000000");
-    defaults.emplace_back("google.webclientid", "000000000000-knifecase.apps.googleusercontent.com");
+    // No sign-in provider is configured out of the box: a player is offered only this device.
+    for (const char* key : RankManager::providerKeys)
+        defaults.emplace_back(key, "");
+    return defaults;
+}
+
+// A console run signs in through the simulators, which stand in for configured providers.
+std::vector<std::pair<std::string, std::string>> BuildSimulatedDefaults() {
+    std::vector<std::pair<std::string, std::string>> defaults = BuildDefaults();
+    for (auto& [key, value] : defaults)
+        if (std::find(RankManager::providerKeys.begin(), RankManager::providerKeys.end(), key) !=
+            RankManager::providerKeys.end())
+            value = "simulated";
     return defaults;
 }
 
@@ -41,6 +54,11 @@ const std::vector<std::pair<std::string, std::string>>& DefaultConfig() {
     return defaults;
 }
 
+const std::vector<std::pair<std::string, std::string>>& SimulatedConfig() {
+    static const auto defaults = BuildSimulatedDefaults();
+    return defaults;
+}
+
 std::string DefaultConfigPath() {
     namespace fs = std::filesystem;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
@@ -54,8 +72,8 @@ std::string DefaultWindowStatePath() {
 }
 
 std::optional<std::map<std::string, std::string>> LoadConfig(const std::string& path, bool required,
-                                                             std::string* error) {
-    std::map<std::string, std::string> config(DefaultConfig().begin(), DefaultConfig().end());
+                                                             std::string* error, const Defaults& defaults) {
+    std::map<std::string, std::string> config(defaults.begin(), defaults.end());
     std::ifstream file(path);
     if (!file) {
         if (!required) return config;

@@ -10,8 +10,12 @@
 
 namespace launch {
 
+using Defaults = std::vector<std::pair<std::string, std::string>>;
+
 // Every setting the game knows, with its default, in the order the example file lists them.
-const std::vector<std::pair<std::string, std::string>>& DefaultConfig();
+const Defaults& DefaultConfig();
+// The same for a console run, whose simulators stand in for the sign-in providers.
+const Defaults& SimulatedConfig();
 
 // Where the game looks when no file is named: $XDG_CONFIG_HOME/knifecase/knifecase.conf, else
 // ~/.config/knifecase/knifecase.conf.
@@ -22,6 +26,7 @@ std::string DefaultWindowStatePath();
 // The defaults, then the file's settings over them. A missing file is only an error when it was
 // named (`required`); an unknown key or a line without "=" always is.
 std::optional<std::map<std::string, std::string>> LoadConfig(const std::string& path, bool required,
-                                                             std::string* error);
+                                                             std::string* error,
+                                                             const Defaults& defaults = DefaultConfig());
 
 } // namespace launch

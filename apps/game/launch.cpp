@@ -8,6 +8,7 @@
 
 #include "apps/game/config.h"
 #include "content/game.h"
+#include "platform/device_secret.h"
 #include "platform/engine.h"
 
 namespace launch {
@@ -21,18 +22,39 @@ std::string EnvOr(const char* name, const std::string& absent) {
     return value && *value ? value : absent;
 }
 
-// A desktop has no device identifier of its own: the first start draws one and keeps it in the data folder.
+std::string FirstWord(const fs::path& file) {
+    std::ifstream in(file);
+    std::string word;
+    in >> word;
+    return word;
+}
+
+// A desktop has no device identifier of its own: the first start draws one and keeps it in the data
+// folder, readable by its owner alone.
 std::string DesktopDeviceId(const fs::path& dataDir) {
     const fs::path file = dataDir / "device-id";
-    std::ifstream in(file);
-    std::string id;
-    if (in >> id && !id.empty()) return id;
-    std::random_device source;
-    static const char digits[] = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i)
-        id += digits[source() % 16];
-    std::ofstream(file) << id << '\n';
+    if (std::string id = FirstWord(file); !id.empty()) {
+        platform::MakePrivate(file.string());
+        return id;
+    }
+    // 128 bits, so that no two desktops ever meet on one identifier.
+    const std::string id = platform::NewDeviceSecret().substr(0, 32);
+    platform::WritePrivateFile(file.string(), id + '\n');
     return id;
+}
+
+// The device secret lies beside the identifier. A folder that keeps nothing leaves the run's fresh
+// secret, which then proves this run's account only.
+std::string DeviceSecret(const fs::path& dataDir, std::string fresh, platform::Engine& engine) {
+    const fs::path file = dataDir / "device-secret";
+    if (std::string kept = FirstWord(file); platform::IsDeviceSecret(kept)) {
+        platform::MakePrivate(file.string());
+        return kept;
+    }
+    if (!platform::WritePrivateFile(file.string(), fresh + '\n'))
+        engine.Log("the device secret cannot be kept in " + dataDir.string() +
+                   ": it holds for this run only");
+    return fresh;
 }
 
 } // namespace
@@ -49,6 +71,7 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
     engineOptions.seed = options.seed;
     engineOptions.virtualClock = options.headless;
     engineOptions.waitForReplies = options.waitForReplies;
+    engineOptions.simulatedSignIn = options.headless;
     if (options.headless) {
         const auto clock = platform::ParseDateTime(options.clock);
         if (!clock) {
@@ -78,10 +101,12 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
     } else if (!options.headless) {
         engine.device.uniqueIdentifier = DesktopDeviceId(dataDir);
     }
+    if (!dataDir.empty()) engine.device.secret = DeviceSecret(dataDir, engine.device.secret, engine);
 
     std::string configPath = options.configFile;
     if (configPath.empty() && !options.headless) configPath = DefaultConfigPath();
-    auto config = LoadConfig(configPath, !options.configFile.empty(), error);
+    auto config = LoadConfig(configPath, !options.configFile.empty(), error,
+                             options.headless ? SimulatedConfig() : DefaultConfig());
     if (!config) return nullptr;
     engine.config = std::move(*config);
     const std::string server = options.server.empty() ? engine.config["backend"] : options.server;
@@ -89,7 +114,6 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
         // Only the console drives the sign-in simulators; a player's backend believes no test key.
         console::BackendOptions backendOptions;
         backendOptions.trustSimulatedSignIn = options.headless;
-        backendOptions.allowUnproved = options.backendAllowsUnproved;
         game->backend = console::Backend::Start(engine, dataDir, backendOptions, error);
         if (!game->backend) {
             *error = "the embedded backend did not start: " + *error;

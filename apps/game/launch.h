@@ -22,8 +22,6 @@ struct LaunchOptions {
     std::string dataDir;
     std::string configFile; // empty: the defaults (headless) or the file at DefaultConfigPath (window)
     std::string assetsDir;
-    // The embedded backend serves unbound accounts to requests without a proof (tests of such clients).
-    bool backendAllowsUnproved = false;
 };
 
 struct Game {

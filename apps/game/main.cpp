@@ -1,5 +1,6 @@
 // knifecase: the game in a window, or headless with --automate, driven by the console on standard input.
 #include <CLI/CLI.hpp>
+#include <SDL2/SDL.h>
 #include <iostream>
 
 #include "apps/console/console.h"
@@ -23,6 +24,15 @@ int RunWindow(launch::Game& game, desktop::DesktopOptions options) {
     return desktop::RunDesktop(*game.engine, options);
 }
 
+// A player who started the game from the desktop's menu has no terminal to read the reason in, so the
+// window's start also shows it in a message box. Headless and screenshot runs are read by scripts,
+// which a box waiting for a click would hold up.
+int StartFailed(const std::string& reason, bool windowed) {
+    std::cerr << "knifecase: " << reason << "\n";
+    if (windowed) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "knifecase", reason.c_str(), nullptr);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -39,8 +49,6 @@ int main(int argc, char** argv) {
     app.add_option("--device-id", launchOptions.deviceId, "The device's unique identifier");
     app.add_option("--data-dir", launchOptions.dataDir, "Folder of the embedded backend's database");
     app.add_option("--config", launchOptions.configFile, "Config file of key = value lines");
-    // For tests of a game that sends no proof of its account; not offered in the help.
-    app.add_flag("--backend-allow-unproved", launchOptions.backendAllowsUnproved)->group("");
 
     desktop::DesktopOptions window;
     app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (F11 toggles)");
@@ -58,21 +66,17 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "knifecase " KNIFECASE_VERSION);
     CLI11_PARSE(app, argc, argv);
 
+    const bool windowed = !automate && !odds && window.screenshotFile.empty();
     std::string tried;
     launchOptions.assetsDir = platform::FindAssetsDir(platform::ProgramPath(argv[0]), &tried);
-    if (launchOptions.assetsDir.empty()) {
-        std::cerr << "knifecase: no game data in " << tried << " (KNIFECASE_ASSETS names another folder)\n";
-        return 1;
-    }
+    if (launchOptions.assetsDir.empty())
+        return StartFailed("no game data in " + tried + " (KNIFECASE_ASSETS names another folder)", windowed);
     if (odds) return content::RunOdds(launchOptions.assetsDir, rolls, launchOptions.seed, std::cout);
     launchOptions.headless = automate;
     launchOptions.waitForReplies = automate || !window.scriptFile.empty();
     std::string error;
     std::unique_ptr<launch::Game> game = launch::LaunchGame(launchOptions, &error);
-    if (!game) {
-        std::cerr << "knifecase: " << error << "\n";
-        return 1;
-    }
+    if (!game) return StartFailed(error, windowed);
     // A screenshot shows the window at its usual size and leaves the player's window where it was.
     if (window.screenshotFile.empty()) window.windowStateFile = launch::DefaultWindowStatePath();
     return automate ? RunConsole(*game) : RunWindow(*game, window);

@@ -7,12 +7,24 @@
 #include "server/admin_service.h"
 #include "server/config.h"
 #include "server/form.h"
+#include "server/values.h"
 
 namespace knifecase::server {
 namespace {
 
 constexpr const char* usage = "usage: knifecase-server admin [--config FILE] [--url URL] [--token-file FILE] "
-                              "list | set NAME VALUE | unset NAME | undo ID\n";
+                              "list | set NAME VALUE | unset NAME | undo ID | help\n";
+
+constexpr const char* commands =
+    "Commands (each talks to the running server's admin listener with the admin token):\n"
+    "  list              every value with the one in force, or (not set)\n"
+    "  set NAME VALUE    sets a value; it is kept in the database, outlives restarts and holds for\n"
+    "                    every server on the same database (promotion.image: VALUE is a PNG file)\n"
+    "  unset NAME        drops the value set while running, so that the config file's holds again\n"
+    "  undo ID           gives the account ID back its previous save record (the one it replaced)\n"
+    "  help              this text\n"
+    "The admin listener is the config's admin-listen unless --url names one; the token is read from\n"
+    "the config's admin-token-file unless --token-file names one.\n";
 
 // The request's form for set and unset; nullopt with the reason when the words make no command.
 std::optional<std::string> CommandForm(const std::vector<std::string>& words, std::string* error) {
@@ -32,6 +44,17 @@ std::optional<std::string> CommandForm(const std::vector<std::string>& words, st
 }
 
 } // namespace
+
+bool AsksForHelp(const std::vector<std::string>& words) {
+    return words.size() == 1 && (words[0] == "help" || words[0] == "--help");
+}
+
+void PrintAdminHelp(std::ostream& out) {
+    out << usage << "\n" << commands << "Values:";
+    for (const std::string& name : OperatorValues::Names())
+        out << " " << name;
+    out << "\n  day: auto or a day number; dailymoney, promotion: 0 or more; dailycase: 1 or more\n";
+}
 
 int RunAdminCommand(const AdminCommand& command) {
     std::string error;

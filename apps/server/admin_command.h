@@ -2,6 +2,7 @@
 // previous record, through its admin listener.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct AdminCommand {
     std::string token;
     std::vector<std::string> words; // list | set NAME VALUE | unset NAME | undo ID
 };
+
+// True for `admin help`, which needs neither the listener nor the token.
+bool AsksForHelp(const std::vector<std::string>& words);
+// The commands, the values they set and where the listener and token come from.
+void PrintAdminHelp(std::ostream& out);
 
 // Runs the command and prints the server's answer; returns the process exit status.
 int RunAdminCommand(const AdminCommand& command);

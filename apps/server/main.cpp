@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 #include <sys/resource.h>
 
 #include "admin_command.h"
+#include "notify.h"
 #include "server/server.h"
 
 using namespace knifecase::server;
@@ -27,6 +29,8 @@ constexpr Flag settingFlags[] = {
     {"tls-key", "TLS private key (PEM)"},
     {"db", "Database: sqlite:PATH or postgresql://USER@HOST/DB (sqlite:knifecase.db)"},
     {"db-connections", "Most PostgreSQL connections (16)"},
+    {"db-connect-timeout", "Seconds PostgreSQL may take to accept a new connection (3)"},
+    {"db-timeout", "Seconds a PostgreSQL statement may take, 1 to 20 (5)"},
     {"record-cache", "MiB of fetched save records SQLite keeps in memory, 0 for none (64)"},
     {"web", "Serve the browser build's files from DIR at / beside /db/*"},
     {"threads", "Event-loop threads (one per processor)"},
@@ -113,7 +117,18 @@ void RaiseFileLimit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-int Serve(ServerConfig config) {
+// systemd waits for this before it calls the service started; a failure to tell it is logged, as the
+// service would then be stopped for not starting.
+void Notify(Log& log, const std::string& state) {
+    std::string error;
+    if (!NotifyServiceManager(state, &error)) log.Error(error);
+}
+
+int Serve(ServerConfig config, const std::string& configFile) {
+    Log log(config.logLevel);
+    log.Info(std::string("knifecase-server ") + KNIFECASE_VERSION + " starting, " +
+             (configFile.empty() ? std::string("no config file")
+                                 : "config file " + std::filesystem::absolute(configFile).string()));
     UseTimeZone(config);
     RaiseFileLimit();
     sigset_t signals;
@@ -126,17 +141,23 @@ int Serve(ServerConfig config) {
     std::string error;
     auto server = Server::Start(std::move(config), &error);
     if (!server) {
-        std::cerr << "knifecase-server: " << error << "\n";
+        log.Error(error);
         return 1;
     }
+    Notify(log, "READY=1\nSTATUS=listening");
     int signal = 0;
     while (sigwait(&signals, &signal) == 0 && signal == SIGHUP)
         server->ReloadTls();
+    Notify(log, "STOPPING=1");
     server->Stop();
     return 0;
 }
 
 int Admin(const Arguments& arguments, AdminCommand command, const std::string& tokenFile) {
+    if (AsksForHelp(command.words)) {
+        PrintAdminHelp(std::cout);
+        return 0;
+    }
     std::string error;
     std::vector<Setting> overrides;
     if (!tokenFile.empty()) overrides.emplace_back("admin-token-file", tokenFile);
@@ -190,7 +211,8 @@ int main(int argc, char** argv) {
         "admin", "Change the values of a running server, or restore an account's previous record");
     admin->add_option("--url", command.url, "The admin listener (default: from the config's admin-listen)");
     admin->add_option("--token-file", tokenFile, "File holding the admin token (default: from the config)");
-    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME | undo ID")->required();
+    admin->add_option("words", command.words, "list | set NAME VALUE | unset NAME | undo ID | help")
+        ->required();
     admin->fallthrough();
 
     CLI11_PARSE(app, argc, argv);
@@ -201,8 +223,9 @@ int main(int argc, char** argv) {
     std::string error;
     auto config = BuildConfig(arguments, {}, &error);
     if (!config) {
-        std::cerr << "knifecase-server: " << error << "\n";
+        // Before the log exists; the journal still files it as an error.
+        std::cerr << (StderrIsJournal() ? "<3>" : "") << "knifecase-server: " << error << "\n";
         return 2;
     }
-    return Serve(std::move(*config));
+    return Serve(std::move(*config), arguments.configFile);
 }

@@ -9,6 +9,7 @@
 #include "apps/game/config.h"
 #include "apps/game/locale.h"
 #include "content/game.h"
+#include "platform/device_secret.h"
 #include "platform/web/web.h"
 
 namespace {
@@ -20,6 +21,34 @@ struct PageFlags {
     std::string deviceLanguage, deviceId;
 };
 
+// The page's address is anybody's to write: a link must not pick the visitor's account or clock. The
+// console's flags hold only for the console (automate), which keeps nothing on the device.
+void DropConsoleFlags(PageFlags& flags, const CLI::App& app) {
+    for (const char* name : {"--seed", "--clock", "--device-language", "--device-id"})
+        if (app.count(name) > 0)
+            std::fprintf(stderr, "knifecase: %s is ignored without automate=1\n", name + 2);
+    flags = PageFlags{};
+}
+
+// The browser's own device: an identifier and a secret drawn on the first visit and kept in its
+// storage (a browser that keeps nothing gets new ones each visit).
+void UseBrowserDevice(platform::Device& device) {
+    platform::LocalKeeper idStore = web::BrowserStorage("knifecase.device-id");
+    platform::LocalKeeper secretStore = web::BrowserStorage("knifecase.device-secret");
+    std::string id = idStore.read();
+    if (id.empty()) {
+        id = platform::NewDeviceSecret().substr(0, 32);
+        idStore.write(id);
+    }
+    std::string secret = secretStore.read();
+    if (!platform::IsDeviceSecret(secret)) {
+        secret = device.secret;
+        secretStore.write(secret);
+    }
+    device.uniqueIdentifier = id;
+    device.secret = secret;
+}
+
 // The engine as the flags ask; seed and clock hold only on the console's virtual clock, as natively.
 std::unique_ptr<platform::Engine> MakeEngine(const PageFlags& flags, std::string& error) {
     platform::EngineOptions options;
@@ -27,6 +56,8 @@ std::unique_ptr<platform::Engine> MakeEngine(const PageFlags& flags, std::string
     options.virtualClock = flags.automate;
     // The page cannot block on the backend; the console's frames wait for it between frames instead.
     options.waitForReplies = false;
+    // The page has no simulated providers: it offers only this device.
+    options.simulatedSignIn = false;
     if (flags.automate) {
         const auto clock = platform::ParseDateTime(flags.clock);
         if (!clock) {
@@ -42,9 +73,13 @@ std::unique_ptr<platform::Engine> MakeEngine(const PageFlags& flags, std::string
     engine->device.systemLanguage = !flags.deviceLanguage.empty() ? flags.deviceLanguage
                                     : flags.automate              ? "English"
                                                      : launch::LanguageOfLocale(web::BrowserLanguage());
-    if (!flags.deviceId.empty()) engine->device.uniqueIdentifier = flags.deviceId;
     // As natively, a console run keeps nothing on the device.
-    if (!flags.automate) engine->local.Open(web::BrowserStorage("knifecase.device-settings"));
+    if (flags.automate) {
+        if (!flags.deviceId.empty()) engine->device.uniqueIdentifier = flags.deviceId;
+    } else {
+        UseBrowserDevice(engine->device);
+        engine->local.Open(web::BrowserStorage("knifecase.device-settings"));
+    }
     engine->config.insert(launch::DefaultConfig().begin(), launch::DefaultConfig().end());
     engine->config["backend"] = web::PageOrigin();
     return engine;
@@ -67,6 +102,7 @@ int main(int argc, char** argv) {
         web::ShowStartFailure(e.what());
         return app.exit(e);
     }
+    if (!flags.automate) DropConsoleFlags(flags, app);
 
     // They live as long as the page: the browser calls into them after main has returned.
     static std::unique_ptr<platform::Engine> engine;

@@ -30,9 +30,6 @@ DesktopWindow::DesktopWindow(platform::Engine& engine, WindowOptions options)
 
 void UseHeadlessClients(platform::Engine& engine) {
     engine.device.linkOpener = nullptr;
-    engine.gamesPlatform.ask = nullptr;
-    engine.social.ask = nullptr;
-    engine.google.ask = nullptr;
     engine.ads.play = nullptr;
     engine.ads.loadOnRequest = false;
 }
@@ -96,14 +93,6 @@ std::string DesktopWindow::Open() {
         sound_ = std::make_unique<SoundOutput>();
         if (sound_->Available()) engine_.audio = sound_->Output();
     }
-    // The sign-in simulators ask the person at the screen.
-    const platform::AskUser ask = [this](const std::string& title, const std::string& account,
-                                         std::function<void(bool)> done) {
-        dialogs_.AskAccount(title, "Sign in as " + account, std::move(done));
-    };
-    engine_.gamesPlatform.ask = ask;
-    engine_.social.ask = ask;
-    engine_.google.ask = ask;
     // A rewarded video is a full-screen countdown with a close button.
     engine_.ads.loadOnRequest = true;
     engine_.ads.play = [this](std::function<void(bool finished)> done) {

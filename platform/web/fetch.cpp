@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "platform/http.h"
 #include "platform/httptarget.h"
@@ -15,7 +16,8 @@ namespace platform {
 
 namespace {
 
-constexpr unsigned long kTimeoutMilliseconds = 30000;
+// A player waits at most this long for any one answer, the sign-in's fetch included.
+constexpr unsigned long kTimeoutMilliseconds = 15000;
 
 struct Arrival {
     std::uint64_t id;
@@ -103,7 +105,13 @@ struct HttpClient::State {
         std::deque<Job>& queue = queues[server];
         Job job = std::move(queue.front());
         queue.pop_front();
+        const std::string unanswered = reply.status == 0 ? reply.error : "";
         ready.push_back({job.id, std::move(job.request), std::move(reply)});
+        // No answer at all (no connection, or none in time): what waits behind it gets the same one
+        // now, so that no request waits more than one timeout.
+        if (!unanswered.empty())
+            for (Job& waiting : std::exchange(queue, {}))
+                ready.push_back({waiting.id, std::move(waiting.request), HttpReply{0, "", unanswered}});
         if (!queue.empty()) Start(server);
     }
 

@@ -222,26 +222,24 @@ TEST_F(InputTest, AccountDialogAnswersOkOrCancelAndShieldsTheScene) {
     EXPECT_EQ(recorder->calls, (Calls{"Beneath"}));
 }
 
-TEST_F(InputTest, SignInSimulatorsAskThePersonAtTheScreen) {
+TEST_F(InputTest, TheWindowSignsNobodyInThroughTheSimulators) {
+    engine.gamesPlatform.enabled = engine.social.enabled = engine.google.enabled = false;
     Open();
     engine.gamesPlatform.Configure();
     engine.gamesPlatform.Activate();
+    engine.gamesPlatform.SetNextSignIn(platform::PlatformUser{"Player", "local-player"});
     std::vector<bool> platformAnswers;
     engine.gamesPlatform.Authenticate([&](bool ok) { platformAnswers.push_back(ok); });
     std::vector<platform::GoogleAccount::Status> googleAnswers;
     engine.google.SignIn(
         [&](const platform::GoogleAccount& account) { googleAnswers.push_back(account.status); });
     Frame();
-    ASSERT_TRUE(window->dialogs().Active());
-    Click(desktop::Dialogs::OkButton().Centre());
-    Click(desktop::Dialogs::CancelButton().Centre());
     Frame();
-    EXPECT_EQ(platformAnswers, (std::vector<bool>{true}));
-    EXPECT_EQ(engine.gamesPlatform.UserName(), "Player");
+    EXPECT_FALSE(window->dialogs().Active()) << "no made-up account is offered to the player";
+    EXPECT_EQ(platformAnswers, (std::vector<bool>{false}));
+    EXPECT_FALSE(engine.gamesPlatform.Authenticated());
     EXPECT_EQ(googleAnswers,
-              (std::vector<platform::GoogleAccount::Status>{platform::GoogleAccount::Status::Cancelled}));
-    window.reset();
-    EXPECT_FALSE(engine.gamesPlatform.ask) << "a closed window asks nobody";
+              (std::vector<platform::GoogleAccount::Status>{platform::GoogleAccount::Status::Error}));
 }
 
 TEST_F(InputTest, RewardedVideoRunsItsCountdownOrIsClosedEarly) {

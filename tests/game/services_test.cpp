@@ -155,8 +155,9 @@ void HideSignIn() {
 void SignIn(std::int32_t method) {
     asked.push_back("sign in " + std::to_string(method));
 }
-void OfferSignInAgain() {
+bool OfferSignInAgain(const std::string&, bool) {
     asked.push_back("sign-in choice");
+    return true;
 }
 void RequestServerDay() {
     asked.push_back("server day");

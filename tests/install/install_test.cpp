@@ -173,33 +173,52 @@ TEST_F(Installed, TheServersPackagedConfigStartsTheServer) {
 }
 
 // `cpack -G DEB` as an operator runs it in the build folder, into a scratch output folder.
+struct BuiltPackages {
+    fs::path out;
+    std::string game, server;
+
+    explicit BuiltPackages(const std::string& name)
+        : out(fs::temp_directory_path() / ("knifecase-" + name + "-" + std::to_string(getpid()))),
+          game((out / ("knifecase_" KNIFECASE_VERSION "_amd64.deb")).string()),
+          server((out / ("knifecase-server_" KNIFECASE_VERSION "_amd64.deb")).string()) {
+        fs::remove_all(out);
+    }
+    ~BuiltPackages() { fs::remove_all(out); }
+    Outcome Build() const {
+        return Shell("cd " KNIFECASE_BINARY_DIR " && cpack -G DEB -B " + out.string() + " >/dev/null");
+    }
+};
+
 TEST(Packages, BothPackagesHoldTheirFilesAndDependencies) {
-    const fs::path out = fs::temp_directory_path() / ("knifecase-packages-" + std::to_string(getpid()));
-    fs::remove_all(out);
-    const Outcome cpack =
-        Shell("cd " KNIFECASE_BINARY_DIR " && cpack -G DEB -B " + out.string() + " >/dev/null");
+    const BuiltPackages built("packages");
+    const Outcome cpack = built.Build();
     ASSERT_EQ(cpack.status, 0) << cpack.output;
-    const std::string game = (out / ("knifecase_" KNIFECASE_VERSION "_amd64.deb")).string();
-    const std::string server = (out / ("knifecase-server_" KNIFECASE_VERSION "_amd64.deb")).string();
+    const std::string& game = built.game;
+    const std::string& server = built.server;
 
     struct Expected {
         std::string package;
         std::vector<std::string> files;
         std::vector<std::string> depends;
+        std::vector<std::string> notDepends; // libraries its programs do not link
     };
     const std::vector<Expected> table{
         {game,
-         {"./usr/bin/knifecase", "./usr/share/knifecase/data/knifelist.json",
+         {"./usr/games/knifecase", "./usr/share/knifecase/data/knifelist.json",
+          "./usr/share/doc/knifecase/copyright", "./usr/share/doc/knifecase/changelog.gz",
           "./usr/share/knifecase/Icons/64.png", "./usr/share/applications/" + kAppId + ".desktop",
           "./usr/share/metainfo/" + kAppId + ".metainfo.xml",
           "./usr/share/icons/hicolor/16x16/apps/" + kAppId + ".png",
           "./usr/share/icons/hicolor/512x512/apps/" + kAppId + ".png", "./usr/share/man/man6/knifecase.6.gz"},
          {"fonts-noto-core", "fonts-noto-cjk", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libsdl2-image-2.0-0",
-          "libsdl2-mixer-2.0-0"}},
+          "libsdl2-mixer-2.0-0"},
+         {"libpq5"}},
         {server,
          {"./usr/bin/knifecase-server", "./usr/lib/systemd/system/knifecase-server.service",
-          "./usr/share/knifecase-server/server.conf", "./usr/share/man/man8/knifecase-server.8.gz"},
-         {"adduser", "libsqlite3-0", "libpq5"}},
+          "./etc/knifecase/server.conf", "./usr/share/doc/knifecase-server/copyright",
+          "./usr/share/doc/knifecase-server/changelog.gz", "./usr/share/man/man8/knifecase-server.8.gz"},
+         {"adduser", "libsqlite3-0", "libpq5"},
+         {"libsdl2-2.0-0"}},
     };
     for (const Expected& expected : table) {
         const Outcome list = Shell("dpkg-deb -c " + expected.package);
@@ -215,6 +234,8 @@ TEST(Packages, BothPackagesHoldTheirFilesAndDependencies) {
         const std::string depends = Shell("dpkg-deb -f " + expected.package + " Depends").output;
         for (const std::string& name : expected.depends)
             EXPECT_NE(depends.find(name), std::string::npos) << expected.package << " lacks " << name;
+        for (const std::string& name : expected.notDepends)
+            EXPECT_EQ(depends.find(name), std::string::npos) << expected.package << " needs no " << name;
     }
     // The server's own files never land in the game's package, nor the other way round.
     EXPECT_EQ(Shell("dpkg-deb -c " + game).output.find("knifecase-server"), std::string::npos);
@@ -225,7 +246,75 @@ TEST(Packages, BothPackagesHoldTheirFilesAndDependencies) {
     EXPECT_NE(unit.output.find("\nExecStart=/usr/bin/knifecase-server "), std::string::npos) << unit.output;
     EXPECT_NE(unit.output.find("\nUser=knifecase\n"), std::string::npos);
     EXPECT_NE(unit.output.find("\nStateDirectory=knifecase\n"), std::string::npos);
+    EXPECT_NE(unit.output.find("\nType=notify\n"), std::string::npos);
     const Outcome scripts = Shell("dpkg-deb -I " + server + " postinst");
     EXPECT_NE(scripts.output.find("adduser --system"), std::string::npos) << scripts.output;
-    fs::remove_all(out);
+    EXPECT_EQ(Shell("dpkg-deb -I " + server + " conffiles").output, "/etc/knifecase/server.conf\n");
+    // The server's man page has the sections an operator looks for.
+    const Outcome man = Shell("dpkg-deb --fsys-tarfile " + server +
+                              " | tar -xO ./usr/share/man/man8/knifecase-server.8.gz | zcat");
+    for (const char* section : {"FILES", "ENVIRONMENT", "SIGNALS", "\"EXIT STATUS\"", "EXAMPLES"})
+        EXPECT_NE(man.output.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+}
+
+// Two builds of one commit are the same bytes (file times come from the commit, not the clock), and
+// lintian finds no error in either package.
+TEST(Packages, RebuildsAreByteIdenticalAndLintianClean) {
+    const BuiltPackages first("first"), second("second");
+    ASSERT_EQ(first.Build().status, 0);
+    // A file the package copies, touched as a checkout or an editor would.
+    fs::last_write_time(KNIFECASE_SOURCE_DIR "/dist/debian/copyright", fs::file_time_type::clock::now());
+    ASSERT_EQ(second.Build().status, 0);
+    EXPECT_EQ(Shell("cmp " + first.game + " " + second.game).status, 0);
+    EXPECT_EQ(Shell("cmp " + first.server + " " + second.server).status, 0);
+    if (Shell("command -v lintian").status != 0) GTEST_SKIP() << "lintian is not installed";
+    const Outcome lintian = Shell("lintian --no-cfg " + first.game + " " + first.server);
+    EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
+    EXPECT_FALSE(lintian.output.starts_with("E: ")) << lintian.output;
+}
+
+// The packages on this machine as an operator meets them: install, disable the service, edit the
+// config, upgrade to a rebuilt package, purge. Needs root and a machine without them installed.
+TEST(SystemPackages, DisableAndEditsOutliveAnUpgradeAndPurgeLeavesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "installing packages needs root";
+    if (Shell("dpkg-query -W -f='${Status}' knifecase-server knifecase").output.find("installed") !=
+        std::string::npos)
+        GTEST_SKIP() << "the packages are installed on this machine; the test would remove them";
+    if (Shell("getent passwd knifecase").status == 0) GTEST_SKIP() << "a knifecase user exists already";
+    // Whatever fails below, the machine is left without the packages.
+    struct PurgedAtEnd {
+        ~PurgedAtEnd() { Shell("dpkg --purge knifecase knifecase-server"); }
+    } purged;
+    const BuiltPackages first("system-first"), rebuilt("system-rebuilt");
+    ASSERT_EQ(first.Build().status, 0);
+    ASSERT_EQ(rebuilt.Build().status, 0);
+    const std::string wants = "/etc/systemd/system/multi-user.target.wants/knifecase-server.service";
+    const std::string conf = "/etc/knifecase/server.conf";
+
+    Outcome step = Shell("dpkg -i " + first.server + " " + first.game);
+    ASSERT_EQ(step.status, 0) << step.output;
+    EXPECT_TRUE(fs::is_symlink(wants)) << "a first install enables the service";
+    EXPECT_TRUE(fs::exists("/usr/games/knifecase"));
+    EXPECT_EQ(fs::status("/var/lib/knifecase").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(Shell("stat -c %U:%G /var/lib/knifecase /etc/knifecase/admin-token").output,
+              "knifecase:knifecase\nroot:knifecase\n");
+
+    step = Shell("systemctl disable knifecase-server.service");
+    EXPECT_EQ(step.status, 0) << step.output;
+    std::ofstream(conf, std::ios::app) << "log-level = warn\n";
+    step = Shell("dpkg -i " + rebuilt.server + " " + rebuilt.game);
+    ASSERT_EQ(step.status, 0) << step.output;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(wants))) << "an upgrade enabled the disabled service";
+    EXPECT_NE(ReadText(conf).find("log-level = warn\n"), std::string::npos) << "the upgrade lost the edit";
+
+    step = Shell("dpkg --purge knifecase knifecase-server");
+    ASSERT_EQ(step.status, 0) << step.output;
+    for (const char* path : {"/etc/knifecase", "/var/lib/knifecase", "/usr/games/knifecase",
+                             "/usr/bin/knifecase-server", "/usr/share/knifecase", "/usr/share/doc/knifecase",
+                             "/usr/lib/systemd/system/knifecase-server.service",
+                             "/var/lib/systemd/deb-systemd-helper-enabled/knifecase-server.service.dsh-also"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path << " outlived the purge";
+    EXPECT_NE(Shell("getent passwd knifecase").status, 0) << "the purge left the user";
+    EXPECT_NE(Shell("getent group knifecase").status, 0) << "the purge left the group";
+    EXPECT_EQ(Shell("find /etc/systemd /var/lib/systemd -name '*knifecase*'").output, "");
 }

@@ -4,6 +4,7 @@
 
 #include "../game_fixture.h"
 #include "progression/RankManager.h"
+#include "protocol/simulated_sign_in.h"
 
 namespace {
 
@@ -278,6 +279,104 @@ TEST_F(SignInTest, AnUnknownMethodOnlyHidesTheChoice) {
     Value("wait 1");
     ExpectChoice(false, false, true);
     EXPECT_FALSE(Logged("http", "path", "/db/regcase4.php"));
+}
+
+// ---- Which methods are offered, and what proves them ----
+
+// A provider left out of the configuration is not offered: its button stays away, the note says so,
+// and even a direct call signs nobody in, whatever the simulator was told to answer.
+TEST_F(SignInTest, AProviderThatIsNotConfiguredIsNotOffered) {
+    struct Case {
+        int method;
+        const char* button;
+        const char* preset;
+    };
+    const Case cases[] = {
+        {0, "podklbut", "platform signin ok Player local-player"},
+        {1, "podklbut1", "social login ok local-social-user Player"},
+        {2, "googlebut", "google signin ok player@example.com Player http://127.0.0.1:9/p.png"},
+    };
+    EXPECT_FALSE(Active("RankManager.otheraccounts")) << "every provider is configured here";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        engine.config[RankManager::providerKeys[static_cast<std::size_t>(c.method)]] = "";
+        Value("call RankManager.OfferMethods");
+        EXPECT_FALSE(Active(std::string("RankManager.") + c.button));
+        EXPECT_TRUE(Active("RankManager.podklbut2"));
+        EXPECT_TRUE(Active("RankManager.otheraccounts"));
+        EXPECT_EQ(Value("get RankManager.otheraccounts.@text"),
+                  "Sign-in with other accounts is not available here");
+        Value(c.preset);
+        Value("call RankManager.Aut " + std::to_string(c.method));
+        Value("wait 1");
+        EXPECT_EQ(Pref("googleid"), "");
+        EXPECT_FALSE(Logged("http", "path", "/db/lognew4.php"));
+        EXPECT_FALSE(Active(std::string("RankManager.") + c.button)) << "the choice came back without it";
+        engine.config[RankManager::providerKeys[static_cast<std::size_t>(c.method)]] = "simulated";
+    }
+}
+
+// Each provider's sign-in sends its identity token: signed with the simulators' key, for the
+// simulators' audience, naming the account the game sends; one Google address is one subject on
+// every device.
+TEST_F(GoogleSignInTest, EachProviderSendsASignedTokenThatNamesTheAccount) {
+    Value("google signin ok carol@example.com Carol " + PictureUrl());
+    Value("call RankManager.Aut 2");
+    Value("wait 1");
+    ExpectSignedIn("carol@example.com", 2);
+    for (const Json& event : log) {
+        if (event["kind"] == "http" && event["path"] == "/db/lognew4.php") {
+            EXPECT_EQ(event["fields"]["IdToken"], "(hidden)");
+        }
+    }
+    const std::string token = engine.google.IdToken();
+    ASSERT_EQ(std::count(token.begin(), token.end(), '.'), 2) << "a compact JWS";
+    EXPECT_EQ(Everything().find(token.substr(token.rfind('.') + 1)), std::string::npos) << "never logged";
+
+    // The same address signed in on another device.
+    platform::Engine other{testing_support::HeadlessOptions()};
+    other.google.SetNextSignIn(
+        {platform::GoogleAccount::Status::Ok, "carol@example.com", "Carol", "", "", {}});
+    other.google.Configuration.RequestEmail = other.google.Configuration.RequestIdToken = true;
+    other.google.SignIn({});
+    other.Frame(0.01);
+    const std::string again = other.google.IdToken();
+    const auto claims = [](const std::string& jwt) {
+        std::string part = jwt.substr(jwt.find('.') + 1);
+        part = part.substr(0, part.find('.'));
+        std::string text;
+        std::uint32_t bits = 0;
+        int count = 0;
+        for (char c : part) {
+            const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+            bits = (bits << 6) | static_cast<std::uint32_t>(alphabet.find(c));
+            count += 6;
+            if (count >= 8) {
+                count -= 8;
+                text += static_cast<char>((bits >> count) & 0xFF);
+            }
+        }
+        return Json::parse(text);
+    };
+    const Json mine = claims(token), theirs = claims(again);
+    EXPECT_EQ(mine["iss"], knifecase::simulated_sign_in::GoogleIssuer);
+    EXPECT_EQ(mine["aud"], knifecase::simulated_sign_in::Audience);
+    EXPECT_EQ(mine["email"], "carol@example.com");
+    EXPECT_EQ(mine["sub"], theirs["sub"]);
+    EXPECT_GT(mine["exp"].get<std::int64_t>(), mine["iat"].get<std::int64_t>());
+}
+
+// The account's name and address show once, under the Google button; the status lines stay off screen.
+TEST_F(GoogleSignInTest, TheAccountShowsOnceOnThePanel) {
+    Value("google signin ok carol@example.com Carol " + PictureUrl());
+    Value("call RankManager.Aut 2");
+    EXPECT_FALSE(Value("get GoogleSignInDemo.infoText.@visible").get<bool>());
+}
+
+// The chosen name takes as many characters as the top bar shows.
+TEST_F(SignInTest, TheNameFieldTakesTwentyCharacters) {
+    Value("type MainMenu.IF \"ЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩ\"");
+    EXPECT_EQ(Value("get MainMenu.IF.@text"), "ЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩЩ");
 }
 
 } // namespace

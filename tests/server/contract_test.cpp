@@ -247,16 +247,20 @@ TEST_P(Contract, StorageFailuresAreErrorsNeverEmptyReplies) {
         {"POST", paths::GetUser, {{"Id", "p"}, {"SaveFile", ""}}, 503, ""},
         {"POST", paths::SetCoin, {{"Id", "p"}, {"SaveFile", SaveRecord(2)}}, 503, ""},
         {"POST", paths::RegisterUser, {{"Id", "q"}, {"SaveFile", ""}}, 503, ""},
-        {"GET", paths::DailyCase, {}, 503, ""},
-        {"POST", paths::Version, {}, 503, ""},
         {"GET", paths::Health, {}, 503, ""},
+        // The operators' values are served from memory, as they were last read.
+        {"GET", paths::DailyCase, {}, 200, "10"},
+        {"POST", paths::Version, {}, 404, "No current version is set"},
     };
     for (const auto& call : calls) {
         Answer answer = Send(url, call);
         EXPECT_EQ(answer.status, call.status) << call.path;
         EXPECT_FALSE(answer.body.empty()) << call.path;
+        if (!call.body.empty()) {
+            EXPECT_EQ(answer.body, call.body) << call.path;
+        }
     }
-    EXPECT_NE(Get(url, paths::Metrics).body.find("knifecase_storage_failures_total 6"), std::string::npos);
+    EXPECT_NE(Get(url, paths::Metrics).body.find("knifecase_storage_failures_total 4"), std::string::npos);
 }
 
 } // namespace

@@ -239,7 +239,10 @@ TEST_F(Program, ServesHttpsBesidePlainHttp) {
                    "127.0.0.1:0", "--tls-cert", dir_.File("cert.pem"), "--tls-key", dir_.File("missing.pem")},
                   &output),
               1);
-    EXPECT_NE(output.find("cannot load the TLS certificate"), std::string::npos) << output;
+    EXPECT_NE(
+        output.find("cannot load the TLS key " + dir_.File("missing.pem") + ": No such file or directory"),
+        std::string::npos)
+        << output;
 }
 
 TEST_F(Program, DaysFollowTheConfiguredZone) {
@@ -370,6 +373,10 @@ TEST_P(SharedDatabase, TwoProcessesServeTheSamePlayers) {
                          log),
               0)
         << ReadWholeFile(log);
+    // The other process reads the values again every second.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Get(urlB, paths::DailyMoney).body != "777" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Get(urlB, paths::DailyMoney).body, "777") << "a value set through one process holds for all";
 }
 

@@ -1,9 +1,12 @@
 // Storage behaviour behind the endpoints: the SQLite log stays bounded under a stream of writes, its
 // fetches see every change however they are answered, and PostgreSQL connections recover after the
 // database restarts.
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <random>
 #include <sqlite3.h>
 #include <thread>
@@ -166,6 +169,52 @@ TEST(PostgresStore, RecoversAfterTheDatabaseRestarts) {
     EXPECT_EQ(after.value, SaveRecord(1));
     EXPECT_TRUE(store->Upload("p", SaveRecord(3), &error)) << error;
     EXPECT_EQ(store->Fetch("p").value, SaveRecord(3));
+}
+
+// Uploads queued at once are written together: one the database refuses fails alone, and of one
+// account's uploads the latest received is held, whatever order they were queued in.
+TEST(PostgresStore, UploadsWrittenTogetherFailOnlyForTheirOwnFault) {
+    std::string error;
+    bool installed = false;
+    auto cluster = PostgresCluster::Start(&error, &installed);
+    if (!cluster && !installed) GTEST_SKIP() << "PostgreSQL cannot run here: " << error;
+    ASSERT_TRUE(cluster) << error;
+    auto store = OpenPostgresStore(cluster->Url(), 4, &error);
+    ASSERT_TRUE(store) << error;
+    struct Outcome {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::map<std::string, WriteResult> results;
+    } outcome;
+    std::vector<StoreWrite> writes;
+    for (int n = 0; n < 200; ++n)
+        writes.push_back(
+            {StoreWrite::Kind::Upload, "many-" + std::to_string(n), SaveRecord(n % 5), std::nullopt});
+    // Not UTF-8: PostgreSQL refuses the row.
+    writes.push_back({StoreWrite::Kind::Upload, "bad", "\xff\xfe", std::nullopt});
+    for (std::int64_t received : {500, 300, 900, 100, 700})
+        writes.push_back(
+            {StoreWrite::Kind::Upload, "same", SaveRecord(int(received / 100)), std::nullopt, received});
+    size_t count = writes.size();
+    for (size_t at = 0; at < count; ++at) {
+        std::string key = writes[at].id + "/" + std::to_string(writes[at].received);
+        store->Write(std::move(writes[at]), [&, key](WriteResult result, std::string) {
+            std::lock_guard lock(outcome.mutex);
+            outcome.results[key] = result;
+            outcome.done.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(outcome.mutex);
+        ASSERT_TRUE(outcome.done.wait_for(lock, std::chrono::seconds(60),
+                                          [&] { return outcome.results.size() == count; }));
+    }
+    for (const auto& [key, result] : outcome.results)
+        EXPECT_EQ(result, key == "bad/0" ? WriteResult::Failed : WriteResult::Stored) << key;
+    for (int n = 0; n < 200; ++n)
+        EXPECT_EQ(store->Fetch("many-" + std::to_string(n)).value, SaveRecord(n % 5)) << n;
+    EXPECT_EQ(store->Fetch("same").value, SaveRecord(9));
+    EXPECT_FALSE(store->Fetch("bad").value);
 }
 
 TEST(PostgresStore, ProcessesStartingTogetherAllCreateTheirTables) {

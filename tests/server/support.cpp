@@ -249,6 +249,40 @@ PostgresCluster::~PostgresCluster() {
     if (!base_.empty()) fs::remove_all(base_, ignored);
 }
 
+std::optional<std::string> PostgresCluster::Sql(const std::string& sql, std::string* error) {
+    bool ok =
+        Command({binDir_ + "/psql", "-X", "-A", "-t", "-q", "-h", "127.0.0.1", "-p", std::to_string(port_),
+                 "-U", "postgres", "-d", "postgres", "-v", "ON_ERROR_STOP=1", "-c", sql},
+                "psql.log");
+    std::string output = ReadWholeFile(base_ + "/psql.log");
+    if (!ok) {
+        *error = output;
+        return std::nullopt;
+    }
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+std::vector<pid_t> PostgresCluster::Backends(const std::string& applicationName) {
+    std::string error;
+    auto listed =
+        Sql("SELECT pid FROM pg_stat_activity WHERE application_name = '" + applicationName + "'", &error);
+    std::vector<pid_t> pids;
+    std::istringstream lines(listed.value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) pids.push_back(static_cast<pid_t>(std::stol(line)));
+    }
+    return pids;
+}
+
+pid_t PostgresCluster::Postmaster() const {
+    std::istringstream lines(ReadWholeFile(base_ + "/data/postmaster.pid"));
+    std::string first;
+    std::getline(lines, first);
+    return first.empty() ? -1 : static_cast<pid_t>(std::stol(first));
+}
+
 std::string PostgresCluster::Url() const {
     return "postgresql://postgres@127.0.0.1:" + std::to_string(port_) + "/postgres";
 }

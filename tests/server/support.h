@@ -82,6 +82,13 @@ public:
     void Stop();
     // Starts the stopped cluster again on the same port.
     bool Resume();
+    // Runs SQL through psql as the superuser: its output without the last line end, or nullopt with
+    // the output in *error when it fails.
+    std::optional<std::string> Sql(const std::string& sql, std::string* error);
+    // The backends serving connections that carry the application name.
+    std::vector<pid_t> Backends(const std::string& applicationName);
+    // The cluster's main process.
+    pid_t Postmaster() const;
 
 private:
     PostgresCluster() = default;

@@ -1,6 +1,8 @@
 // A returning player, across two runs of the game: the record saved by the first comes back in the
 // second, through a knifecase-server process named by the config file or through the embedded backend
-// on the same data folder. Also how the game takes its config file.
+// on the same data folder. Whose the account is: another device with the same identifier is refused,
+// one Google account reaches its record from two devices, and devices without configured providers
+// share nothing. Also how the game takes its config file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -52,12 +54,12 @@ private:
 // A knifecase-server on a free loopback port with its own SQLite file, killed at the end.
 class ServerProcess {
 public:
-    bool Start(const fs::path& folder, std::string* error) {
+    bool Start(const fs::path& folder, std::string* error, const std::vector<std::string>& extra = {}) {
         log_ = folder / "server.log";
         const std::string binary = std::string(KNIFECASE_BINARY_DIR) + "/knifecase-server";
         const std::string db = "sqlite:" + (folder / "server.db").string();
-        // The game sends no proof of its account yet.
-        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db, "--allow-unproved"};
+        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:0", "--db", db};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -171,8 +173,10 @@ TEST(ReturningPlayer, GetsTheRecordBackFromTheServerTheConfigNames) {
     ASSERT_TRUE(server.Start(folder.Path(), &error)) << error;
     WriteFile(folder.Path() / "knifecase.conf", "# the studio's test backend\nbackend = " + server.Url() +
                                                     "\ngpgs.achievement_bronze_4 = CgkIbronze4\n");
-    const std::string arguments =
-        "--config " + (folder.Path() / "knifecase.conf").string() + " --device-id returning-player";
+    // The device is the same one when its own settings (the secret beside the identifier) last.
+    const std::string arguments = "--config " + (folder.Path() / "knifecase.conf").string() +
+                                  " --device-id returning-player --data-dir " +
+                                  (folder.Path() / "device").string();
     Json events;
     ExpectReturningPlayer(folder.Path(), arguments, &events);
 
@@ -189,8 +193,7 @@ TEST(ReturningPlayer, GetsTheRecordBackFromTheEmbeddedBackendOnTheSameDataFolder
     TempDir folder;
     Json events;
     ExpectReturningPlayer(folder.Path(),
-                          "--data-dir " + (folder.Path() / "data").string() +
-                              " --device-id returning-player --backend-allow-unproved",
+                          "--data-dir " + (folder.Path() / "data").string() + " --device-id returning-player",
                           &events);
 }
 
@@ -220,6 +223,120 @@ TEST(GameConfig, TheExampleFileLoadsWithItsQuotedValues) {
     EXPECT_EQ(run.replies[0]["value"], " spaced.apps.googleusercontent.com ");
     EXPECT_EQ(run.replies[1]["value"], "achievement_diamond");
     EXPECT_EQ(run.replies[2]["value"], true);
+}
+
+// ---- Whose the account is ----
+
+// A console run of one device against the server: its own folder keeps its secret.
+std::string Device(const fs::path& folder, const std::string& server, const std::string& name,
+                   const std::string& more = "") {
+    return "--server " + server + " --data-dir " + (folder / name).string() + " " + more;
+}
+
+TEST(AccountOwner, AnotherDeviceWithTheSameIdentifierIsRefusedAndTheOwnerKeepsItsCoins) {
+    TempDir folder;
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start(folder.Path(), &error)) << error;
+    const std::string owner = Device(folder.Path(), server.Url(), "owner", "--device-id victim-device");
+    const GameRun first = RunGame(
+        folder.Path(), owner,
+        {"call RankManager.Aut 3", "wait 1", "pref set Coins int 4321", "call SaveLoad.Saving", "wait 1"});
+    ASSERT_EQ(first.status, 0) << first.errors;
+
+    const std::string mine = R"({"shopList":[],"money":7,"name":"Attacker"})";
+    const std::string attacker = Device(folder.Path(), server.Url(), "attacker", "--device-id victim-device");
+    const GameRun refused =
+        RunGame(folder.Path(), attacker,
+                {"pref set SaveData text " + Json(mine).dump(), "call RankManager.Aut 3", "wait 1",
+                 "get RankManager.signinmessage.@text", "pref get SaveData", "pref get GoToTimer",
+                 "call SaveLoad.Saving", "wait 1", "get DBManager.errorreason.@text", "log"});
+    ASSERT_EQ(refused.status, 0) << refused.errors;
+    ASSERT_EQ(refused.replies.size(), 10u);
+    EXPECT_EQ(refused.replies[3]["value"], "This account belongs to another device");
+    EXPECT_EQ(refused.replies[4]["value"], mine) << "the device's own progress stays";
+    EXPECT_EQ(refused.replies[5]["value"], 0);
+    EXPECT_NE(refused.replies[8]["value"].get<std::string>().find("refused"), std::string::npos);
+
+    // Neither the secret nor anything of the owner's reached the attacker's screen or log.
+    const std::string secret = ReadFile(folder.Path() / "owner" / "device-secret").substr(0, 64);
+    ASSERT_EQ(secret.size(), 64u);
+    EXPECT_EQ(fs::status(folder.Path() / "owner" / "device-secret").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(refused.replies[9].dump().find(secret), std::string::npos);
+
+    const GameRun again =
+        RunGame(folder.Path(), owner, {"call RankManager.Aut 3", "wait 1", "pref get Coins"});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(again.replies[2]["value"], 4321);
+    EXPECT_EQ(ReadFile(folder.Path() / "owner" / "device-secret").substr(0, 64), secret);
+}
+
+TEST(AccountOwner, OneGoogleAccountOnTwoDevicesSeesTheSameProgress) {
+    TempDir folder;
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start(folder.Path(), &error, {"--trust-simulated-sign-in"})) << error;
+    const std::string signIn = "google signin ok ann@example.com Ann http://127.0.0.1:9/ann.png";
+    const GameRun phone =
+        RunGame(folder.Path(), Device(folder.Path(), server.Url(), "phone", "--device-id phone"),
+                {signIn, "call RankManager.Aut 2", "wait 1", "pref set Coins int 777", "call SaveLoad.Saving",
+                 "wait 1", "log"});
+    ASSERT_EQ(phone.status, 0) << phone.errors;
+    bool proved = false;
+    for (const Json& event : phone.replies.back()["events"])
+        if (event["kind"] == "http" && event["path"] == "/db/getdata7.php")
+            proved = event["status"] == 200 && event["fields"]["IdToken"] == "(hidden)";
+    EXPECT_TRUE(proved) << "the upload went up with its token, which the log does not show";
+
+    const GameRun laptop =
+        RunGame(folder.Path(), Device(folder.Path(), server.Url(), "laptop", "--device-id laptop"),
+                {signIn, "call RankManager.Aut 2", "wait 1", "pref get Coins", "pref get googleid"});
+    ASSERT_EQ(laptop.status, 0) << laptop.errors;
+    EXPECT_EQ(laptop.replies[3]["value"], 777);
+    EXPECT_EQ(laptop.replies[4]["value"], "ann@example.com");
+}
+
+// Without a provider in the configuration no method but this device signs in, whatever the simulator
+// would answer; and two devices that meet on one identifier do not share what it holds.
+TEST(AccountOwner, WithoutProvidersTwoFreshDevicesNeverShareAnAccount) {
+    TempDir folder;
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start(folder.Path(), &error, {"--trust-simulated-sign-in"})) << error;
+    WriteFile(folder.Path() / "plain.conf", "gpgs.appid =\nsocial.appid =\ngoogle.webclientid =\n");
+    const std::string plain = "--config " + (folder.Path() / "plain.conf").string();
+    const std::vector<std::string> tries = {
+        "platform signin ok Player local-player",
+        "call RankManager.Aut 0",
+        "social login ok local-social-user Player",
+        "call RankManager.Aut 1",
+        "google signin ok player@example.com Player http://127.0.0.1:9/p.png",
+        "call RankManager.Aut 2",
+        "wait 1",
+        "pref get googleid",
+        "get RankManager.podklbut.@active",
+        "get RankManager.otheraccounts.@active",
+        "call RankManager.Aut 3",
+        "wait 1",
+        "pref set Coins int 4700",
+        "call SaveLoad.Saving",
+        "wait 1",
+        "pref get Coins",
+        "get RankManager.signinmessage.@text"};
+    std::vector<GameRun> runs;
+    for (const char* name : {"first", "second"}) {
+        runs.push_back(RunGame(folder.Path(), Device(folder.Path(), server.Url(), name, plain), tries));
+        ASSERT_EQ(runs.back().status, 0) << runs.back().errors;
+        ASSERT_EQ(runs.back().replies.size(), tries.size());
+        EXPECT_TRUE(runs.back().replies[7]["value"].is_null()) << name << ": no provider signed anybody in";
+        EXPECT_EQ(runs.back().replies[8]["value"], false);
+        EXPECT_EQ(runs.back().replies[9]["value"], true);
+    }
+    EXPECT_EQ(runs[1].replies[16]["value"], "This account belongs to another device");
+    const GameRun owner = RunGame(folder.Path(), Device(folder.Path(), server.Url(), "first", plain),
+                                  {"call RankManager.Aut 3", "wait 1", "pref get Coins"});
+    EXPECT_EQ(owner.replies[2]["value"], 4700);
 }
 
 } // namespace

@@ -225,4 +225,17 @@ TEST(WholeNumberTest, OnlyDecimalWholeNumbersParse) {
         EXPECT_EQ(state::ParseWholeNumber(text), expected) << '"' << text << '"';
 }
 
+// A name from the network is cut to 64 characters, counted as characters rather than bytes.
+TEST_F(SaveTest, NamesFromARecordAreCutTo64Characters) {
+    std::string longName, expected;
+    for (int i = 0; i < 10000; ++i)
+        longName += "Щ";
+    for (int i = 0; i < 64; ++i)
+        expected += "Щ";
+    Load(R"({"shopList":[],"money":5,"name":")" + longName + R"(","name2":")" + longName + R"("})");
+    EXPECT_EQ(prefs().GetString("username"), expected);
+    EXPECT_EQ(prefs().GetString("AnotherName"), expected);
+    EXPECT_EQ(prefs().GetInt("Coins"), 5);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The account sync against the embedded backend: registration and fetch, the new player's first
-// upload, uploads that fail and the reconnect, and replies that are no record.
+// upload, uploads that fail and the reconnect, replies that are no record, and what the player is
+// told when the backend refuses an account, cannot be reached or cannot store.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +68,9 @@ TEST_F(SyncTest, ANewPlayerUploadsTheFirstRecordWithTheFirstSave) {
     SignIn("3");
     const std::vector<Json> signIn = Requests();
     EXPECT_EQ(Paths(signIn), (std::vector<std::string>{"/db/regcase4.php", "/db/lognew4.php"}));
-    EXPECT_EQ(signIn[1]["fields"], (Json{{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", ""}}));
+    // The device secret goes last, and the log only shows that it went.
+    EXPECT_EQ(signIn[1]["fields"].dump(),
+              (Json{{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", ""}, {"Secret", "(hidden)"}}).dump());
     EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), 0);
     EXPECT_TRUE(Active("MainMenu.dailypan"));
     EXPECT_FALSE(Active("RankManager.autpan"));
@@ -79,10 +82,12 @@ TEST_F(SyncTest, ANewPlayerUploadsTheFirstRecordWithTheFirstSave) {
     const std::vector<Json> save = Requests();
     ASSERT_EQ(Paths(save), std::vector<std::string>{"/db/getdata7.php"});
     const std::string record = engine.prefs.GetString("SaveData");
-    EXPECT_EQ(
-        save[0]["fields"].dump(),
-        Json({{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", record}, {"LastSeen", ""}, {"Coins", "350"}})
-            .dump());
+    EXPECT_EQ(save[0]["fields"].dump(), Json({{"Id", "KNIFECASE-DEVICE-0001"},
+                                              {"SaveFile", record},
+                                              {"LastSeen", ""},
+                                              {"Coins", "350"},
+                                              {"Secret", "(hidden)"}})
+                                            .dump());
     EXPECT_EQ(Value("server record KNIFECASE-DEVICE-0001"), record);
     EXPECT_EQ(Record("KNIFECASE-DEVICE-0001")["money"], 350);
 }
@@ -169,6 +174,7 @@ TEST_F(SyncTest, TheEmailRegistrationSendsTheAccountAndItsAddress) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["fields"], Json::object());
 
+    // An account nobody signed in to cannot have its address changed; the signed-in one can.
     Value("pref set googleid text G-5");
     Value("pref set Email text g5@example.com");
     Value("call DBManager.RegisterEmail");
@@ -176,6 +182,17 @@ TEST_F(SyncTest, TheEmailRegistrationSendsTheAccountAndItsAddress) {
     requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["fields"].dump(), Json({{"Id", "G-5"}, {"Email", "g5@example.com"}}).dump());
+    EXPECT_EQ(requests[0]["status"], 403);
+
+    SignIn("3");
+    Requests();
+    Value("call DBManager.RegisterEmail");
+    Value("wait 0.5");
+    requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(
+        requests[0]["fields"].dump(),
+        Json({{"Id", "KNIFECASE-DEVICE-0001"}, {"Email", "g5@example.com"}, {"Secret", "(hidden)"}}).dump());
     EXPECT_EQ(requests[0]["status"], 200);
 }
 
@@ -235,6 +252,154 @@ TEST_F(StubBackendTest, AReconnectWhoseUploadFailsKeepsTheNewerStateAndTheErrorP
     EXPECT_EQ(engine.prefs.GetInt("Coins"), 999);
     EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], 999);
     EXPECT_EQ(SaveWeapon::saveWeapon->itemHolderList.size(), 1u);
+}
+
+// ---- Refusals, a dead backend and a backend that cannot store ----
+
+// A fetch refused for its proof: the reason's first word and the kind of account decide the message,
+// in the player's language; nothing is loaded or overwritten and the methods come back, without a
+// retry of the refused one.
+TEST_F(StubBackendTest, ARefusedSignInSaysWhyAndKeepsTheLocalRecord) {
+    struct Case {
+        const char* method;
+        const char* reply;
+        const char* language;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"3", "bound: this account belongs to another device", "English",
+         "This account belongs to another device"},
+        {"3", "bound: this account belongs to another device", "Russian",
+         "Этот аккаунт принадлежит другому устройству"},
+        {"3", "bound: this account belongs to another device", "Arabic", "هذا الحساب يخص جهازًا آخر"},
+        {"0", "bound: this account belongs to another sign-in", "English",
+         "This account belongs to another sign-in"},
+        {"0", "token: expired", "English", "The sign-in could not be verified. Please sign in again."},
+        {"3", "proof: proof required", "German",
+         "Die Anmeldung konnte nicht bestätigt werden. Bitte melde dich erneut an."},
+    };
+    Answer("/db/regcase4.php", 403, "");
+    Answer("/db/lognew4.php", 403, "");
+    Start();
+    const std::string local = R"({"shopList":[],"money":7,"name":"Mine"})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.reply) + " / " + c.language);
+        Answer("/db/lognew4.php", 403, c.reply);
+        engine.prefs.SetString("Language", c.language);
+        engine.prefs.SetString("SaveData", local);
+        Value("platform signin ok Alice P-1");
+        Value("call RankManager.Aut " + std::string(c.method));
+        Value("wait 1");
+        EXPECT_EQ(Value("get RankManager.signinmessage.@text"), c.message);
+        EXPECT_TRUE(Active("RankManager.signinmessage"));
+        EXPECT_FALSE(Active("RankManager.retrybut"));
+        EXPECT_FALSE(Active("RankManager.progressbar"));
+        EXPECT_TRUE(Active("RankManager.podklbut2"));
+        EXPECT_TRUE(Active("RankManager.autpan"));
+        EXPECT_EQ(engine.prefs.GetString("SaveData"), local);
+        EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
+    }
+    // A new attempt clears the old reason at once.
+    Value("call RankManager.Aut 3");
+    EXPECT_FALSE(Active("RankManager.signinmessage"));
+}
+
+// No backend listening: the message and its retry come with the failed fetch, and the retry asks again.
+TEST_F(SyncTest, AnUnreachableBackendOffersARetryOnTheSignInScreen) {
+    engine.config["backend"] = "http://127.0.0.1:9";
+    Value("call RankManager.Aut 3");
+    Value("wait 1");
+    EXPECT_EQ(Value("get RankManager.signinmessage.@text"),
+              "The server cannot be reached. Check your connection and try again.");
+    EXPECT_TRUE(Active("RankManager.retrybut"));
+    EXPECT_EQ(Value("get RankManager.retrybut.@child[0].@text"), "Retry");
+    EXPECT_FALSE(Active("RankManager.progressbar"));
+    Requests();
+
+    Value("call RankManager.RetrySignIn");
+    EXPECT_FALSE(Active("RankManager.retrybut")) << "the retry runs";
+    EXPECT_TRUE(Active("RankManager.progressbar"));
+    Value("wait 1");
+    std::vector<std::string> asked = Paths(Requests());
+    std::ranges::sort(asked);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/db/lognew4.php", "/db/regcase4.php"}));
+    EXPECT_TRUE(Active("RankManager.retrybut"));
+    EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
+}
+
+// An upload the server answered but did not store: the panel says what the server said, not "check
+// your internet connection", and the record stays on the device until an upload goes through.
+TEST_F(StubBackendTest, AnUploadTheServerDidNotStoreIsToldAndKeptForTheNextUpload) {
+    struct Case {
+        int status;
+        const char* reply;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {503, "cannot store",
+         "The server cannot save your progress right now. It is kept on this device and sent with the next "
+         "save."},
+        {403, "bound: this account belongs to another device",
+         "This account belongs to another device\nThe server refused to save this account. Your progress is "
+         "kept on this device."},
+    };
+    Answer("/db/regcase4.php", 200, "");
+    Answer("/db/lognew4.php", 200, R"({"shopList":[],"money":4200})");
+    Answer("/db/getdata7.php", 200, "");
+    Start();
+    SignIn("3");
+    int coins = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        Answer("/db/getdata7.php", c.status, c.reply);
+        engine.prefs.SetInt("Coins", ++coins);
+        Value("call SaveLoad.Saving");
+        Value("wait 0.5");
+        EXPECT_TRUE(Active("DBManager.errorpan"));
+        EXPECT_EQ(Value("get DBManager.errorreason.@text"), c.reason);
+        EXPECT_TRUE(Active("DBManager.errorreason"));
+        EXPECT_FALSE(Active("DBManager.errorcaption"));
+        EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], coins);
+
+        // The server stores again: the kept record is what goes up.
+        Answer("/db/getdata7.php", 200, "");
+        Requests();
+        Value("call DBManager.Reconnect");
+        Value("wait 1");
+        const std::vector<Json> sent = Requests();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[0]["path"], "/db/getdata7.php");
+        EXPECT_EQ(sent[0]["status"], 200);
+        EXPECT_EQ(Json::parse(sent[0]["fields"]["SaveFile"].get<std::string>())["money"], coins);
+    }
+    // A plain connection failure shows the connection caption again.
+    engine.config["backend"] = "http://127.0.0.1:9";
+    Value("call SaveLoad.Saving");
+    Value("wait 0.5");
+    EXPECT_TRUE(Active("DBManager.errorcaption"));
+    EXPECT_FALSE(Active("DBManager.errorreason"));
+}
+
+// The reconnect signs in again from the error panel: a fetch refused there reopens that panel with
+// the reason, rather than leaving the player with no word of it.
+TEST_F(StubBackendTest, ARefusalAfterTheReconnectReopensTheErrorPanelWithTheReason) {
+    Answer("/db/regcase4.php", 200, "");
+    Answer("/db/lognew4.php", 200, R"({"shopList":[],"money":4200})");
+    Answer("/db/getdata7.php", 503, "");
+    Start();
+    SignIn("3");
+    Value("call SaveLoad.Saving");
+    Value("wait 0.5");
+    ASSERT_TRUE(Active("DBManager.errorpan"));
+
+    Answer("/db/getdata7.php", 200, "");
+    Answer("/db/lognew4.php", 403, "bound: this account belongs to another device");
+    Value("call DBManager.Reconnect");
+    Value("wait 1");
+    EXPECT_TRUE(Active("DBManager.errorpan"));
+    EXPECT_EQ(Value("get DBManager.errorreason.@text"), "This account belongs to another device");
+    EXPECT_FALSE(Active("DBManager.progressbar"));
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), 4200);
 }
 
 } // namespace

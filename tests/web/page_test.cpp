@@ -55,7 +55,7 @@ protected:
         std::string error;
         server_ =
             ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir_.File("knifecase.db"),
-                                  "--web", PageDir(), "--set", "version=1.0", "--allow-unproved"},
+                                  "--web", PageDir(), "--set", "version=1.0"},
                                  dir_.File("server.log"), &error);
         ASSERT_TRUE(server_) << error;
         ASSERT_FALSE(server_->Urls().empty());
@@ -116,8 +116,15 @@ TEST_F(PageTest, ATapSignsInAndTheKeptKnifeIsTheNativeConsolesAndOnTheBackend) {
     const Json kept = Json::parse(page[listed], nullptr, false);
     ASSERT_TRUE(kept.is_object() && kept["value"].size() == 1) << page[listed];
     const std::string knife = kept["value"][0]["SpriteName"];
-    EXPECT_NE(Fetch(url_, "PAGE-PLAYER").find("\"SpriteName\":\"" + knife + "\""), std::string::npos)
-        << "the backend's record lacks " << knife << ": " << Fetch(url_, "PAGE-PLAYER");
+    // Only the page's own device may read its record back: the backend's acknowledgement of the upload
+    // that carried the knife stands for it.
+    bool stored = false;
+    const Json events = Reply("log")["events"];
+    for (const Json& event : events)
+        if (event["kind"] == "http" && event["path"] == "/db/getdata7.php" && event["status"] == 200)
+            stored = event["fields"]["SaveFile"].get<std::string>().find("\"SpriteName\":\"" + knife +
+                                                                         "\"") != std::string::npos;
+    EXPECT_TRUE(stored) << "no stored upload carried " << knife;
 
     // The native console signs in by its own tap; from there every reply is the same.
     std::vector<std::string> lines = {"tap MainMenu/autpan/podklbut2"};
@@ -241,6 +248,24 @@ TEST_F(PageTest, AReturningPlayerKeepsTheAccountAndTheSwitch) {
         if (visit == 0) Reply("call QuickOpenSwitch.Switch");
     }
     EXPECT_NE(first, "KNIFECASE-DEVICE-0001");
+}
+
+// A link cannot pick the visitor's account: the console's flags count only with automate, and an
+// automated page leaves the browser's storage as it found it.
+TEST_F(PageTest, TheAddressPicksNoAccountAndTheConsoleKeepsNothing) {
+    SignInByTap("?device-id=victim&clock=2020-01-01%2000:00:00");
+    Reply("wait 3");
+    const Json id = Reply("pref get googleid")["value"];
+    ASSERT_TRUE(id.is_string()) << id.dump();
+    EXPECT_NE(id, "VICTIM");
+    EXPECT_EQ(id.get<std::string>().size(), 32u) << "the browser's own identifier";
+    const Json kept = browser_->Script("done(JSON.stringify(window.localStorage));");
+
+    SignInByTap("?automate=1&device-id=robot");
+    Reply("wait 3");
+    EXPECT_EQ(Reply("pref get googleid")["value"], "ROBOT");
+    Reply("call QuickOpenSwitch.Switch");
+    EXPECT_EQ(browser_->Script("done(JSON.stringify(window.localStorage));"), kept);
 }
 
 } // namespace
