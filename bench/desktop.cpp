@@ -1,5 +1,6 @@
 // Frame times of the desktop window at 1280 x 720 while a strip of 50 cards rolls over a scene of many
-// objects, the time from start to the first frame on screen, and what a paced run costs the processor.
+// objects, the time from start to the first frame on screen, what a paced run and a still screen cost the
+// processor, and the first frame of a label of a million characters.
 //
 //   bench_desktop [--frames N]
 //
@@ -202,6 +203,45 @@ void PacedRun(double seconds) {
         rolling, (roller.frames - 1) / rolling, 100 * thread / wall, 100 * process / wall);
 }
 
+// The real main loop on a screen where nothing moves: the processor share it costs.
+void StillRun(double seconds) {
+    Engine engine(Options());
+    BuildScene(engine, 1);
+    engine.scene.Find("Strip")->GetComponent<StripRoller>()->enabled = false;
+    const std::string shot = (std::filesystem::temp_directory_path() / "knifecase-bench-still.png").string();
+    desktop::DesktopOptions options;
+    options.screenshotFile = shot;
+    options.screenshotAfter = seconds;
+    const double before = CpuSeconds();
+    const Clock::time_point start = Clock::now();
+    desktop::RunDesktop(engine, options);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    std::filesystem::remove(shot);
+    std::printf("still screen, %.1f s in the main loop: whole process %.0f%% of a core\n", wall,
+                100 * (CpuSeconds() - before) / wall);
+}
+
+// One label of a million characters in words, wrapped in a box of 1000 x 600: its first frame (wrapping
+// and rendering the lines) and a later one (from the text cache).
+void LongLabel() {
+    Engine engine(Options());
+    std::string text;
+    while (text.size() < 1000000)
+        text += "knife" + std::to_string(text.size() % 97) + " ";
+    text.resize(1000000);
+    Label(Object(engine, "Long", nullptr, {0, 0}, {1000, 600}), text, 20);
+    desktop::DesktopWindow window(engine, desktop::WindowOptions{false, 1280, 720, false});
+    OpenOrExit(window);
+    engine.StartScene();
+    const Clock::time_point start = Clock::now();
+    window.Draw();
+    const Clock::time_point first = Clock::now();
+    window.Draw();
+    const Clock::time_point second = Clock::now();
+    std::printf("a 1,000,000-character label: first frame %.0f ms, the next %.1f ms\n", Millis(first - start),
+                Millis(second - first));
+}
+
 std::string RendererName(int& objects) {
     Engine engine(Options());
     objects = BuildScene(engine, 0);
@@ -238,5 +278,7 @@ int main(int argc, char** argv) {
     std::printf("\nstart to the first frame shown (one screen): %.1f ms median of 5, slowest %.1f ms\n",
                 Percentile(starts, 0.5), *std::max_element(starts.begin(), starts.end()));
     PacedRun(3);
+    StillRun(3);
+    LongLabel();
     return 0;
 }

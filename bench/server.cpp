@@ -7,7 +7,9 @@
 //     same client for both (wrk when installed, each request made by a script, else a built-in one);
 //   - behind nginx as a load balancer with upstream keep-alive, 256 clients on one server process, and
 //     with --pg on one and on three server processes sharing the PostgreSQL database;
-//   - a player's fetches while 10,000 silent and 1,000 trickling connections are held open.
+//   - a player's fetches while 10,000 silent and 1,000 trickling connections are held open;
+//   - a player's fetches while 200 connections ask for a 10 MiB web file and never read it, with the
+//     server's peak resident memory and the time until it has closed them all.
 //
 //   bench_server [--seconds N] [--rounds N] [--pg postgresql://USER@HOST:PORT/DB]
 #include <algorithm>
@@ -48,6 +50,8 @@ constexpr int connectionCounts[] = {1, 16, 64};
 constexpr int upstreamClients = 256;
 constexpr int silentConnections = 10000;
 constexpr int tricklingConnections = 1000;
+constexpr int stalledReaders = 200;
+constexpr size_t largeFileBytes = 10 * 1024 * 1024;
 const char* const formType = "application/x-www-form-urlencoded";
 
 // ---- Workload ----
@@ -122,9 +126,10 @@ struct RunningServer {
 std::optional<RunningServer> StartServer(const std::string& database, const fs::path& dir,
                                          const std::string& name) {
     std::string error;
-    auto process = ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", database, "--db-connections",
-                                         "64", "--max-connections", "19000", "--allow-unproved"},
-                                        (dir / (name + ".log")).string(), &error);
+    auto process = ServerProcess::Start(
+        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000",
+         "--allow-unproved", "--no-client-limits", "--metrics-on-game-port", "--web", (dir / "web").string()},
+        (dir / (name + ".log")).string(), &error);
     if (!process) {
         std::printf("%s: %s\n", name.c_str(), error.c_str());
         return std::nullopt;
@@ -164,7 +169,7 @@ std::optional<Nginx> StartNginx(const fs::path& dir, const std::vector<std::stri
         << "; keepalive_requests 1000000; }\n"
         << "  server { listen 127.0.0.1:" << proxyPort << "; keepalive_requests 1000000;\n"
         << "    location / { proxy_pass http://knifecase; proxy_http_version 1.1;"
-        << " proxy_set_header Connection \"\"; } }\n}\n";
+        << " proxy_set_header Connection \"\"; proxy_set_header Host $host; } }\n}\n";
     std::string error;
     auto child = ChildProcess::Spawn({"nginx", "-c", (dir / (tag + ".conf")).string(), "-g", "daemon off;"},
                                      (dir / (tag + ".out")).string(), &error);
@@ -475,6 +480,48 @@ void HostileFigure(const std::string& url, double seconds) {
                 hostile.Reopened());
 }
 
+double TimedOut(const std::string& url) {
+    auto reply = httplib::Client(url).Get(knifecase::paths::Metrics);
+    const std::string name = "\nknifecase_connections_timed_out_total ";
+    size_t at = reply ? reply->body.find(name) : std::string::npos;
+    return at == std::string::npos ? 0 : std::atof(reply->body.c_str() + at + name.size());
+}
+
+void StalledReadersFigure(const std::string& url, pid_t server) {
+    int port = std::stoi(url.substr(url.rfind(':') + 1));
+    double before = TimedOut(url);
+    long residentBefore = ResidentBytes(server);
+    std::vector<std::unique_ptr<RawClient>> stalled;
+    auto start = Clock::now();
+    for (int i = 0; i < stalledReaders; ++i) {
+        stalled.push_back(std::make_unique<RawClient>(port, "127.0.0.1", 4096));
+        stalled.back()->Send("GET /knifecase.data HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    }
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{residentBefore};
+    std::atomic<double> closedAfter{-1};
+    std::thread watch([&] {
+        while (!done) {
+            peak = std::max(peak.load(), ResidentBytes(server));
+            if (closedAfter < 0 && TimedOut(url) - before >= stalledReaders)
+                closedAfter = std::chrono::duration<double>(Clock::now() - start).count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    Result player = PlayerFetches(url, 15, true);
+    for (int i = 0; i < 600 && closedAfter < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    done = true;
+    watch.join();
+    std::printf(
+        "\n%d connections ask for a %zu MiB web file and never read; a player fetches every 10 ms for 15 s\n",
+        stalledReaders, largeFileBytes >> 20);
+    std::printf("player p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms, errors %ld\n", player.p50,
+                player.p90, player.p99, player.max, player.errors);
+    std::printf("server resident %ld MiB before, at most %ld MiB meanwhile; all closed after %.1f s\n",
+                residentBefore >> 20, peak.load() >> 20, closedAfter.load());
+}
+
 void StopNginx(Nginx& nginx) {
     // nginx's workers end with their master only when it is asked to stop.
     nginx.child->Signal(SIGQUIT);
@@ -534,6 +581,8 @@ int main(int argc, char** argv) {
     fs::create_directories(dir / "static");
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     std::ofstream(dir / "static" / "file.txt") << std::string(199, 'x') << "\n";
+    fs::create_directories(dir / "web");
+    std::ofstream(dir / "web" / "knifecase.data") << std::string(largeFileBytes, 'k');
 
     std::vector<std::pair<std::string, RunningServer>> servers;
     std::vector<std::pair<std::string, std::string>> databases = {
@@ -587,6 +636,7 @@ int main(int argc, char** argv) {
     }
     if (nginx && servers.size() > 1) ScaledOut(postgres, servers.back().second.url, dir, seconds);
     HostileFigure(servers.front().second.url, seconds);
+    StalledReadersFigure(servers.front().second.url, servers.front().second.process->Process().Pid());
     if (nginx) StopNginx(*nginx);
     for (auto& [name, server] : servers)
         server.process->Process().Signal(SIGTERM);

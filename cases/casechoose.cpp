@@ -19,7 +19,8 @@ void casechoose::Describe(platform::ClassBuilder<casechoose>& c) {
     c.Field("cross", &casechoose::cross).Field("podtvwin", &casechoose::podtvwin);
     c.Field("blockim2", &casechoose::blockim2).Field("PrefabIm", &casechoose::PrefabIm);
     c.Field("podtvname", &casechoose::podtvname).Field("podtvprice", &casechoose::podtvprice);
-    c.Field("opencasesbut", &casechoose::opencasesbut).Field("b", &casechoose::b);
+    c.Field("opencasesbut", &casechoose::opencasesbut).Field("nomoney", &casechoose::nomoney);
+    c.Field("b", &casechoose::b);
     c.Field("tempsp", &casechoose::tempsp).Field("temp", &casechoose::temp);
     c.Op("opencase", &casechoose::opencase).Op("openscroll", &casechoose::openscroll);
     c.Op("CloseDrop", &casechoose::CloseDrop).Op("podtv", &casechoose::podtv).Op("Ok", &casechoose::Ok);
@@ -113,6 +114,7 @@ void casechoose::podtv(std::int32_t i) {
     if (!price) return;
     if (prefs().GetInt(state::keys::Coins) < *price) {
         NoMoney();
+        SayWhyClosed(i);
         return;
     }
     Show(podtvwin, true);
@@ -153,4 +155,16 @@ void casechoose::NoMoney() {
 void casechoose::ShowOpenButtons(bool shown) {
     for (const Object& button : opencasesbut)
         Show(button, shown);
+    if (shown)
+        for (const auto& reason : nomoney)
+            if (reason) reason->gameObject().SetActive(false);
+}
+
+// The open buttons stay hidden after a refusal; the case's own view says why in their place.
+void casechoose::SayWhyClosed(std::int32_t i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= nomoney.size() || !nomoney[static_cast<std::size_t>(i)])
+        return;
+    platform::Text& reason = *nomoney[static_cast<std::size_t>(i)];
+    reason.text = localisation::Say(engine(), localisation::messages::notEnoughCoins);
+    reason.gameObject().SetActive(true);
 }

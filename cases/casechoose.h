@@ -18,6 +18,8 @@ public:
     // A preview tile: its own image the grade background, child 0 the knife picture, child 1 the name.
     Object PrefabIm;
     std::vector<Object> opencasesbut;
+    // Beside each open button: why it is gone after the coins fell short, until the case is shown again.
+    std::vector<platform::Ref<platform::Text>> nomoney;
     // The view of each case index; child 0 of its child 1 holds the preview tiles.
     std::vector<Object> b;
     std::vector<platform::Sprite*> tempsp;               // the pictures of the case being shown
@@ -41,4 +43,5 @@ private:
     void ShowShopFace(platform::GameObject& tile, platform::Sprite& picture);
     void NameConfirmation(std::int32_t i, int price);
     void ShowOpenButtons(bool shown);
+    void SayWhyClosed(std::int32_t i);
 };

@@ -29,6 +29,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildFortune(builder, core);
         BuildSignIn(builder);
         BuildOnline(builder);
+        RaiseConnectionPanel(builder);
     } catch (const BuildError& e) {
         return e.what();
     }

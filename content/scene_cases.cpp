@@ -84,24 +84,25 @@ GameObject& BuildPreviewTile(MenuScene& s) {
 void BuildOdds(CaseParts& p, GameObject& view, int k) {
     MenuScene& s = p.s;
     const CaseContent& one = p.content.cases[static_cast<std::size_t>(k)];
-    GameObject& row = s.b.Object("odds", &view, Place::Anchored({0.5f, 1}, {-60, 333}, {900, 36}));
+    // Sized so that four grades and the average return fit the band in every language.
+    GameObject& row = s.b.Object("odds", &view, Place::Anchored({0.5f, 1}, {0, 333}, {900, 36}));
     auto* layout = row.AddComponent<platform::LayoutGroup>();
     layout->kind = platform::LayoutKind::Horizontal;
-    layout->spacing = {14, 0};
+    layout->spacing = {10, 0};
     layout->fitContent = true;
-    LiveLabel(s, "chances", row, Place::At({0, 0}, {190, 30}), "chances", 20, TextAnchor::MiddleRight,
+    LiveLabel(s, "chances", row, Place::At({0, 0}, {160, 30}), "chances", 20, TextAnchor::MiddleRight,
               look::dim);
     const auto chances = cases::GradeChances(k);
     for (int g = 0; g < state::gradeCount; ++g) {
         if (chances[g] == 0) continue;
         const std::string word(state::Grades()[g].word);
-        GameObject& chip = s.b.Object("chance_" + word, &row, Place::At({0, 0}, {170, 30}));
+        GameObject& chip = s.b.Object("chance_" + word, &row, Place::At({0, 0}, {150, 30}));
         chip.tag = word;
-        GradeCaptionOn(s, chip, Place::Anchored({0, 0.5f}, {0, 0}, {100, 28}), 20, false);
-        s.Label("chance", chip, Place::Anchored({1, 0.5f}, {0, 0}, {66, 28}), ChanceText(chances[g]), 20,
+        GradeCaptionOn(s, chip, Place::Anchored({0, 0.5f}, {0, 0}, {88, 28}), 20, false);
+        s.Label("chance", chip, Place::Anchored({1, 0.5f}, {0, 0}, {60, 28}), ChanceText(chances[g]), 20,
                 TextAnchor::MiddleRight);
     }
-    LiveLabel(s, "averageReturn", row, Place::At({0, 0}, {190, 30}), "averageReturn", 20,
+    LiveLabel(s, "averageReturn", row, Place::At({0, 0}, {160, 30}), "averageReturn", 20,
               TextAnchor::MiddleRight, look::dim);
     s.b.Image(s.b.Object("returncoin", &row, Place::At({0, 0}, {28, 28})), {1, 1, 1, 1}, "UI/coin");
     const std::string value = ReturnText(AverageReturn(k, one.WScript, BySprite(p.content.knifelist)));
@@ -130,6 +131,10 @@ void BuildCaseView(CaseParts& p, GameObject& area, int k) {
     s.b.Wire(ButtonOf(open).onClick, p.chooser, "podtv", {k});
     s.words.caseopen.emplace_back(caption);
     p.chooser.opencasesbut.emplace_back(&open);
+    platform::Text& reason = s.Label("nomoney", info, Place::Anchored({0.5f, 0}, {0, 4}, {230, 56}), "", 18,
+                                     TextAnchor::MiddleCenter, look::accent);
+    reason.gameObject().SetActive(false);
+    p.chooser.nomoney.emplace_back(&reason);
 
     GameObject& contents = s.b.Object("contents", &view, Inset(0, 250, 0, 0));
     GameObject& grid = s.b.Object("grid", &contents, Place::Fill());

@@ -45,18 +45,19 @@ void ResultPictures(MenuScene& s, GameObject& result, ContractManager& contract)
     up.SetSiblingIndex(knife.GetSiblingIndex() + 1);
     contract.downsmoke = &s.b.Image(down);
     contract.dropim = &s.b.Image(knife);
+    contract.dropim->preserveAspect = true;
     contract.upsmoke = &s.b.Image(up);
 
-    contract.resultname = &s.Label("resultname", result, Place::Anchored({0.5f, 0.5f}, {150, 60}, {300, 70}),
+    contract.resultname = &s.Label("resultname", result, Place::Anchored({0.5f, 0.5f}, {170, 60}, {280, 70}),
                                    "", 24, TextAnchor::MiddleLeft);
     contract.resultname->bold = true;
     contract.resultgrade =
-        &s.Label("resultgrade", result, Place::Anchored({0.5f, 0.5f}, {150, 10}, {300, 30}), "", 22,
+        &s.Label("resultgrade", result, Place::Anchored({0.5f, 0.5f}, {170, 10}, {280, 30}), "", 22,
                  TextAnchor::MiddleLeft);
-    GameObject& coin = s.b.Object("resultcoin", &result, Place::Anchored({0.5f, 0.5f}, {14, -25}, {28, 28}));
+    GameObject& coin = s.b.Object("resultcoin", &result, Place::Anchored({0.5f, 0.5f}, {34, -25}, {28, 28}));
     s.b.Image(coin, {1, 1, 1, 1}, "UI/coin");
     contract.resultprice =
-        &s.Label("resultprice", result, Place::Anchored({0.5f, 0.5f}, {168, -25}, {264, 30}), "", 22,
+        &s.Label("resultprice", result, Place::Anchored({0.5f, 0.5f}, {188, -25}, {244, 30}), "", 22,
                  TextAnchor::MiddleLeft, look::accent);
 }
 
@@ -81,8 +82,11 @@ void BuildContractScreen(Builder& b) {
     contract.weaplist = &CandidateList(b, area);
     platform::Text& hint = LiveLabel(s, "emptyhint", area, Inset(30, 30, 0, 0), "emptyContract", 22,
                                      TextAnchor::MiddleCenter, look::dim);
-    hint.gameObject().GetComponent<LiveCaption>()->emptyOf = contract.weaplist.get();
     contract.contractlist = &Made(b, std::string(panelPath) + "/contract-list");
+    // The hint is for a player with nothing to trade, not for one whose cards all sit in the contract.
+    auto& caption = *hint.gameObject().GetComponent<LiveCaption>();
+    caption.emptyOf = contract.weaplist.get();
+    caption.alsoEmpty = contract.contractlist.get();
     CardCells(*contract.contractlist);
     contract.inventorypan = &Made(b, "MainMenu/Screen/inventorypan");
     contract.Content = &Made(b, "MainMenu/Screen/inventorypan/Scroll View/Content2");

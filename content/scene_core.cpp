@@ -93,6 +93,12 @@ platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& par
     return label;
 }
 
+void MakeLive(platform::Text& label, const std::string& key) {
+    label.text.clear();
+    label.bestFit = true;
+    label.gameObject().AddComponent<LiveCaption>()->key = key;
+}
+
 void CloseMark(MenuScene& s, GameObject& button) {
     if (auto* label = button.GetComponentInChildren<platform::Text>()) label->text.clear();
     s.b.Image(s.b.Object("closemark", &button, Place::At({0, 0}, {28, 28})), {1, 1, 1, 1}, "UI/close")

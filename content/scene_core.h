@@ -69,6 +69,9 @@ platform::Text& LiveLabel(MenuScene& s, const std::string& name, GameObject& par
                           platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter,
                           Color colour = look::text);
 
+// Makes an existing label, such as a button's caption, follow the player's language by key.
+void MakeLive(platform::Text& label, const std::string& key);
+
 // A close button's mark: its "X" label gives way to the drawn close mark.
 void CloseMark(MenuScene& s, GameObject& button);
 

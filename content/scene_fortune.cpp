@@ -137,7 +137,7 @@ void BuildFortune(Builder& b, const Content& content) {
     platform::Text* caption = nullptr;
     w.spinbut = &s.Button("spinbut", *m.fortunebut, Place::Fill(), {{&s.audio, "Sound"}, {&w, "Spin"}},
                           &caption, look::accent);
-    caption->text = "SPIN";
+    MakeLive(*caption, "spin");
     GameObject& close = s.Button("FortuneOff", panel, Place::Anchored({1, 1}, {-12, -12}, {48, 48}),
                                  {{&s.audio, "Sound"}, {&m, "FortuneOff"}});
     ButtonOf(close).cancel = true;
@@ -151,7 +151,7 @@ void BuildFortune(Builder& b, const Content& content) {
     // In the gap between the profile's stats and its action buttons.
     s.Button("fortuneopen", *m.profilepanel, Place::Anchored({1, 1}, {-30, -312}, {620, 46}),
              {{&s.audio, "Sound"}, {&m, "Fortune"}}, &caption, look::accent);
-    caption->text = "WHEEL OF FORTUNE";
+    MakeLive(*caption, "wheelOfFortune");
     b.registry().Add(FortuneWheel::StaticClass());
     b.registry().Add(PointerFortuneSound::StaticClass());
 }

@@ -223,10 +223,9 @@ void BuildProfile(MenuScene& s, GameObject& screen) {
     m.playername = &s.Label("playername", card, Place::Anchored({0.5f, 1}, {0, -196}, {420, 40}), "", 28,
                             TextAnchor::MiddleCenter);
     m.IF = &s.Input("IF", card, Place::Anchored({0, 1}, {30, -250}, {300, 48}));
-    s.Button("ChangeName", card, Place::Anchored({1, 1}, {-30, -250}, {90, 48}),
-             {{&s.audio, "Sound"}, {&m, "ChangeName"}})
-        .GetComponentInChildren<platform::Text>()
-        ->text = "OK";
+    GameObject& rename = s.Button("ChangeName", card, Place::Anchored({1, 1}, {-30, -250}, {90, 48}),
+                                  {{&s.audio, "Sound"}, {&m, "ChangeName"}});
+    MakeLive(*rename.GetComponentInChildren<platform::Text>(), "ok");
 
     // The rank's place: its icon, name, bar and percentage are the rank controller's.
     GameObject& rank = s.b.Object("Rank", &card, Place::Anchored({0.5f, 1}, {0, -320}, {420, 110}));
@@ -242,7 +241,7 @@ void BuildProfile(MenuScene& s, GameObject& screen) {
 
     GameObject& id = s.b.Object("PlayerId", &card, Place::Anchored({0.5f, 0}, {0, 24}, {420, 56}));
     m.myidbut = &s.Button("myidbut", id, Place::Fill(), {{&s.audio, "Sound"}, {&m, "Copy"}});
-    m.myidbut->GetComponentInChildren<platform::Text>()->text = "ID";
+    MakeLive(*m.myidbut->GetComponentInChildren<platform::Text>(), "playerId");
     m.myid = &s.b.Object("myid", &id, Place::Fill());
     m.myidinput = &s.Input("myidinput", *m.myid, Place::Fill());
 
@@ -315,7 +314,7 @@ void BuildChat(MenuScene& s, GameObject& screen) {
     s.words.sendbut2 = caption;
     GameObject& id = s.b.Object("PlayerId3", &panel, Place::Anchored({1, 1}, {-40, -40}, {300, 50}));
     m.myidbut3 = &s.Button("myidbut3", id, Place::Fill(), {{&s.audio, "Sound"}, {&m, "Copy"}});
-    m.myidbut3->GetComponentInChildren<platform::Text>()->text = "ID";
+    MakeLive(*m.myidbut3->GetComponentInChildren<platform::Text>(), "playerId");
     m.myid3 = &s.b.Object("myid3", &id, Place::Fill());
     m.myid3->SetActive(false);
     m.myidinput3 = &s.Input("myidinput3", *m.myid3, Place::Fill());
@@ -386,13 +385,12 @@ void BuildSettings(MenuScene& s, GameObject& screen) {
     s.Button("anothergame", box, Place::Anchored({0, 1}, {40, -350}, {680, 56}), {{&a, "Sound"}}, &caption);
     w.anothergame = caption;
     s.Button("policybut", box, Place::Anchored({0, 1}, {40, -420}, {330, 56}),
-             {{&a, "Sound"}, {&m, "PolicyOn"}}, &caption)
-        .GetComponentInChildren<platform::Text>()
-        ->text = "Privacy Policy";
+             {{&a, "Sound"}, {&m, "PolicyOn"}}, &caption);
+    MakeLive(*caption, "privacyPolicy");
 
     GameObject& id = s.b.Object("PlayerId2", &box, Place::Anchored({1, 1}, {-40, -420}, {330, 56}));
     m.myidbut2 = &s.Button("myidbut2", id, Place::Fill(), {{&a, "Sound"}, {&m, "Copy"}});
-    m.myidbut2->GetComponentInChildren<platform::Text>()->text = "ID";
+    MakeLive(*m.myidbut2->GetComponentInChildren<platform::Text>(), "playerId");
     m.myid2 = &s.b.Object("myid2", &id, Place::Fill());
     m.myid2->SetActive(false);
     m.myidinput2 = &s.Input("myidinput2", *m.myid2, Place::Fill());

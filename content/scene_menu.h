@@ -61,5 +61,7 @@ struct MenuScene {
 void BuildItemScreens(MenuScene& scene, GameObject& screen);
 // The modal panels over the whole screen, hidden at first, and the two timed notices.
 void BuildModalPanels(MenuScene& scene, GameObject& root);
+// Puts the no-connection panel over every panel built before it.
+void RaiseConnectionPanel(Builder& b);
 
 } // namespace content

@@ -70,7 +70,7 @@ void BuildMedals(MenuScene& s, GameObject& root) {
     }
     GameObject& id = s.b.Object("PlayerId4", &panel, Place::Anchored({0.5f, 0}, {0, 20}, {300, 50}));
     m.myidbut4 = &s.Button("myidbut4", id, Place::Fill(), {{&s.audio, "Sound"}, {&m, "Copy"}});
-    m.myidbut4->GetComponentInChildren<platform::Text>()->text = "ID";
+    MakeLive(*m.myidbut4->GetComponentInChildren<platform::Text>(), "playerId");
     m.myid4 = &s.b.Object("myid4", &id, Place::Fill());
     m.myid4->SetActive(false);
     m.myidinput4 = &s.Input("myidinput4", *m.myid4, Place::Fill());
@@ -143,19 +143,22 @@ void BuildConnectionPanels(MenuScene& s, GameObject& root) {
     w.connecttxt.emplace_back(&s.Label("connecttxt", progress, Place::Anchored({0.5f, 0}, {0, 0}, {400, 40}),
                                        "", 24, TextAnchor::MiddleCenter));
 
-    GameObject& error = s.Panel("errorpan", root, Place::At({0, 0}, {800, 400}), look::panel);
+    // Without a connection nothing else may be played: the panel's shade covers the whole window and
+    // takes every click that misses the panel.
+    GameObject& error = s.Panel("errorpan", root, Place::Fill(), look::shade);
     error.SetActive(false);
-    w.errorinfo = &s.Label("errorinfo", error, Place::Anchored({0.5f, 1}, {0, -40}, {720, 160}), "", 22,
-                           TextAnchor::UpperCenter);
-    s.Button("errorbut", error, Place::Anchored({0.5f, 0}, {0, 40}, {320, 70}), {{&s.audio, "Sound"}},
-             &caption, look::accent);
+    s.Panel("errorbox", error, Place::At({0, 0}, {800, 400}), look::panel);
+    w.errorinfo =
+        &s.Label("errorinfo", error, Place::At({0, 80}, {720, 160}), "", 22, TextAnchor::UpperCenter);
+    s.Button("errorbut", error, Place::At({0, -125}, {320, 70}), {{&s.audio, "Sound"}}, &caption,
+             look::accent);
     w.errorbut = caption;
-    w.connecttxt.emplace_back(&s.Label("connecttxt", error, Place::Anchored({0.5f, 0}, {0, 120}, {400, 40}),
-                                       "", 22, TextAnchor::MiddleCenter, look::dim));
+    w.connecttxt.emplace_back(&s.Label("connecttxt", error, Place::At({0, -60}, {400, 40}), "", 22,
+                                       TextAnchor::MiddleCenter, look::dim));
 }
 
-// The notices stand over the top bar's middle, between the player's name and the coins, and let every
-// click through: for their few seconds they hide nothing that cannot still be tapped.
+// The notices stand over the top bar's middle, between the player's name and the coins. A click on one
+// closes it, so nothing hidden under it is pressed unseen.
 void BuildNotices(MenuScene& s, GameObject& root) {
     MainMenu& m = s.menu;
     GameObject& note =
@@ -168,7 +171,7 @@ void BuildNotices(MenuScene& s, GameObject& root) {
         &s.Label("notetxt2", level, Inset(16, 16, 4, 4), "", 22, TextAnchor::MiddleCenter, look::background);
     m.Notelvl = &level;
     for (GameObject* notice : {&note, &level}) {
-        notice->GetComponent<platform::Image>()->raycastTarget = false;
+        s.b.Wire(s.b.Button(*notice).onClick, m, "CloseNotes");
         auto* edge = notice->AddComponent<platform::Outline>();
         edge->effectColor = look::accent;
         edge->effectDistance = {2, -2};
@@ -176,6 +179,11 @@ void BuildNotices(MenuScene& s, GameObject& root) {
 }
 
 } // namespace
+
+void RaiseConnectionPanel(Builder& b) {
+    GameObject& panel = Made(b, "MainMenu/errorpan");
+    panel.SetSiblingIndex(panel.parent()->childCount() - 1);
+}
 
 void BuildModalPanels(MenuScene& s, GameObject& root) {
     BuildDaily(s, root);

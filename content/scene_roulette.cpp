@@ -106,6 +106,11 @@ GameObject& SmallButton(RouletteParts& p, GameObject& parent, const std::string&
     platform::Text* label = nullptr;
     GameObject& button = p.s.Button(name, parent, place, {{&p.wheel, op}}, &label);
     label->text = caption;
+    if (const std::string key = std::string(op) == "Minbet"  ? "minBet"
+                                : std::string(op) == "allin" ? "allIn"
+                                                             : "";
+        !key.empty())
+        MakeLive(*label, key);
     return button;
 }
 
@@ -139,8 +144,8 @@ void BuildBetColumn(RouletteParts& p) {
     WheelScript& w = p.wheel;
     GameObject& column =
         s.b.Object("BetColumn", &p.panel, Place::Anchored({0, 0.5f}, {20, -40}, {columnWidth, 540}));
-    w.balancetxt = &s.Label("balancetxt", column, Place::Anchored({0, 1}, {0, 0}, {columnWidth, 44}),
-                            games::BalanceText(0), 26, TextAnchor::MiddleLeft, look::accent);
+    w.balancetxt = &s.Label("balancetxt", column, Place::Anchored({0, 1}, {0, 0}, {columnWidth, 44}), "", 26,
+                            TextAnchor::MiddleLeft, look::accent);
 
     SmallButton(p, column, "Minus", Place::Anchored({0, 1}, {0, -60}, {56, 56}), "-", "Minus");
     platform::InputField& input =
@@ -163,6 +168,8 @@ void BuildBetColumn(RouletteParts& p) {
     BuildColourBet(p, column, RouletteColour::Orange, -210);
     BuildColourBet(p, column, RouletteColour::Black, -300);
     BuildColourBet(p, column, RouletteColour::Green, -390);
+    LiveLabel(p.s, "housecut", column, Place::Anchored({0, 1}, {0, -478}, {columnWidth, 56}), "houseCut", 16,
+              TextAnchor::MiddleLeft, look::dim);
 }
 
 // ---- Spin, results, history and cashback ----
@@ -191,7 +198,7 @@ void BuildResultColumn(RouletteParts& p) {
     platform::Text* caption = nullptr;
     GameObject& spin = s.Button("spinbut", column, Place::Anchored({1, 1}, {0, 0}, {columnWidth, 80}),
                                 {{&s.audio, "Sound"}, {&w, "Spin"}}, &caption, look::accent);
-    caption->text = "SPIN";
+    MakeLive(*caption, "spin");
     caption->fontSize = 30;
     caption->color = look::background;
     auto* ready = spin.AddComponent<platform::Outline>();

@@ -254,7 +254,7 @@ void BuildContract(MenuScene& s, GameObject& screen, SaveWeapon& inventory) {
     // The knife on the left, what it is on the right: name, grade, price and the StatTrack mark.
     s.b.Object("dropim", &result, Place::At({-160, 20}, {260, 200}));
     inventory.itemStatTrack =
-        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0.5f}, {150, -60}, {300, 30}), "", 20,
+        &s.Label("itemStatTrack", result, Place::Anchored({0.5f, 0.5f}, {170, -60}, {280, 30}), "", 20,
                  TextAnchor::MiddleLeft, look::accent);
     s.Button("okbut", result, Place::Anchored({0.5f, 0}, {0, 24}, {220, 64}), {{&s.audio, "Sound"}}, &caption,
              look::accent);

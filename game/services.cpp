@@ -1,6 +1,8 @@
 // The game's verbs, each forwarded to the instance slot of the controller that does it.
 #include "game/services.h"
 
+#include <utility>
+
 #include "cases/CaseScript.h"
 #include "cases/casechoose.h"
 #include "games/ContractManager.h"
@@ -300,8 +302,15 @@ void OpenFreeCase(std::int32_t caseIndex) {
     if (CaseScript::cs) CaseScript::cs->caseBttnRew(caseIndex);
 }
 
+// The case screen's sub-tabs come back with it; closed from another screen they stay as they were.
 void CloseCaseOpening() {
-    if (CaseScript::cs) CaseScript::cs->CLoseAll();
+    CaseScript* roulette = CaseScript::cs.get();
+    if (!roulette) return;
+    const MainMenu* menu = MainMenu::mainMenu.get();
+    const bool casesShown = menu && menu->casepan && menu->casepan->activeInHierarchy();
+    const bool tabsShown = roulette->upmenu && roulette->upmenu->activeSelf();
+    roulette->CLoseAll();
+    if (!casesShown) Show(roulette->upmenu, tabsShown);
 }
 
 void RestartRewardCountdown() {
@@ -404,8 +413,12 @@ void ShowContractResult(platform::Sprite* picture) {
 void ShowContractSmokes(platform::Sprite* down, platform::Sprite* up) {
     ContractManager* contract = ContractManager::contractManager.get();
     if (!contract) return;
-    if (contract->downsmoke) contract->downsmoke->sprite = down;
-    if (contract->upsmoke) contract->upsmoke->sprite = up;
+    for (auto [smoke, picture] :
+         {std::pair{contract->downsmoke.get(), down}, std::pair{contract->upsmoke.get(), up}}) {
+        if (!smoke) continue;
+        smoke->sprite = picture;
+        smoke->gameObject().SetActive(picture != nullptr);
+    }
 }
 
 } // namespace game

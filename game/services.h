@@ -196,7 +196,8 @@ struct ContractLists {
     platform::GameObject* chosen = nullptr;
 };
 std::optional<ContractLists> OpenContractLists();
-// The contract result panel's knife picture, and its lower and upper smoke pictures.
+// The contract result panel's knife picture, and its lower and upper smoke pictures (a smoke left
+// without a picture is hidden, so it never covers the knife).
 void ShowContractResult(platform::Sprite* picture);
 void ShowContractSmokes(platform::Sprite* down, platform::Sprite* up);
 

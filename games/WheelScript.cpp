@@ -132,7 +132,8 @@ std::int64_t WheelScript::HeldStakes() const {
 
 void WheelScript::SetBalance(std::int32_t value) {
     balance = value;
-    Write(balancetxt, games::BalanceText(value));
+    Write(balancetxt,
+          localisation::Say(engine(), localisation::messages::rouletteBalance) + std::to_string(value));
 }
 
 void WheelScript::ClearBets() {
@@ -411,7 +412,9 @@ void WheelScript::ShowResult(float payout, std::int32_t paid) {
     const float stakes = static_cast<float>(totalminus);
     const bool won = payout > stakes, lost = payout < stakes;
     const std::string net = std::to_string(std::int64_t{paid} - totalminus);
-    Write(winlose, won ? "WIN" : lost ? "LOSE" : "DRAW");
+    Write(winlose, localisation::Say(engine(), won    ? localisation::messages::rouletteWin
+                                               : lost ? localisation::messages::rouletteLose
+                                                      : localisation::messages::rouletteDraw));
     Write(resulttext, won ? "+" + net : net);
     const platform::Color colour = won ? games::winColour : lost ? games::loseColour : games::drawColour;
     for (const Label& text : {winlose, resulttext})
@@ -431,7 +434,8 @@ void WheelScript::OfferCashback() {
     for (const BetSlot& slot : betSlots)
         stakes += Staked(slot.colour);
     rewardcash = games::Cashback(stakes);
-    Write(rewardtext, "Watch video Cashback " + std::to_string(rewardcash));
+    Write(rewardtext,
+          localisation::Say(engine(), localisation::messages::rouletteCashback) + std::to_string(rewardcash));
 }
 
 void WheelScript::ResetBets() {
@@ -456,10 +460,6 @@ void WheelScript::rewardvidbut() {
 }
 
 namespace games {
-
-std::string BalanceText(std::int32_t balance) {
-    return "Balance: " + std::to_string(balance);
-}
 
 std::int32_t Cashback(std::int64_t stakes) {
     const float rate = stakes <= 10000 ? 0.15f : stakes <= 100000 ? 0.1f : 0.05f;

@@ -98,9 +98,6 @@ inline constexpr platform::Color winColour{0, 1, 0, 1};
 inline constexpr platform::Color loseColour{1, 0, 0, 1};
 inline constexpr platform::Color drawColour{180 / 255.0f, 176 / 255.0f, 47 / 255.0f, 1};
 
-// "Balance: " and the number.
-std::string BalanceText(std::int32_t balance);
-
 // The cashback on a spin's stakes: 15 % up to 10000, 10 % up to 100000, 5 % above, rounded halves to even.
 std::int32_t Cashback(std::int64_t stakes);
 

@@ -223,9 +223,11 @@ void SaveWeapon::SavingWeap3(std::int32_t it, std::int32_t id, bool stat) {
     if (itemStatTrack) itemStatTrack->text = stat ? "StatTrack*" : "";
 
     const state::Grade* grade = state::FindGrade(card->type);
-    // Only blue and above have contract smokes of their own.
+    // Only blue and above have contract smokes of their own; the others show the knife alone.
     if (grade && grade->index >= state::GradeIndex("blue") && catalogue)
         game::ShowContractSmokes(catalogue->Smoke(grade->smokeDown), catalogue->Smoke(grade->smokeUp));
+    else
+        game::ShowContractSmokes(nullptr, nullptr);
     if (grade) AddExperience(grade->contractExp);
     game::CheckRank();
     game::SaveNow();

@@ -34,6 +34,41 @@ const std::map<std::string, Message>& LiveTexts() {
          {Rule::Player,
           {"Quick open", "Быстрое открытие", "快速开箱", "빠른 열기", "クイックオープン", "Apertura rápida",
            "Abertura rápida", "Ouverture rapide", "Schnell öffnen", "فتح سريع", "Hızlı açma"}}},
+        {"spin",
+         {Rule::Player,
+          {"SPIN", "КРУТИТЬ", "旋转", "돌리기", "スピン", "GIRAR", "GIRAR", "TOURNER", "DREHEN", "تدوير",
+           "ÇEVİR"}}},
+        {"minBet",
+         {Rule::Player, {"MIN", "МИН", "最小", "최소", "最小", "MÍN", "MÍN", "MIN", "MIN", "أدنى", "MİN"}}},
+        {"allIn",
+         {Rule::Player,
+          {"ALL IN", "ВСЁ", "全押", "올인", "全部", "TODO", "TUDO", "TAPIS", "ALLES", "الكل", "HEPSİ"}}},
+        {"houseCut",
+         {Rule::Player,
+          {"Orange and black pay x2, green x14, less a 10 % house cut",
+           "Оранжевый и чёрный платят x2, зелёный x14, за вычетом 10 % в пользу казино",
+           "橙色和黑色赔付 x2，绿色 x14，扣除 10% 庄家抽成",
+           "주황·검정은 x2, 초록은 x14 지급 (하우스 수수료 10% 공제)",
+           "オレンジと黒は x2、緑は x14（ハウス手数料 10 % を差し引き）",
+           "Naranja y negro pagan x2, verde x14, menos un 10 % para la casa",
+           "Laranja e preto pagam x2, verde x14, menos 10 % para a casa",
+           "Orange et noir paient x2, vert x14, moins 10 % pour la maison",
+           "Orange und Schwarz zahlen x2, Grün x14, abzüglich 10 % für das Haus",
+           "البرتقالي والأسود يدفعان x2 والأخضر x14، مع خصم 10 % للكازينو",
+           "Turuncu ve siyah x2, yeşil x14 öder; %10 kasa payı düşülür"}}},
+        {"wheelOfFortune",
+         {Rule::Player,
+          {"WHEEL OF FORTUNE", "КОЛЕСО ФОРТУНЫ", "幸运转盘", "행운의 바퀴", "幸運のホイール",
+           "RUEDA DE LA FORTUNA", "RODA DA FORTUNA", "ROUE DE LA FORTUNE", "GLÜCKSRAD", "عجلة الحظ",
+           "ŞANS ÇARKI"}}},
+        {"ok", {Rule::Player, {"OK", "ОК", "确定", "확인", "OK", "OK", "OK", "OK", "OK", "موافق", "Tamam"}}},
+        {"playerId",
+         {Rule::Player, {"ID", "ID", "ID", "ID", "ID", "ID", "ID", "ID", "ID", "المعرّف", "Kimlik"}}},
+        {"privacyPolicy",
+         {Rule::Player,
+          {"Privacy Policy", "Политика конфиденциальности", "隐私政策", "개인정보 처리방침",
+           "プライバシーポリシー", "Política de privacidad", "Política de privacidade",
+           "Politique de confidentialité", "Datenschutzerklärung", "سياسة الخصوصية", "Gizlilik Politikası"}}},
         {"emptyInventory",
          {Rule::Player,
           {"No knives yet: open a case or buy one in the shop",
@@ -74,14 +109,16 @@ std::string LiveText(const platform::Engine& engine, const std::string& key) {
 
 void LiveCaption::Describe(platform::ClassBuilder<LiveCaption>& c) {
     c.Field("key", &LiveCaption::key).Field("emptyOf", &LiveCaption::emptyOf);
+    c.Field("alsoEmpty", &LiveCaption::alsoEmpty);
 }
 
 void LiveCaption::Update() {
     const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), device()));
     bool shown = true;
-    if (emptyOf)
-        for (const auto& child : emptyOf->children())
-            if (child->activeSelf()) shown = false;
+    for (const platform::GameObject* list : {emptyOf.get(), alsoEmpty.get()})
+        if (list)
+            for (const auto& child : list->children())
+                if (child->activeSelf()) shown = false;
     if (language == language_ && shown == shown_) return;
     language_ = language;
     shown_ = shown;

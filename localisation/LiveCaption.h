@@ -12,6 +12,8 @@ public:
     std::string key; // "averageReturn", "openAgain", ...
     // When set, the caption shows only while this list has no shown child: the hint of an empty list.
     platform::Ref<platform::GameObject> emptyOf;
+    // When set too, that list must have no shown child either (the cards may only have moved there).
+    platform::Ref<platform::GameObject> alsoEmpty;
 
     void Update() override;
 

@@ -153,7 +153,7 @@ const std::vector<Caption>& Captions() {
         {"rollopis",
          everyEntry,
          {"Enter your bet, and then select the desired colors",
-          "Введите вашу ставку, а после выбирите желаемые цвета", "输入你的赌注，然后选择想要的颜色",
+          "Введите вашу ставку, а после выберите желаемые цвета", "输入你的赌注，然后选择想要的颜色",
           "베팅 금액을 입력한 다음 원하는 색을 선택하세요", "賭け金を入力してから、好きな色を選んでください",
           "Introduce tu apuesta y luego elige los colores que quieras",
           "Digite sua aposta e depois escolha as cores desejadas",

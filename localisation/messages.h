@@ -37,12 +37,11 @@ std::string TextIn(const Message& message, Language language);
 namespace messages {
 
 // ---- Case drop and inventory card ----
-// Between a sold knife's name and the coins paid. Arabic and Turkish have no wording of their own and
-// take the English one.
+// Between a sold knife's name and the coins paid.
 inline constexpr Message soldFor{Rule::Player,
                                  {" has sold for ", " продан за ", " 成功售罄 ", " 성공적으로 판매 된 ",
                                   " 販売に成功しました ", " vendido por ", " vendido por ", " vendu pour ",
-                                  " verkauft für "}};
+                                  " verkauft für ", " بيع مقابل ", " satıldı, fiyatı "}};
 inline constexpr Message sellLabel{
     Rule::Player,
     {"Sell", "Продать", "出售", "판매", "売る", "Vender", "Vender", "Vendre", "Verkaufen", "بيع", "Sat"}};
@@ -60,7 +59,13 @@ inline constexpr Message boughtFor{Rule::Player,
 // ---- Contracts ----
 inline constexpr Message contractNoResult{
     Rule::Player,
-    {"These knives cannot be exchanged in a contract", "Эти ножи нельзя обменять по контракту"}};
+    {"These knives cannot be exchanged in a contract", "Эти ножи нельзя обменять по контракту",
+     "这些刀不能通过合同交换", "이 칼들은 계약으로 교환할 수 없습니다",
+     "これらのナイフは契約で交換できません", "Estos cuchillos no se pueden intercambiar en un contrato",
+     "Estas facas não podem ser trocadas em um contrato",
+     "Ces couteaux ne peuvent pas être échangés dans un contrat",
+     "Diese Messer können nicht in einem Vertrag getauscht werden", "لا يمكن تبادل هذه السكاكين في عقد",
+     "Bu bıçaklar sözleşmeyle takas edilemez"}};
 
 // ---- Colour roulette ----
 inline constexpr Message betNotNumber{
@@ -78,6 +83,26 @@ inline constexpr Message negativeBet{
      "La apuesta no puede ser negativa", "A aposta não pode ser negativa",
      "La mise ne peut pas être négative", "Der Einsatz darf nicht negativ sein",
      "لا يمكن أن يكون الرهان سالبًا", "Bahis negatif olamaz"}};
+
+inline constexpr Message rouletteBalance{Rule::Player,
+                                         {"Balance: ", "Баланс: ", "余额：", "잔액: ", "残高: ", "Saldo: ",
+                                          "Saldo: ", "Solde : ", "Guthaben: ", "الرصيد: ", "Bakiye: "}};
+inline constexpr Message rouletteWin{
+    Rule::Player,
+    {"WIN", "ПОБЕДА", "赢", "승리", "勝ち", "GANAS", "VITÓRIA", "GAGNÉ", "GEWONNEN", "فوز", "KAZANÇ"}};
+inline constexpr Message rouletteLose{
+    Rule::Player,
+    {"LOSE", "ПРОИГРЫШ", "输", "패배", "負け", "PIERDES", "DERROTA", "PERDU", "VERLOREN", "خسارة", "KAYIP"}};
+inline constexpr Message rouletteDraw{Rule::Player,
+                                      {"DRAW", "НИЧЬЯ", "平局", "무승부", "引き分け", "EMPATE", "EMPATE",
+                                       "ÉGALITÉ", "UNENTSCHIEDEN", "تعادل", "BERABERE"}};
+// Before the cashback's coins on the video button.
+inline constexpr Message rouletteCashback{
+    Rule::Player,
+    {"Watch video Cashback ", "Смотреть видео: кэшбэк ", "观看视频返现 ", "동영상 보고 캐시백 ",
+     "動画を見てキャッシュバック ", "Mira un vídeo: reembolso de ", "Assista a um vídeo: reembolso de ",
+     "Regardez une vidéo : remboursement de ", "Video ansehen: Cashback ", "شاهد فيديو لاسترداد ",
+     "Video izle, geri ödeme "}};
 
 // ---- Ranks and achievements ----
 inline constexpr Message rankUp{
@@ -199,26 +224,62 @@ inline constexpr Message onlyThisDevice{
      "Diğer hesaplarla oturum açma burada kullanılamıyor"}};
 
 // ---- Main menu ----
-inline constexpr Message freeOpenPrefix{Rule::StoredOrRussian,
-                                        {"Time to free open: ", "Время до бесплатного открытия: ", nullptr,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         "الوقت لفتح الحرة: ", "Serbest açılma zamanı: "}};
+inline constexpr Message freeOpenPrefix{
+    Rule::StoredOrRussian,
+    {"Time to free open: ", "Время до бесплатного открытия: ", "距离免费开启：",
+     "무료 열기까지: ", "無料オープンまで: ", "Tiempo para abrir gratis: ", "Tempo para abrir grátis: ",
+     "Ouverture gratuite dans : ", "Kostenlos öffnen in: ", "الوقت لفتح الحرة: ", "Serbest açılma zamanı: "}};
 inline constexpr Message waitForVideo{Rule::RussianOrEnglish,
                                       {"Wait for the video to load", "Подождите пока видео загрузится"}};
-inline constexpr Message noConnection{Rule::Player,
-                                      {"No connection to Internet", "Отсутствует подключение к Интернету"}};
+inline constexpr Message noConnection{
+    Rule::Player,
+    {"No connection to Internet", "Отсутствует подключение к Интернету", "没有网络连接",
+     "인터넷에 연결되어 있지 않습니다", "インターネットに接続されていません", "Sin conexión a Internet",
+     "Sem conexão com a Internet", "Pas de connexion Internet", "Keine Internetverbindung",
+     "لا يوجد اتصال بالإنترنت", "İnternet bağlantısı yok"}};
 
 // ---- Daily gift ----
-inline constexpr Message dailyOf{Rule::Player, {" of ", " из "}}; // between count and total: 3 of 10
+inline constexpr Message dailyOf{Rule::Player,
+                                 {" of ", " из ", " / ", " / ", " / ", " de ", " de ", " sur ", " von ",
+                                  " من ", " / "}}; // between count and total: 3 of 10
 inline constexpr Message dailyDone{
     Rule::Player,
-    {"Congratulations! You completed the task and get ", "Поздравляем! Вы выполнили задание и получаете "}};
+    {"Congratulations! You completed the task and get ", "Поздравляем! Вы выполнили задание и получаете ",
+     "恭喜！你完成了任务，获得 ", "축하합니다! 과제를 완료하여 받습니다: ",
+     "おめでとう！タスクを達成して獲得: ", "¡Felicidades! Completaste la tarea y recibes ",
+     "Parabéns! Você concluiu a tarefa e recebe ", "Félicitations ! Vous avez terminé la tâche et recevez ",
+     "Glückwunsch! Du hast die Aufgabe erfüllt und erhältst ", "تهانينا! لقد أكملت المهمة وتحصل على ",
+     "Tebrikler! Görevi tamamladın ve kazandın: "}};
 
 // ---- Promo codes ----
 inline constexpr Message promoUnknown{
-    Rule::Player, {"There is no such promotional code.", "Такого промокода не существует"}};
+    Rule::Player,
+    {"There is no such promotional code.", "Такого промокода не существует", "没有这样的促销代码。",
+     "그런 프로모션 코드가 없습니다.", "そのプロモーションコードは存在しません。",
+     "No existe ese código promocional.", "Esse código promocional não existe.",
+     "Ce code promotionnel n'existe pas.", "Diesen Aktionscode gibt es nicht.", "لا يوجد رمز ترويجي كهذا.",
+     "Böyle bir promosyon kodu yok."}};
+inline constexpr Message promoSpaces{
+    Rule::Player,
+    {"There is no such promotional code. Type it without spaces before or after it.",
+     "Такого промокода не существует. Введите его без пробелов в начале и в конце.",
+     "没有这样的促销代码。输入时前后不要加空格。",
+     "그런 프로모션 코드가 없습니다. 앞뒤 공백 없이 입력하세요.",
+     "そのプロモーションコードは存在しません。前後に空白を入れずに入力してください。",
+     "No existe ese código promocional. Escríbelo sin espacios antes ni después.",
+     "Esse código promocional não existe. Digite-o sem espaços antes ou depois.",
+     "Ce code promotionnel n'existe pas. Saisissez-le sans espace avant ni après.",
+     "Diesen Aktionscode gibt es nicht. Gib ihn ohne Leerzeichen davor oder danach ein.",
+     "لا يوجد رمز ترويجي كهذا. اكتبه بدون مسافات قبله أو بعده.",
+     "Böyle bir promosyon kodu yok. Önünde ve arkasında boşluk olmadan yazın."}};
 inline constexpr Message promoUsed{
-    Rule::Player, {"You have already used this promotional code.", "Вы уже использовали данный промокод"}};
+    Rule::Player,
+    {"You have already used this promotional code.", "Вы уже использовали данный промокод",
+     "你已经使用过这个促销代码。", "이미 사용한 프로모션 코드입니다.",
+     "このプロモーションコードはすでに使用済みです。", "Ya has usado este código promocional.",
+     "Você já usou este código promocional.", "Vous avez déjà utilisé ce code promotionnel.",
+     "Diesen Aktionscode hast du schon eingelöst.", "لقد استخدمت هذا الرمز الترويجي من قبل.",
+     "Bu promosyon kodunu zaten kullandın."}};
 inline constexpr Message promoUnchecked{
     Rule::Player,
     {"The promotional code could not be checked. Please try again.",
@@ -231,9 +292,15 @@ inline constexpr Message promoUnchecked{
      "Der Aktionscode konnte nicht geprüft werden. Bitte versuche es erneut.",
      "تعذر التحقق من الرمز الترويجي. يرجى المحاولة مرة أخرى.",
      "Promosyon kodu doğrulanamadı. Lütfen tekrar deneyin."}};
-inline constexpr Message promoPaid{Rule::Player,
-                                   {"Congratulations! You have successfully used your promotional code! + ",
-                                    "Поздравляем! Вы успешно использовали ваш промокод! + "}};
+inline constexpr Message promoPaid{
+    Rule::Player,
+    {"Congratulations! You have successfully used your promotional code! + ",
+     "Поздравляем! Вы успешно использовали ваш промокод! + ", "恭喜！促销代码使用成功！+ ",
+     "축하합니다! 프로모션 코드를 사용했습니다! + ", "おめでとう！プロモーションコードを使用しました！+ ",
+     "¡Felicidades! ¡Has usado tu código promocional! + ", "Parabéns! Você usou seu código promocional! + ",
+     "Félicitations ! Votre code promotionnel a été utilisé ! + ",
+     "Glückwunsch! Dein Aktionscode wurde eingelöst! + ", "تهانينا! لقد استخدمت رمزك الترويجي بنجاح! + ",
+     "Tebrikler! Promosyon kodunu başarıyla kullandın! + "}};
 
 // ---- Fortune wheel ----
 inline constexpr Message fortuneLess3{

@@ -2,10 +2,10 @@
 // offered only while a rewarded video is ready.
 #include <cmath>
 
+#include "game/backend.h"
 #include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
-#include "game/backend.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/settingkeys.h"
@@ -71,7 +71,11 @@ void MainMenu::OfferFortune() {
     Show(fortunebut2, false);
     // An abandoned video hid the wheel's spin button; a new offer brings it back.
     game::OfferFortuneSpin();
+    // Every save checks the wheel again: only a new offer is announced, so the notices of the save's
+    // own action (a sale, a purchase) are not replaced.
+    const bool announced = isfortune;
     isfortune = true;
+    if (announced) return;
     if (notetxt) notetxt->text = localisation::Say(engine(), messages::fortuneOffered);
     StartRoutine(NoteApp());
 }

@@ -91,7 +91,7 @@ void MainMenu::Describe(platform::ClassBuilder<MainMenu>& c) {
     c.Op("PolicyOn", &M::PolicyOn).Op("PolicyOff", &M::PolicyOff);
     c.Op("LeaderBut", &M::LeaderBut).Op("Copy", &M::Copy).Op("NameCheck", &M::NameCheck);
     c.Op("ChangeName", &M::ChangeName).Op("UpdateProfile", &M::UpdateProfile);
-    c.Op("NoteApp", &M::NoteApp).Op("NoteAppLvl", &M::NoteAppLvl);
+    c.Op("NoteApp", &M::NoteApp).Op("NoteAppLvl", &M::NoteAppLvl).Op("CloseNotes", &M::CloseNotes);
 
     DescribePromoCodes(c);
     DescribeRatingPrompt(c);
@@ -199,10 +199,13 @@ void MainMenu::Update() {
     platform::Engine& game = engine();
     if (game.prefs.GetInt(keys::GoToTimer) != 1) return;
     if (game.prefs.GetInt(keys::precache) == 1) {
-        // A video is ready: the reward buttons take over and the coin text is left as it is.
+        // A video is ready: the reward buttons take over and the coin text is left as it is; the
+        // countdown has nothing left to count, so it is not left frozen under them.
         for (const Object& button : {rewardbut1, rewardbut2, rewardbut3})
             Show(button, true);
         readyvid = true;
+        for (const Label& label : {timeto1, timeto2, timeto3})
+            Write(label, "");
         return;
     }
     Write(moneytxt, std::to_string(game.prefs.GetInt(keys::Coins)));
@@ -512,6 +515,11 @@ platform::Routine MainMenu::NoteApp() {
     Show(Note, true);
     co_await Seconds(4.5f);
     Show(Note, false);
+}
+
+void MainMenu::CloseNotes() {
+    Show(Note, false);
+    Show(Notelvl, false);
 }
 
 platform::Routine MainMenu::NoteAppLvl() {

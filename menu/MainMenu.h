@@ -99,6 +99,8 @@ public:
     // The notice and the level notice: shown at once, hidden 4.5 s of game time after each start.
     platform::Routine NoteApp();
     platform::Routine NoteAppLvl();
+    // A notice tapped goes away at once: it takes the tap instead of passing it to what it hides.
+    void CloseNotes();
 
     // The picture list of a case index 0..22, or null outside that range.
     Sprites* CaseSprites(int caseIndex);

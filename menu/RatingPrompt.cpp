@@ -1,8 +1,8 @@
 // The main menu's rating prompt, version check and outward links.
+#include "game/backend.h"
+#include "game/links.h"
 #include "game/services.h"
 #include "menu/MainMenu.h"
-#include "game/links.h"
-#include "game/backend.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"

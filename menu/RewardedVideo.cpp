@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "game/services.h"
+#include "localisation/messages.h"
 #include "menu/MainMenu.h"
 #include "platform/clients.h"
 #include "platform/datetime.h"
@@ -116,6 +117,9 @@ void MainMenu::onRewardedVideoLoaded(bool) {
     if (prefs.GetInt(keys::precache) == 1) return;
     StartRoutine(NoteVideo());
     prefs.SetInt(keys::precache, 1);
+    // A wheel left waiting for a video offers its spin as soon as one is ready.
+    if (fortune && fortune->activeInHierarchy() && fortunebut2 && fortunebut2->activeSelf())
+        StartRoutine(CheckFortune());
 }
 
 // The reward follows what is on screen: a pending roulette cashback first, then the free case while the
@@ -151,5 +155,7 @@ void MainMenu::onRewardedVideoClosed(bool finished) {
     ShowRewardButtons(false);
     game::DropRouletteCashback();
     game::BlockFortuneSpin();
+    // The hidden spin button leaves its offer button empty: the wheel says what it waits for instead.
+    game::ShowFortuneWait(localisation::Say(engine(), localisation::messages::fortuneWaitVideo));
     game::CloseCaseOpening();
 }

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "game/backend.h"
 #include "game/services.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
-#include "game/backend.h"
 #include "platform/prefs.h"
 #include "protocol/paths.h"
 #include "state/coins.h"
@@ -48,8 +48,10 @@ void Notify(MainMenu& menu, const localisation::Message& notice, const std::stri
     menu.StartRoutine(menu.NoteApp());
 }
 
-// Back to the closed entry, with the outcome as a notice.
+// Back to the closed entry, with the outcome as a notice; the entry opens again empty, so a new code is
+// not typed onto the old one.
 void Finish(MainMenu& menu, const localisation::Message& notice, const std::string& tail = "") {
+    if (menu.inputpromo) menu.inputpromo->text.clear();
     Show(menu.vvestpromo, true);
     Show(menu.progbar, false);
     Show(menu.inputpromooj, false);
@@ -103,7 +105,9 @@ platform::Routine MainMenu::AskPromoSlot(std::size_t order) {
         StartRoutine(AskPromoSlot(order + 1));
         co_return;
     }
-    Finish(*this, messages::promoUnknown);
+    // Codes are compared exactly, spaces too: a code typed with spaces around it is told so.
+    const bool spaced = !typed.empty() && (typed.front() == ' ' || typed.back() == ' ');
+    Finish(*this, spaced ? messages::promoSpaces : messages::promoUnknown);
 }
 
 void MainMenu::CheckPromo(std::int32_t money, std::string fromserver) {

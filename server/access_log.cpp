@@ -1,7 +1,8 @@
-// Access log lines: formatted on the request's thread into a shared buffer, written out by the
-// writer thread every few hundred milliseconds or once the buffer is large.
+// Access log lines: formatted on the request's thread into a shard, written out in time order by the
+// writer thread every few hundred milliseconds or once the shards hold much.
 #include "server/access_log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "server/clock.h"
@@ -12,21 +13,30 @@ namespace {
 constexpr size_t flushBytes = 256 * 1024;
 constexpr auto flushEvery = std::chrono::milliseconds(200);
 
-// The stamp of the current second, made once per second and thread.
-const std::string& SecondStamp(std::chrono::system_clock::time_point now) {
-    thread_local std::string stamp;
-    thread_local std::chrono::system_clock::time_point second;
-    auto thisSecond = std::chrono::floor<std::chrono::seconds>(now);
-    if (stamp.empty() || thisSecond != second) {
-        second = thisSecond;
-        stamp = FormatUtc(now);
+std::int64_t NowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// "YYYY-MM-DD HH:MM:SS.mmm", the date part made once per second.
+void AppendStamp(std::string& out, std::int64_t micros) {
+    static thread_local std::int64_t second = -1;
+    static thread_local std::string date;
+    if (micros / 1000000 != second) {
+        second = micros / 1000000;
+        date = FormatUtc(std::chrono::system_clock::time_point(std::chrono::seconds(second)));
     }
-    return stamp;
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(micros / 1000 % 1000));
+    out += date;
+    out += fraction;
 }
 
 } // namespace
 
-AccessLog::AccessLog(Log& log) : log_(log), writer_([this] { FlushLoop(); }) {}
+AccessLog::AccessLog(Log& log, ServerMetrics& metrics, int linesPerSecond)
+    : log_(log), metrics_(metrics), linesPerSecond_(linesPerSecond), writer_([this] { FlushLoop(); }) {}
 
 AccessLog::~AccessLog() {
     {
@@ -37,19 +47,34 @@ AccessLog::~AccessLog() {
     writer_.join();
 }
 
+// Counts the line against this second's lines; false when the second has had its share.
+bool AccessLog::Admitted(std::int64_t micros) {
+    if (linesPerSecond_ <= 0) return true;
+    std::int64_t second = micros / 1000000;
+    std::int64_t seen = second_.load(std::memory_order_relaxed);
+    if (seen != second && second_.compare_exchange_strong(seen, second, std::memory_order_relaxed))
+        inSecond_.store(0, std::memory_order_relaxed);
+    if (inSecond_.fetch_add(1, std::memory_order_relaxed) < linesPerSecond_) return true;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
 void AccessLog::Write(std::string_view method, std::string_view path, int status,
                       std::chrono::microseconds elapsed) {
-    auto now = std::chrono::system_clock::now();
-    auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(now).time_since_epoch().count() % 1000;
+    if (!Admitted(NowMicros())) return;
+    thread_local std::string line;
+    line = " info ";
+    line += ForLog(method);
+    line += ' ';
+    line += ForLog(path);
     char tail[64];
     std::snprintf(tail, sizeof tail, " %d %.3fms\n", status, static_cast<double>(elapsed.count()) / 1000.0);
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
-    std::string line = SecondStamp(now) + fraction + " info " + ForLog(method) + " " + ForLog(path) + tail;
+    line += tail;
     Shard& shard = shards_[std::hash<std::thread::id>()(std::this_thread::get_id()) % shards_.size()];
     {
         std::lock_guard lock(shard.mutex);
-        shard.lines += line;
+        shard.text += line;
+        shard.marks.push_back({NowMicros(), static_cast<std::uint32_t>(shard.text.size())});
     }
     if (gathered_.fetch_add(line.size(), std::memory_order_relaxed) + line.size() >= flushBytes) {
         std::lock_guard lock(mutex_);
@@ -57,20 +82,49 @@ void AccessLog::Write(std::string_view method, std::string_view path, int status
     }
 }
 
-std::string AccessLog::TakeAll() {
-    std::string out;
+// Every line timed before `cut` is in a shard by now, since a line is timed under its shard's lock:
+// those are written in time order, the later ones kept for the next flush.
+void AccessLog::WriteBefore(std::int64_t cut) {
+    std::vector<Line> lines = std::move(later_);
+    later_.clear();
     for (auto& shard : shards_) {
-        std::lock_guard lock(shard.mutex);
-        out += shard.lines;
-        shard.lines.clear();
+        std::string text;
+        std::vector<Mark> marks;
+        {
+            std::lock_guard lock(shard.mutex);
+            text.swap(shard.text);
+            marks.swap(shard.marks);
+        }
+        std::uint32_t begin = 0;
+        for (const Mark& mark : marks) {
+            lines.push_back({mark.micros, text.substr(begin, mark.end - begin)});
+            begin = mark.end;
+        }
     }
     gathered_.store(0, std::memory_order_relaxed);
-    return out;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.micros < b.micros; });
+    std::string out;
+    for (auto& line : lines) {
+        if (line.micros >= cut) {
+            later_.push_back(std::move(line));
+            continue;
+        }
+        AppendStamp(out, line.micros);
+        out += line.text;
+    }
+    if (std::uint64_t dropped = dropped_.exchange(0, std::memory_order_relaxed)) {
+        metrics_.CountDroppedLogLines(dropped);
+        AppendStamp(out, cut);
+        out += " warn access log: " + std::to_string(dropped) + " lines not written, over " +
+               std::to_string(linesPerSecond_) + " a second\n";
+    }
+    if (!out.empty()) log_.WriteLines(out);
 }
 
 void AccessLog::Flush() {
-    std::string out = TakeAll();
-    if (!out.empty()) log_.WriteLines(out);
+    std::lock_guard lock(flushMutex_);
+    WriteBefore(NowMicros() + 1);
 }
 
 void AccessLog::FlushLoop() {
@@ -78,7 +132,10 @@ void AccessLog::FlushLoop() {
     while (!stopping_) {
         full_.wait_for(lock, flushEvery, [&] { return stopping_ || gathered_.load() >= flushBytes; });
         lock.unlock();
-        Flush();
+        {
+            std::lock_guard flushing(flushMutex_);
+            WriteBefore(NowMicros());
+        }
         lock.lock();
     }
     lock.unlock();

@@ -1,7 +1,9 @@
-// Admin endpoints. The token is compared in constant time and never logged; neither are the values.
+// Admin endpoints. The token is compared by its digest in constant time and never logged; neither
+// are the values. An address that keeps giving wrong tokens is answered 429 without a comparison.
 #include "server/admin_service.h"
 
 #include <openssl/crypto.h>
+#include <openssl/sha.h>
 #include <vector>
 
 #include "server/game_service.h"
@@ -17,6 +19,17 @@ struct Route {
 const std::vector<Route> routes = {
     {ValuesPath, "GET"}, {SetPath, "POST"}, {UnsetPath, "POST"}, {UndoPath, "POST"}};
 
+// Ten wrong tokens at once, then one a minute: guessing a 16-character token takes longer than the
+// universe has, and the operator who mistyped waits a minute.
+constexpr Rate wrongTokens{10, 600};
+
+// Digests have one length whatever was given, so comparing them tells nothing about the token's.
+std::array<unsigned char, 32> Digest(std::string_view text) {
+    std::array<unsigned char, 32> digest{};
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
+    return digest;
+}
+
 std::string Shown(const std::string& name, const std::optional<std::string>& value) {
     if (!value) return name + " (not set)\n";
     if (name == "promotion.image") return name + " = <PNG, " + std::to_string(value->size()) + " bytes>\n";
@@ -25,16 +38,19 @@ std::string Shown(const std::string& name, const std::optional<std::string>& val
 
 } // namespace
 
-AdminService::AdminService(OperatorValues& values, Store& store, std::string token, Log& log)
-    : values_(values), store_(store), token_(std::move(token)), log_(log) {}
+AdminService::AdminService(OperatorValues& values, Store& store, const std::string& token, Log& log,
+                           ServerMetrics& metrics)
+    : values_(values), store_(store), hasToken_(!token.empty()), tokenDigest_(Digest(token)), log_(log),
+      metrics_(metrics), failures_({wrongTokens}) {}
 
 HttpReply AdminService::Handle(const HttpRequest& request) {
-    if (!Authorized(request)) {
-        log_.Warn("admin: refused a request without the right token");
-        HttpReply reply = TextReply(401, "The admin token is missing or wrong");
-        reply.headers.emplace_back("WWW-Authenticate", "Bearer");
+    if (auto wait = failures_.Empty(0, request.client)) {
+        metrics_.CountRefusal(Refusal::AdminGuessing);
+        HttpReply reply = TextReply(429, "Too many wrong admin tokens from your address; try again later");
+        reply.headers.emplace_back("Retry-After", std::to_string(*wait));
         return reply;
     }
+    if (!Authorized(request)) return Refused(request);
     HttpReply refusal;
     const Route* route = FindRoute(routes, request, &refusal);
     if (!route) return refusal;
@@ -43,11 +59,20 @@ HttpReply AdminService::Handle(const HttpRequest& request) {
     return route->path == std::string(SetPath) ? Set(request) : Unset(request);
 }
 
+// Logged with the address, once per wrong token: the budget above bounds how many lines that makes.
+HttpReply AdminService::Refused(const HttpRequest& request) {
+    failures_.Take(0, request.client, 1);
+    log_.Warn("admin: refused a request without the right token from " + request.client.Text());
+    HttpReply reply = TextReply(401, "The admin token is missing or wrong");
+    reply.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return reply;
+}
+
 bool AdminService::Authorized(const HttpRequest& request) const {
     const std::string prefix = "Bearer ";
-    if (token_.empty() || !request.authorization.starts_with(prefix)) return false;
-    std::string_view given = std::string_view(request.authorization).substr(prefix.size());
-    return given.size() == token_.size() && CRYPTO_memcmp(given.data(), token_.data(), token_.size()) == 0;
+    if (!hasToken_ || !request.authorization.starts_with(prefix)) return false;
+    auto given = Digest(std::string_view(request.authorization).substr(prefix.size()));
+    return CRYPTO_memcmp(given.data(), tokenDigest_.data(), given.size()) == 0;
 }
 
 HttpReply AdminService::List() {

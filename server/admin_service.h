@@ -2,10 +2,13 @@
 // with a bearer token.
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "server/client_limits.h"
 #include "server/http_types.h"
 #include "server/log.h"
+#include "server/metrics.h"
 #include "server/store.h"
 #include "server/values.h"
 
@@ -20,12 +23,14 @@ inline constexpr size_t maxBody = 32 * 1024 * 1024;
 
 class AdminService {
 public:
-    AdminService(OperatorValues& values, Store& store, std::string token, Log& log);
+    AdminService(OperatorValues& values, Store& store, const std::string& token, Log& log,
+                 ServerMetrics& metrics);
 
     HttpReply Handle(const HttpRequest& request);
 
 private:
     bool Authorized(const HttpRequest& request) const;
+    HttpReply Refused(const HttpRequest& request);
     HttpReply List();
     HttpReply Set(const HttpRequest& request);
     HttpReply Unset(const HttpRequest& request);
@@ -33,8 +38,12 @@ private:
 
     OperatorValues& values_;
     Store& store_;
-    std::string token_;
+    bool hasToken_;
+    std::array<unsigned char, 32> tokenDigest_{};
     Log& log_;
+    ServerMetrics& metrics_;
+    // Wrong tokens per address: a few at once, then one every few seconds.
+    AddressBudgets failures_;
 };
 
 } // namespace knifecase::server::admin

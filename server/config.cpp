@@ -106,6 +106,47 @@ bool SetValue(ServerConfig& config, const std::string& name, const std::string& 
     return true;
 }
 
+// "AMOUNT/SECONDS": a bucket of AMOUNT (K and M mean KiB and MiB), refilled in SECONDS.
+bool SetRate(Rate& target, const std::string& key, const std::string& value, std::string* error) {
+    size_t slash = value.find('/');
+    std::string amount = value.substr(0, slash);
+    double scale = 1;
+    if (!amount.empty() && (amount.back() == 'K' || amount.back() == 'M')) {
+        scale = amount.back() == 'K' ? 1024 : 1024 * 1024;
+        amount.pop_back();
+    }
+    auto count = ParseCount(amount, 1, 1 << 30);
+    auto seconds = slash == std::string::npos ? std::nullopt : ParseCount(value.substr(slash + 1), 1, 86400);
+    if (!count || !seconds) {
+        *error = key + " must be AMOUNT/SECONDS, such as 60/3600, not " + value;
+        return false;
+    }
+    target = {*count * scale, static_cast<double>(*seconds)};
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string& value) {
+    std::vector<std::string> items;
+    std::stringstream list(value);
+    for (std::string item; std::getline(list, item, ',');) {
+        if (auto trimmed = Trim(item); !trimmed.empty()) items.emplace_back(trimmed);
+    }
+    return items;
+}
+
+bool SetProxies(ClientLimitSettings& limits, const std::string& value, std::string* error) {
+    limits.trustedProxies.clear();
+    for (const auto& item : SplitList(value)) {
+        auto address = ParseClientAddress(item);
+        if (!address) {
+            *error = "trusted-proxy takes IP addresses, not " + item;
+            return false;
+        }
+        limits.trustedProxies.push_back(*address);
+    }
+    return true;
+}
+
 bool SetSwitch(bool& target, const std::string& key, const std::string& value, std::string* error) {
     bool on = value == "true" || value == "yes" || value == "on";
     if (!on && value != "false" && value != "no" && value != "off") {
@@ -186,6 +227,34 @@ std::map<std::string, Setter> MakeSetters() {
          }},
         {"web", [](auto& c, auto& v, auto* e) { return SetWebDir(c, v, e); }},
         {"timezone", [](auto& c, auto& v, auto* e) { return SetTimeZone(c, v, e); }},
+        {"max-connections-per-address",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.clientLimits.connectionsPerAddress, "max-connections-per-address", v, 1,
+                             1000000, e);
+         }},
+        {"write-limit",
+         [](auto& c, auto& v, auto* e) { return SetRate(c.clientLimits.writeBytes, "write-limit", v, e); }},
+        {"account-limit",
+         [](auto& c, auto& v, auto* e) { return SetRate(c.clientLimits.accounts, "account-limit", v, e); }},
+        {"proof-failure-limit",
+         [](auto& c, auto& v, auto* e) {
+             return SetRate(c.clientLimits.proofFailures, "proof-failure-limit", v, e);
+         }},
+        {"trusted-proxy", [](auto& c, auto& v, auto* e) { return SetProxies(c.clientLimits, v, e); }},
+        {"no-client-limits",
+         [](auto& c, auto& v, auto* e) {
+             bool off = false;
+             return SetSwitch(off, "no-client-limits", v, e) && (c.clientLimits.enabled = !off, true);
+         }},
+        {"server-name", [](auto& c, auto& v, auto*) { return c.serverNames = SplitList(v), true; }},
+        {"metrics-on-game-port",
+         [](auto& c, auto& v, auto* e) {
+             return SetSwitch(c.metricsOnGamePort, "metrics-on-game-port", v, e);
+         }},
+        {"access-log-rate",
+         [](auto& c, auto& v, auto* e) {
+             return SetCount(c.accessLogRate, "access-log-rate", v, 0, 1 << 30, e);
+         }},
         {"allow-unproved",
          [](auto& c, auto& v, auto* e) { return SetSwitch(c.proofs.allowUnproved, "allow-unproved", v, e); }},
         {"trust-simulated-sign-in",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/clock.h"
+#include "server/http_types.h"
 #include "server/log.h"
 #include "server/proof.h"
 #include "server/store.h"
@@ -32,6 +33,22 @@ struct Limits {
     int minBodyRate = 1024;        // bytes per second a body or a reply must move at, after the head's time
 };
 
+// A token bucket: `amount` at most, refilled at `amount` every `seconds`.
+struct Rate {
+    double amount = 0;
+    double seconds = 1;
+};
+
+// What one client address may cost on the game listeners.
+struct ClientLimitSettings {
+    bool enabled = true; // off only for benchmarks on loopback
+    int connectionsPerAddress = 64;
+    Rate writeBytes{64.0 * 1024 * 1024, 600}; // bodies of uploads and e-mail changes
+    Rate accounts{60, 3600};                  // registrations
+    Rate proofFailures{30, 600};              // requests the game service refused with 403
+    std::vector<ClientAddress> trustedProxies;
+};
+
 struct ServerConfig {
     std::vector<ListenAddress> listen = {{"127.0.0.1", 8080}};
     std::vector<ListenAddress> tlsListen;
@@ -47,6 +64,10 @@ struct ServerConfig {
     LogLevel logLevel = LogLevel::Info;
     Limits limits;
     std::string webDir; // the browser build's files, served at "/"; empty: none
+    ClientLimitSettings clientLimits;
+    std::vector<std::string> serverNames; // host names served besides IP literals and localhost
+    bool metricsOnGamePort = false;
+    int accessLogRate = 1000; // access lines a second at most; beyond, they are counted, not written
     ProofOptions proofs;
 };
 

@@ -18,6 +18,9 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     config.limits.threads = 2;
     config.limits.storageThreads = 8;
     config.limits.maxConnections = 256;
+    // Its one player's budget is the machine's; the console plays hours in seconds. Host names and
+    // other sites' writes are still refused, as pages in the player's browser can reach it.
+    config.clientLimits.enabled = false;
     auto server = Server::Start(std::move(config), error);
     if (!server) return nullptr;
     return std::unique_ptr<EmbeddedServer>(new EmbeddedServer(std::move(server)));

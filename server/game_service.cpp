@@ -80,7 +80,6 @@ const std::vector<GameService::Route>& GameService::Routes() {
         {paths::PromotionUrl, "GET", &GameService::PromotionUrl, nullptr, Storage::Reads},
         {paths::PromotionImage, "GET", &GameService::PromotionImage, nullptr, Storage::Reads},
         {paths::Health, "GET", &GameService::Health, nullptr, Storage::Reads},
-        {paths::Metrics, "GET", &GameService::Metrics, nullptr, Storage::None},
     };
     return routes;
 }
@@ -180,7 +179,7 @@ HttpReply GameService::GetUser(const Form& form) {
     AccountLookup lookup = store_.FetchAccount(*id);
     if (!lookup.ok) return StorageFailure(lookup.error);
     if (auto refused = AccountGuard::Refusal(*proof, lookup.account)) return TextReply(403, *refused);
-    return TextReply(200, lookup.account.record.value_or(""));
+    return TextReply(200, std::move(lookup.account.record).value_or(""));
 }
 
 std::optional<StoreWrite> GameService::RegisterEmail(const Form& form, HttpReply* refusal) {
@@ -241,15 +240,13 @@ HttpReply GameService::PromotionImage(const Form&) {
 // Also 503 while the store cannot write (a full disk), though it still reads.
 HttpReply GameService::Health(const Form&) {
     std::string error;
-    if (!store_.Ping(&error)) return StorageFailure(error);
+    if (!store_.Ping(&error)) {
+        HttpReply reply = StorageFailure(error);
+        reply.body = "not ok";
+        return reply;
+    }
     storageFailing_.Over();
     return TextReply(200, "ok");
-}
-
-HttpReply GameService::Metrics(const Form&) {
-    HttpReply reply = TextReply(200, metrics_.Text());
-    reply.contentType = "text/plain; version=0.0.4";
-    return reply;
 }
 
 // A value the store answered: its text, or the empty text when unset, or 404 with `missing` when an

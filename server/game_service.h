@@ -1,4 +1,4 @@
-// The endpoints the game calls, plus the health check and metrics.
+// The endpoints the game calls, plus the health check.
 #pragma once
 
 #include <vector>
@@ -62,7 +62,6 @@ private:
     HttpReply PromotionUrl(const Form& form);
     HttpReply PromotionImage(const Form& form);
     HttpReply Health(const Form& form);
-    HttpReply Metrics(const Form& form);
 
     std::optional<StoreWrite> KeepRecord(const Form& form, bool upload, HttpReply* refusal);
     // Stores the write when the proof opens the account, binding an unbound one; a device's first

@@ -8,10 +8,15 @@
 //   Handshake  a TLS connection accepted       done -> Idle                   the head's time
 //   Idle       accepted, or a reply written    a byte -> Head                 keep-alive (oldest first)
 //   Head       the request's first byte        parsed -> Body or Handling     the head's time
-//   Body       a head with a body              whole -> Handling              the head's time + least rate
+//   Body       a head with a body              whole -> Handling              progress at the least rate
 //   Handling   a whole request                 answered -> Writing            none: storage has its own
-//   Writing    the answer                      written -> Idle or Lingering   the head's time + least rate
+//   Writing    the answer                      written -> Idle or Lingering   progress at the least rate
 //   Lingering  an answer that ends it          the client closes              two seconds
+//
+// Progress at the least rate: each byte moved buys 1/min-body-rate seconds, and no more than the
+// head's time can be saved up, so a client that stops reading a large file or sending its body is
+// closed that long after it stopped, however fast it was before. A web file goes from the disk to the
+// socket (sendfile, or chunks through TLS), never whole in memory.
 //
 // A malformed request is answered at once and the connection closed; its remaining bytes are read and
 // dropped for a moment first, so that closing does not reset the connection under the answer.
@@ -29,13 +34,17 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/status.hpp>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <future>
 #include <mutex>
 #include <openssl/err.h>
 #include <optional>
+#include <sys/sendfile.h>
+#include <unistd.h>
 
+#include "server/client_limits.h"
 #include "server/event_loops.h"
 #include "server/request_parser.h"
 
@@ -75,6 +84,9 @@ constexpr size_t readChunk = 16 * 1024;
 constexpr size_t idleBufferCapacity = 16 * 1024;
 constexpr auto lingerTime = std::chrono::seconds(2);
 constexpr auto acceptRetry = std::chrono::milliseconds(100);
+// How much of a file one sendfile call or one TLS record batch moves.
+constexpr size_t fileChunk = 256 * 1024;
+constexpr size_t tlsFileChunk = 64 * 1024;
 
 // "Date: ..." for the current second, made once per second and thread.
 const std::string& DateHeader() {
@@ -99,22 +111,31 @@ const std::string& DateHeader() {
 
 enum class Ending { KeepAlive, KeepAlive10, Close };
 
-std::string ReplyHead(const HttpReply& reply, size_t bodySize, Ending ending) {
+std::string ReplyHead(const HttpReply& reply, std::uint64_t bodySize, Ending ending) {
     std::string head;
     head.reserve(192);
     head += "HTTP/1.1 ";
-    head += std::to_string(reply.status);
+    char status[8];
+    head.append(status, std::to_chars(status, status + sizeof status, reply.status).ptr);
     head += ' ';
     auto reason = boost::beast::http::obsolete_reason(static_cast<boost::beast::http::status>(reply.status));
     head.append(reason.data(), reason.size());
     head += "\r\n";
+    // Appended piece by piece: no temporary strings for each reply.
     if (reply.status != 304) {
-        head += "Content-Type: " + reply.contentType + "\r\nContent-Length: ";
-        head += std::to_string(bodySize);
+        head += "Content-Type: ";
+        head += reply.contentType;
+        head += "\r\nContent-Length: ";
+        char digits[24];
+        head.append(digits, std::to_chars(digits, digits + sizeof digits, bodySize).ptr);
         head += "\r\n";
     }
-    for (const auto& [name, value] : reply.headers)
-        head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : reply.headers) {
+        head += name;
+        head += ": ";
+        head += value;
+        head += "\r\n";
+    }
     head += DateHeader();
     if (ending == Ending::Close) head += "Connection: close\r\n";
     if (ending == Ending::KeepAlive10) head += "Connection: keep-alive\r\n";
@@ -122,8 +143,36 @@ std::string ReplyHead(const HttpReply& reply, size_t bodySize, Ending ending) {
     return head;
 }
 
-std::chrono::seconds AtLeastRate(size_t bytes, const Limits& limits) {
-    return std::chrono::seconds(limits.headerTimeoutSeconds + static_cast<long>(bytes) / limits.minBodyRate);
+// The deadline of a body or a reply that must keep moving at the least rate.
+class Progress {
+public:
+    SteadyTime Start(const Limits& limits) { return deadline_ = Clock::now() + Saved(limits); }
+    SteadyTime Moved(std::uint64_t bytes, const Limits& limits) {
+        auto bought = std::chrono::microseconds(static_cast<std::int64_t>(
+            static_cast<double>(bytes) * 1e6 / static_cast<double>(limits.minBodyRate)));
+        deadline_ = std::min(deadline_ + bought, Clock::now() + Saved(limits));
+        return deadline_;
+    }
+
+private:
+    static std::chrono::seconds Saved(const Limits& limits) {
+        return std::chrono::seconds(limits.headerTimeoutSeconds);
+    }
+    SteadyTime deadline_;
+};
+
+ClientAddress AddressOf(const tcp::endpoint& endpoint) {
+    ClientAddress address;
+    auto ip = endpoint.address();
+    if (ip.is_v4()) {
+        address.bytes[10] = address.bytes[11] = 0xff;
+        auto bytes = ip.to_v4().to_bytes();
+        std::copy(bytes.begin(), bytes.end(), address.bytes.begin() + 12);
+    } else {
+        auto bytes = ip.to_v6().to_bytes();
+        std::copy(bytes.begin(), bytes.end(), address.bytes.begin());
+    }
+    return address;
 }
 
 template <class Stream>
@@ -133,9 +182,9 @@ class Connection : public LoopConnection, public std::enable_shared_from_this<Co
 
 public:
     Connection(EventLoop& loop, std::shared_ptr<HttpListener::Shared> shared, tcp::socket socket,
-               std::shared_ptr<ssl::context> tls)
+               std::shared_ptr<ssl::context> tls, ClientAddress peer, bool addressFull)
         : loop_(loop), shared_(std::move(shared)), tls_(std::move(tls)),
-          stream_(MakeStream(std::move(socket))) {}
+          stream_(MakeStream(std::move(socket))), peer_(peer), addressFull_(addressFull) {}
 
     void Start() {
         if constexpr (tlsStream) {
@@ -145,16 +194,23 @@ public:
                                     [self = this->shared_from_this()](ErrorCode ec) {
                                         if (self->closed_) return;
                                         if (ec) return self->Close();
-                                        self->WaitForRequest();
+                                        self->Begin();
                                     });
         } else {
             ErrorCode ignored;
             stream_.non_blocking(true, ignored);
-            WaitForRequest();
+            Begin();
         }
     }
 
-    void Abort() override { Close(); }
+    void Abort() override {
+        // A reply the client stopped taking is dropped at once, not left to the kernel to retry.
+        if (phase_ == Phase::Writing) {
+            ErrorCode ignored;
+            Socket().set_option(tcp::socket::linger(true, 0), ignored);
+        }
+        Close();
+    }
 
     bool HoldsRequest() const override {
         return phase_ == Phase::Body || phase_ == Phase::Handling || phase_ == Phase::Writing;
@@ -177,6 +233,15 @@ private:
 
     const Limits& Settings() const { return loop_.Settings(); }
 
+    // An address past its share of connections is told so and the connection ends; its request is
+    // read and dropped meanwhile, so that closing does not reset the connection under the answer.
+    void Begin() {
+        if (!addressFull_) return WaitForRequest();
+        HttpReply reply = TextReply(429, "Too many connections from your address");
+        reply.headers.emplace_back("Retry-After", "1");
+        Write(std::move(reply), Ending::Close);
+    }
+
     void WaitForRequest() {
         if (loop_.Stopping()) return Close();
         parser_.emplace(shared_->options.maxBody);
@@ -196,20 +261,25 @@ private:
     }
 
     void ReadSome() {
-        if constexpr (tlsStream) {
-            stream_.async_read_some(
-                buffer_.prepare(readChunk),
-                [self = this->shared_from_this()](ErrorCode ec, size_t bytes) { self->Received(ec, bytes); });
-        } else {
-            // Waiting without a buffer keeps a silent connection to a few hundred bytes.
-            stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
-                if (self->closed_) return;
-                if (ec) return self->Close();
-                size_t bytes = self->stream_.read_some(self->buffer_.prepare(readChunk), ec);
-                if (ec == asio::error::would_block) return self->ReadSome();
-                self->Received(ec, bytes);
-            });
+        // A buffer already held costs nothing to read into, and a read leaves alone what the loop's
+        // epoll set waits for, which a wait changes each time (a system call per request).
+        if constexpr (!tlsStream) {
+            if (buffer_.capacity() - buffer_.size() < readChunk) return WaitReadable();
         }
+        stream_.async_read_some(
+            buffer_.prepare(readChunk),
+            [self = this->shared_from_this()](ErrorCode ec, size_t bytes) { self->Received(ec, bytes); });
+    }
+
+    // Waiting without a buffer keeps a silent connection to a few hundred bytes.
+    void WaitReadable() {
+        stream_.async_wait(tcp::socket::wait_read, [self = this->shared_from_this()](ErrorCode ec) {
+            if (self->closed_) return;
+            if (ec) return self->Close();
+            size_t bytes = self->stream_.read_some(self->buffer_.prepare(readChunk), ec);
+            if (ec == asio::error::would_block) return self->ReadSome();
+            self->Received(ec, bytes);
+        });
     }
 
     void Received(ErrorCode ec, size_t bytes) {
@@ -234,15 +304,21 @@ private:
         }
         if (parser_->is_done()) return Dispatch();
         if (parser_->is_header_done() && phase_ == Phase::Head) return StartBody();
-        if (phase_ == Phase::Body)
-            loop_.MarkBusy(*this, bodyStart_ + AtLeastRate(parser_->request.body.size(), Settings()));
+        if (phase_ == Phase::Body) BodyMoved();
         ReadSome();
+    }
+
+    void BodyMoved() {
+        size_t received = parser_->request.body.size();
+        loop_.MarkBusy(*this, progress_.Moved(received - bodyReceived_, Settings()));
+        bodyReceived_ = received;
     }
 
     void StartBody() {
         phase_ = Phase::Body;
-        bodyStart_ = Clock::now();
-        loop_.MarkBusy(*this, bodyStart_ + AtLeastRate(parser_->request.body.size(), Settings()));
+        progress_.Start(Settings());
+        bodyReceived_ = 0;
+        BodyMoved();
         if (!parser_->expectsContinue || parser_->version < 11) return ReadSome();
         static constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
         asio::async_write(stream_, asio::buffer(proceed.data(), proceed.size()),
@@ -257,6 +333,9 @@ private:
         phase_ = Phase::Handling;
         loop_.MarkBusy(*this, SteadyTime::max());
         HttpRequest& request = parser_->request;
+        request.peer = peer_;
+        ClientLimits* limits = shared_->options.clientLimits;
+        request.client = limits ? limits->ClientOf(peer_, request.forwardedFor) : peer_;
         method_ = request.method;
         path_ = request.path;
         headOnly_ = method_ == "HEAD";
@@ -293,28 +372,98 @@ private:
         reply_ = std::move(reply);
         ending_ = ending;
         bool withBody = !headOnly_ && reply_.status != 304;
-        head_ = ReplyHead(reply_, reply_.body.size(), ending);
+        head_ = ReplyHead(reply_, reply_.BodySize(), ending);
+        if (!withBody) {
+            reply_.body.clear();
+            reply_.file.reset();
+        }
+        memorySent_ = 0;
+        fileSent_ = 0;
         phase_ = Phase::Writing;
-        size_t bytes = head_.size() + (withBody ? reply_.body.size() : 0);
-        loop_.MarkBusy(*this, Clock::now() + AtLeastRate(bytes, Settings()));
-        std::array<asio::const_buffer, 2> buffers = {asio::buffer(head_), withBody ? asio::buffer(reply_.body)
-                                                                                   : asio::const_buffer()};
-        size_t written = 0;
-        if constexpr (!tlsStream) {
-            ErrorCode ec;
-            written = stream_.write_some(buffers, ec);
-            if (ec && ec != asio::error::would_block) return Close();
-            if (written == bytes) return Written(true);
-        }
+        loop_.MarkBusy(*this, progress_.Start(Settings()));
+        Send(true);
+    }
+
+    std::array<asio::const_buffer, 2> MemoryLeft() const {
+        std::array<asio::const_buffer, 2> buffers = {asio::buffer(head_), asio::buffer(reply_.body)};
+        size_t skip = memorySent_;
         for (auto& buffer : buffers) {
-            size_t done = std::min(written, buffer.size());
+            size_t done = std::min(skip, buffer.size());
             buffer += done;
-            written -= done;
+            skip -= done;
         }
-        asio::async_write(stream_, buffers, [self = this->shared_from_this()](ErrorCode ec, size_t) {
+        return buffers;
+    }
+
+    bool HasMemoryLeft() const { return memorySent_ < head_.size() + reply_.body.size(); }
+    std::uint64_t FileLeft() const { return reply_.file ? reply_.file->size - fileSent_ : 0; }
+
+    void Moved(size_t bytes) { loop_.MarkBusy(*this, progress_.Moved(bytes, Settings())); }
+
+    // Moves what the socket takes now and waits for room for the rest; `atOnce` while still inside the
+    // call that read the request.
+    void Send(bool atOnce) {
+        if constexpr (tlsStream) {
+            return SendTls();
+        } else {
+            for (;;) {
+                ErrorCode ec;
+                size_t moved = 0;
+                if (HasMemoryLeft()) {
+                    moved = stream_.write_some(MemoryLeft(), ec);
+                    memorySent_ += moved;
+                } else if (FileLeft() > 0) {
+                    moved = SendFile(ec);
+                } else {
+                    return Written(atOnce);
+                }
+                if (ec == asio::error::would_block) break;
+                if (ec) return Close();
+                Moved(moved);
+            }
+            stream_.async_wait(tcp::socket::wait_write, [self = this->shared_from_this()](ErrorCode ec) {
+                if (self->closed_) return;
+                if (ec) return self->Close();
+                self->Send(false);
+            });
+        }
+    }
+
+    size_t SendFile(ErrorCode& ec) {
+        off_t offset = static_cast<off_t>(fileSent_);
+        size_t count = static_cast<size_t>(std::min<std::uint64_t>(FileLeft(), fileChunk));
+        ssize_t sent = ::sendfile(Socket().native_handle(), reply_.file->fd, &offset, count);
+        if (sent < 0) {
+            ec = errno == EAGAIN ? make_error_code(asio::error::would_block)
+                                 : ErrorCode(errno, boost::system::system_category());
+            return 0;
+        }
+        // A file that shrank while it is sent cannot be finished.
+        if (sent == 0) ec = asio::error::eof;
+        fileSent_ += static_cast<std::uint64_t>(sent);
+        return static_cast<size_t>(sent);
+    }
+
+    // Through TLS the file is read a chunk at a time into memory and sent from there.
+    void SendTls() {
+        if (!HasMemoryLeft() && FileLeft() > 0) {
+            chunk_.resize(static_cast<size_t>(std::min<std::uint64_t>(FileLeft(), tlsFileChunk)));
+            ssize_t got =
+                ::pread(reply_.file->fd, chunk_.data(), chunk_.size(), static_cast<off_t>(fileSent_));
+            if (got <= 0) return Close();
+            chunk_.resize(static_cast<size_t>(got));
+            fileSent_ += static_cast<std::uint64_t>(got);
+            head_.clear();
+            std::swap(reply_.body, chunk_);
+            memorySent_ = 0;
+        }
+        if (!HasMemoryLeft()) return Written(false);
+        stream_.async_write_some(MemoryLeft(), [self = this->shared_from_this()](ErrorCode ec, size_t bytes) {
             if (self->closed_) return;
             if (ec) return self->Close();
-            self->Written(false);
+            self->memorySent_ += bytes;
+            self->Moved(bytes);
+            self->SendTls();
         });
     }
 
@@ -359,6 +508,8 @@ private:
         if (closed_) return;
         closed_ = true;
         loop_.Forget(*this);
+        ClientLimits* limits = shared_->options.clientLimits;
+        if (limits && !addressFull_) limits->CloseConnection(peer_);
         --loop_.Metrics().openConnections;
         ErrorCode ignored;
         Socket().close(ignored);
@@ -374,7 +525,13 @@ private:
     bool closed_ = false;
     bool headOnly_ = false;
     Ending ending_ = Ending::KeepAlive;
-    SteadyTime bodyStart_;
+    ClientAddress peer_;
+    bool addressFull_;
+    Progress progress_;
+    size_t bodyReceived_ = 0;
+    size_t memorySent_ = 0;
+    std::uint64_t fileSent_ = 0;
+    std::string chunk_;
     SteadyTime dispatched_;
     std::string method_;
     std::string path_;
@@ -403,8 +560,16 @@ void Accept(const std::shared_ptr<HttpListener::Shared>& shared);
 void Accepted(const std::shared_ptr<HttpListener::Shared>& shared, EventLoop& loop, tcp::socket socket) {
     auto tls = shared->Tls();
     ServerMetrics& metrics = shared->loops.Metrics();
+    ErrorCode failed;
+    tcp::endpoint remote = socket.remote_endpoint(failed);
+    if (failed) return;
+    ClientAddress peer = AddressOf(remote);
+    ClientLimits* limits = shared->options.clientLimits;
+    bool addressFull = limits && !limits->OpenConnection(peer);
+    if (addressFull) metrics.CountRefusal(Refusal::AddressConnections);
     if (metrics.openConnections.load() >= shared->loops.Settings().maxConnections &&
         !shared->loops.EvictOldestIdle()) {
+        if (limits && !addressFull) limits->CloseConnection(peer);
         metrics.CountRefusedConnection();
         RefuseConnection(socket, tls != nullptr);
         return;
@@ -412,12 +577,14 @@ void Accepted(const std::shared_ptr<HttpListener::Shared>& shared, EventLoop& lo
     ++metrics.openConnections;
     ErrorCode ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls)]() mutable {
+    asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls), peer,
+                                addressFull]() mutable {
+        using Plain = Connection<tcp::socket>;
+        using Secure = Connection<ssl::stream<tcp::socket>>;
         if (tls)
-            std::make_shared<Connection<ssl::stream<tcp::socket>>>(loop, shared, std::move(socket), tls)
-                ->Start();
+            std::make_shared<Secure>(loop, shared, std::move(socket), tls, peer, addressFull)->Start();
         else
-            std::make_shared<Connection<tcp::socket>>(loop, shared, std::move(socket), nullptr)->Start();
+            std::make_shared<Plain>(loop, shared, std::move(socket), nullptr, peer, addressFull)->Start();
     });
 }
 

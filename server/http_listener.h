@@ -13,12 +13,14 @@
 namespace knifecase::server {
 
 class EventLoops;
+class ClientLimits;
 
 struct ListenerOptions {
     ListenAddress address;
     std::string certFile; // both set: HTTPS
     std::string keyFile;
     size_t maxBody = 0;
+    ClientLimits* clientLimits = nullptr; // the connections per address and who a request is from
 };
 
 // Answers a request by calling `respond` once, at once or later from any thread.

@@ -74,6 +74,13 @@ std::string ServerMetrics::Text() const {
     Head(text, "knifecase_connections_timed_out_total", "counter",
          "Connections closed for a request, body or reply too slow, or idle too long.");
     text += "knifecase_connections_timed_out_total " + std::to_string(timedOutConnections_.load()) + "\n";
+    Head(text, "knifecase_refusals_total", "counter", "Requests and connections refused, by reason.");
+    for (size_t i = 0; i < refusals_.size(); ++i)
+        text += std::string("knifecase_refusals_total{reason=\"") + refusalNames[i] + "\"} " +
+                std::to_string(refusals_[i].load()) + "\n";
+    Head(text, "knifecase_access_log_dropped_total", "counter",
+         "Access lines not written because they came faster than the access log's rate.");
+    text += "knifecase_access_log_dropped_total " + std::to_string(droppedLogLines_.load()) + "\n";
     Head(text, "knifecase_storage_failures_total", "counter", "Requests that the database failed.");
     text += "knifecase_storage_failures_total " + std::to_string(storageFailures_.load()) + "\n";
     return text;

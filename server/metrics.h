@@ -11,6 +11,20 @@
 
 namespace knifecase::server {
 
+// Why a request or connection was refused before any service saw it.
+enum class Refusal {
+    AddressConnections, // the address holds its most connections
+    WriteBudget,
+    AccountBudget,
+    ProofBudget, // too many requests refused for their proof
+    CrossOrigin,
+    UnknownHost,
+    AdminGuessing, // the admin listener slowing an address after wrong tokens
+};
+inline constexpr const char* refusalNames[] = {"address_connections", "write_budget", "account_budget",
+                                               "proof_budget",        "cross_origin", "unknown_host",
+                                               "admin_guessing"};
+
 class ServerMetrics {
 public:
     // `paths` are counted by name; every other path counts as "other".
@@ -20,6 +34,10 @@ public:
     void CountStorageFailure() { ++storageFailures_; }
     void CountRefusedConnection() { ++refusedConnections_; }
     void CountTimedOutConnection() { ++timedOutConnections_; }
+    void CountRefusal(Refusal why) {
+        refusals_[static_cast<size_t>(why)].fetch_add(1, std::memory_order_relaxed);
+    }
+    void CountDroppedLogLines(std::uint64_t lines) { droppedLogLines_ += lines; }
 
     std::atomic<std::int64_t> openConnections{0};
     std::atomic<std::int64_t> requestsInFlight{0};
@@ -40,6 +58,8 @@ private:
     std::atomic<std::uint64_t> storageFailures_{0};
     std::atomic<std::uint64_t> refusedConnections_{0};
     std::atomic<std::uint64_t> timedOutConnections_{0};
+    std::array<std::atomic<std::uint64_t>, std::size(refusalNames)> refusals_{};
+    std::atomic<std::uint64_t> droppedLogLines_{0};
 };
 
 } // namespace knifecase::server

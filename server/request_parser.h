@@ -47,12 +47,28 @@ private:
         if (verb == boost::beast::http::verb::unknown) ec = error::bad_method;
     }
 
-    void on_field_impl(field name, string_view, string_view value, error_code& ec) override {
+    void on_field_impl(field name, string_view nameText, string_view value, error_code& ec) override {
         if (++fields_ > maxHeaderCount) {
             ec = error::header_limit;
             return;
         }
         switch (name) {
+        case field::host:
+            // Two Host headers leave it open which site is meant.
+            if (hostSeen_) ec = error::bad_value;
+            hostSeen_ = true;
+            request.host.assign(value.data(), value.size());
+            break;
+        case field::origin:
+            request.origin.assign(value.data(), value.size());
+            break;
+        case field::sec_fetch_site:
+            request.secFetchSite.assign(value.data(), value.size());
+            break;
+        case field::accept_encoding:
+            if (!request.acceptEncoding.empty()) request.acceptEncoding += ',';
+            request.acceptEncoding.append(value.data(), value.size());
+            break;
         case field::content_type:
             request.contentType.assign(value.data(), value.size());
             break;
@@ -67,6 +83,12 @@ private:
             break;
         case field::transfer_encoding:
             if (!boost::beast::iequals(value, "chunked")) ec = error::bad_transfer_encoding;
+            break;
+        case field::unknown:
+            if (boost::beast::iequals(nameText, "X-Forwarded-For")) {
+                if (!request.forwardedFor.empty()) request.forwardedFor += ',';
+                request.forwardedFor.append(value.data(), value.size());
+            }
             break;
         default:
             break;
@@ -95,6 +117,7 @@ private:
     void on_finish_impl(error_code&) override {}
 
     size_t fields_ = 0;
+    bool hostSeen_ = false;
 };
 
 // The status and text a request that failed to parse is answered with.

@@ -13,6 +13,7 @@
 #include "server/game_service.h"
 #include "server/http_listener.h"
 #include "server/metrics.h"
+#include "server/request_checks.h"
 #include "server/web_files.h"
 #include "server/work_pool.h"
 
@@ -44,8 +45,15 @@ void FitConnectionLimit(Limits& limits, Log& log) {
 
 std::vector<std::string> MetricPaths() {
     auto paths = GameService::Paths();
-    paths.insert(paths.end(), {admin::ValuesPath, admin::SetPath, admin::UnsetPath, admin::UndoPath});
+    paths.insert(paths.end(), {knifecase::paths::Metrics, admin::ValuesPath, admin::SetPath, admin::UnsetPath,
+                               admin::UndoPath});
     return paths;
+}
+
+HttpReply MetricsReply(const ServerMetrics& metrics) {
+    HttpReply reply = TextReply(200, metrics.Text());
+    reply.contentType = "text/plain; version=0.0.4";
+    return reply;
 }
 
 // An answer that a failure inside a handler never leaves missing.
@@ -61,8 +69,10 @@ HttpReply Answered(const std::function<HttpReply()>& handle) {
 
 struct Server::Parts {
     explicit Parts(const ServerConfig& config)
-        : log(config.logLevel), accessLog(log), clock(config.clock), metrics(MetricPaths()),
-          loops(config.limits, metrics) {}
+        : log(config.logLevel), clock(config.clock), metrics(MetricPaths()),
+          accessLog(log, metrics, config.accessLogRate), checks(config, metrics),
+          loops(config.limits, metrics), serverNames(config.serverNames),
+          metricsOnGamePort(config.metricsOnGamePort) {}
     // The values' reading thread ends before the store it reads.
     ~Parts() { values.reset(); }
 
@@ -78,14 +88,17 @@ struct Server::Parts {
                  std::chrono::microseconds elapsed);
 
     Log log;
-    AccessLog accessLog;
     ServerClock clock;
     ServerMetrics metrics;
+    AccessLog accessLog;
+    RequestChecks checks;
     std::unique_ptr<OperatorValues> values;
     std::unique_ptr<GameService> game;
     std::unique_ptr<admin::AdminService> admin;
     std::unique_ptr<WebFiles> web;
     EventLoops loops;
+    std::vector<std::string> serverNames;
+    bool metricsOnGamePort;
     // Ends before the services and loops it calls back into, after the threads that use it.
     std::unique_ptr<Store> store;
     std::unique_ptr<WorkPool> storageThreads;
@@ -102,6 +115,16 @@ struct Server::Parts {
 // that they never queue behind the requests whose storage they check.
 void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
     request.received = ReceivedOrder();
+    if (auto refusal = checks.Check(request)) return respond(std::move(*refusal));
+    if (request.path == knifecase::paths::Metrics) {
+        return respond(metricsOnGamePort ? MetricsReply(metrics) : TextReply(404, "Unknown path"));
+    }
+    if (RequestChecks::CarriesProof(request) && checks.Limits().Enabled()) {
+        respond = [this, client = request.client, respond = std::move(respond)](HttpReply reply) {
+            checks.Answered(client, reply.status);
+            respond(std::move(reply));
+        };
+    }
     if (web && !GameService::Serves(request.path)) {
         storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
             respond(Answered([&] { return web->Handle(request); }));
@@ -139,7 +162,15 @@ void Server::Parts::ServeGame(const HttpRequest& request, const Respond& respond
     }
 }
 
+// The admin listener serves the metrics without a token: they hold no secret, and the listener is for
+// operators (on loopback by default). A page on another site cannot reach it by a name of its own.
 void Server::Parts::HandleAdmin(HttpRequest request, Respond respond) {
+    if (!KnownHost(request.host, serverNames)) {
+        metrics.CountRefusal(Refusal::UnknownHost);
+        return respond(TextReply(421, "This server does not serve that host name"));
+    }
+    if (request.path == knifecase::paths::Metrics && (request.method == "GET" || request.method == "HEAD"))
+        return respond(MetricsReply(metrics));
     storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
         respond(Answered([&] { return admin->Handle(request); }));
     });
@@ -180,8 +211,8 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays, parts->log);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
                                                 parts->metrics, config.proofs);
-    parts->admin =
-        std::make_unique<admin::AdminService>(*parts->values, *parts->store, config.adminToken, parts->log);
+    parts->admin = std::make_unique<admin::AdminService>(*parts->values, *parts->store, config.adminToken,
+                                                         parts->log, parts->metrics);
     // Said at start-up, so that a test setting left in a production config shows in its log.
     if (config.proofs.allowUnproved)
         parts->log.Info("unbound accounts are served without a proof (allow-unproved)");
@@ -215,12 +246,13 @@ bool Server::Parts::StartListeners(const ServerConfig& config, std::string* erro
         HandleGame(std::move(request), std::move(respond));
     };
     for (const auto& address : config.listen) {
-        listeners.push_back(StartOne({address, "", "", maxGameBody}, gameHandler, "listening on", error));
+        ListenerOptions options{address, "", "", maxGameBody, &checks.Limits()};
+        listeners.push_back(StartOne(options, gameHandler, "listening on", error));
         if (!listeners.back()) return false;
     }
     tls = !config.tlsListen.empty();
     for (const auto& address : config.tlsListen) {
-        ListenerOptions options{address, config.tlsCert, config.tlsKey, maxGameBody};
+        ListenerOptions options{address, config.tlsCert, config.tlsKey, maxGameBody, &checks.Limits()};
         listeners.push_back(StartOne(options, gameHandler, "listening on", error));
         if (!listeners.back()) return false;
     }

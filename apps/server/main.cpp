@@ -40,15 +40,29 @@ constexpr Flag settingFlags[] = {
     {"header-timeout", "Seconds a request head may take from its first byte (10)"},
     {"keep-alive-timeout", "Idle keep-alive seconds (5)"},
     {"min-body-rate", "Bytes per second a body or a reply must move at after the head's time (1024)"},
+    {"max-connections-per-address", "Most open connections of one client address, IPv6 by /64 (64)"},
+    {"write-limit", "Upload bytes one address may send, AMOUNT/SECONDS (64M/600)"},
+    {"account-limit", "Registrations one address may make, AMOUNT/SECONDS (60/3600)"},
+    {"proof-failure-limit", "Refused proofs one address may have before it waits, AMOUNT/SECONDS (30/600)"},
+    {"trusted-proxy", "Proxies whose X-Forwarded-For names the client, ADDR[,ADDR...]"},
+    {"server-name", "Host names served besides IP addresses and localhost, NAME[,NAME...]"},
+    {"access-log-rate", "Most access lines a second, 0 for all (1000)"},
     {"admin-listen", "Admin listener, HOST:PORT (off by default)"},
     {"admin-token-file", "File holding the admin token"},
     {"timezone", "Zone of the day numbering, e.g. Europe/Moscow (UTC)"},
     {"log-level", "error, warn, info or debug (info)"},
 };
 
+// On/off settings: given as a flag, "true" in the config file.
+constexpr Flag switchFlags[] = {
+    {"no-client-limits", "No per-address budgets or connection cap: for benchmarks, never in production"},
+    {"metrics-on-game-port", "Serve /metrics on the game listeners too (on the admin listener always)"},
+};
+
 struct Arguments {
     std::string configFile;
     std::map<std::string, std::string> flags;
+    std::map<std::string, bool> switches;
     std::vector<std::string> values;       // NAME=VALUE
     std::vector<std::string> tokenIssuers; // ISSUER,AUDIENCE,KEYFILE
     bool allowUnproved = false;
@@ -80,6 +94,11 @@ std::optional<ServerConfig> BuildConfig(const Arguments& arguments, const std::v
     for (const auto& flag : settingFlags) {
         if (auto found = arguments.flags.find(flag.name); found != arguments.flags.end())
             settings.emplace_back(flag.name, found->second);
+    }
+    for (const auto& flag : switchFlags) {
+        if (auto found = arguments.switches.find(flag.name);
+            found != arguments.switches.end() && found->second)
+            settings.emplace_back(flag.name, "true");
     }
     for (const auto& value : arguments.values) {
         size_t equals = value.find('=');
@@ -193,6 +212,8 @@ int main(int argc, char** argv) {
     for (const auto& flag : settingFlags) {
         app.add_option(std::string("--") + flag.name, arguments.flags[flag.name], flag.help);
     }
+    for (const auto& flag : switchFlags)
+        app.add_flag(std::string("--") + flag.name, arguments.switches[flag.name], flag.help);
     app.add_option("--set", arguments.values, "An operator's value, NAME=VALUE (repeatable)");
     app.add_option("--token-issuer", arguments.tokenIssuers,
                    "Believe identity tokens of ISSUER for AUDIENCE signed by a key of the PEM KEYFILE: "

@@ -72,13 +72,14 @@ int RunFrames(platform::Engine& engine, DesktopWindow& window, const DesktopOpti
         last = start;
         if (!window.HandleEvents()) return 0;
         window.Step(elapsed);
-        window.Draw();
-        if (screenshot && start >= shotAt) {
+        const bool shoot = screenshot && start >= shotAt;
+        const bool drawn = window.Draw(shoot);
+        if (shoot) {
             const std::string error = window.SaveScreenshot(options.screenshotFile);
             if (!error.empty()) std::cerr << "knifecase: " << error << "\n";
             return error.empty() ? 0 : 1;
         }
-        window.Present();
+        if (drawn) window.Present();
         std::this_thread::sleep_until(
             start + std::chrono::duration_cast<Clock::duration>(Seconds(engine.FrameSeconds())));
     }

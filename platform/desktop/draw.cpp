@@ -440,6 +440,12 @@ void SceneRenderer::DrawInput(GameObject& object, const platform::InputField& fi
         const float mid = (lo.y + hi.y) / 2, reach = static_cast<float>(fontSize) * 0.6f;
         const float stroke = std::max(1.5f, 1 / view_.scale);
         Geometry g;
+        const std::size_t anchor = std::min(look_.anchor, field.text.size());
+        if (anchor != caret && look_.composition.empty()) {
+            const float a = left + width(shown.substr(0, std::min(anchor, caret)));
+            const float b = left + width(shown.substr(0, std::max(anchor, caret)));
+            Quad(g, m, {a, mid - reach}, {b, mid + reach}, {0, 0}, {0, 0}, SDL_Color{60, 130, 230, 110});
+        }
         if (look_.caretShown) {
             const float x = left + caretAt;
             Quad(g, m, {x, mid - reach}, {x + stroke, mid + reach}, {0, 0}, {0, 0}, ToSdl(ink));
@@ -485,7 +491,39 @@ void SceneRenderer::Submit(Geometry g, SDL_Texture* texture, bool opaque) {
     queue_.push_back(std::move(q));
 }
 
+namespace {
+
+// FNV-1a over raw bytes.
+void Fold(std::uint64_t& hash, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+} // namespace
+
+void SceneRenderer::StartMeasuring() {
+    measuring_ = true;
+    fingerprint_ = 14695981039346656037ull;
+}
+
+std::uint64_t SceneRenderer::StopMeasuring() {
+    measuring_ = false;
+    return fingerprint_;
+}
+
 void SceneRenderer::Flush() {
+    if (measuring_) {
+        for (const Queued& q : queue_) {
+            Fold(fingerprint_, &q.texture, sizeof q.texture);
+            const SDL_Rect clip = q.clip.on ? ClipPixels(q.clip) : SDL_Rect{};
+            Fold(fingerprint_, &clip, sizeof clip);
+            Fold(fingerprint_, q.geometry.vertices.data(), q.geometry.vertices.size() * sizeof(SDL_Vertex));
+            Fold(fingerprint_, q.geometry.indices.data(), q.geometry.indices.size() * sizeof(int));
+        }
+        queue_.clear();
+        return;
+    }
     std::vector<SDL_FRect> covers; // opaque drawings later than the one looked at
     std::vector<bool> hidden(queue_.size(), false);
     for (std::size_t i = queue_.size(); i-- > 0;) {

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,7 +50,8 @@ struct Look {
     const platform::Button* pressed = nullptr;
     const platform::Button* hovered = nullptr;
     const platform::InputField* focused = nullptr;
-    std::size_t caret = 0; // byte offset into the focused field's text
+    std::size_t caret = 0;  // byte offset into the focused field's text
+    std::size_t anchor = 0; // the other end of the selection, at the caret when nothing is selected
     std::string composition;
     bool caretShown = false;
 };
@@ -63,6 +65,10 @@ public:
 
     // Draws the whole scene and records what can be hit.
     void Draw(platform::Scene& scene, const View& view, const Look& look);
+    // While measuring, drawings are not rendered but folded into a fingerprint of the frame: two frames
+    // with one fingerprint put the same pixels on screen.
+    void StartMeasuring();
+    std::uint64_t StopMeasuring();
     // The topmost object that takes pointer input at a scene point, or null.
     platform::GameObject* HitTest(Vec2 point) const;
     bool HitsOverlay(Vec2 point) const;
@@ -134,6 +140,8 @@ private:
     Look look_;
     Clip currentClip_, queueClip_;
     std::vector<Queued> queue_;
+    bool measuring_ = false;
+    std::uint64_t fingerprint_ = 0;
     std::vector<HitEntry> hits_;
     std::vector<platform::Ref<platform::GameObject>> deferred_;
     std::unordered_map<const platform::Sprite*, SpriteTextureInfo> sprites_;

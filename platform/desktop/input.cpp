@@ -164,7 +164,7 @@ void PointerInput::Focus(platform::InputField* field) {
     if (focused_.get() == field) return;
     EndEditing();
     focused_ = field;
-    caret_ = field->text.size();
+    caret_ = anchor_ = field->text.size();
     composition_.clear();
     blink_ = 0;
     SDL_StartTextInput();
@@ -181,41 +181,65 @@ void PointerInput::EndEditing() {
 void PointerInput::Edit(std::string text, std::size_t caret) {
     focused_->SetText(text);
     // A change handler may rewrite the text or hide the field.
-    caret_ = focused_ ? OnBoundary(focused_->text, caret) : 0;
+    caret_ = anchor_ = focused_ ? OnBoundary(focused_->text, caret) : 0;
     blink_ = 0;
+}
+
+bool PointerInput::EraseSelection(std::string& text, std::size_t& caret) {
+    const std::size_t anchor = OnBoundary(text, anchor_);
+    if (anchor == caret) return false;
+    const std::size_t from = std::min(anchor, caret), to = std::max(anchor, caret);
+    text.erase(from, to - from);
+    caret = from;
+    return true;
 }
 
 void PointerInput::Key(const SDL_Keysym& key) {
     if (!focused_) return;
     if (!composition_.empty()) return; // the input method owns the keys while it composes
     std::string text = focused_->text;
-    const std::size_t caret = OnBoundary(text, caret_);
+    std::size_t caret = OnBoundary(text, caret_);
     blink_ = 0;
+    const bool extend = key.mod & KMOD_SHIFT;
+    const auto moveTo = [&](std::size_t to) {
+        caret_ = to;
+        if (!extend) anchor_ = to;
+    };
     switch (key.sym) {
     case SDLK_BACKSPACE:
-        if (caret > 0) {
+        if (EraseSelection(text, caret)) {
+            Edit(text, caret);
+        } else if (caret > 0) {
             const std::size_t from = PreviousCharacter(text, caret);
             text.erase(from, caret - from);
             Edit(text, from);
         }
         break;
     case SDLK_DELETE:
-        if (caret < text.size()) {
+        if (EraseSelection(text, caret)) {
+            Edit(text, caret);
+        } else if (caret < text.size()) {
             text.erase(caret, NextCharacter(text, caret) - caret);
             Edit(text, caret);
         }
         break;
     case SDLK_LEFT:
-        caret_ = PreviousCharacter(text, caret);
+        moveTo(PreviousCharacter(text, caret));
         break;
     case SDLK_RIGHT:
-        caret_ = NextCharacter(text, caret);
+        moveTo(NextCharacter(text, caret));
         break;
     case SDLK_HOME:
-        caret_ = 0;
+        moveTo(0);
         break;
     case SDLK_END:
-        caret_ = text.size();
+        moveTo(text.size());
+        break;
+    case SDLK_a:
+        if (key.mod & KMOD_CTRL) {
+            anchor_ = 0;
+            caret_ = text.size();
+        }
         break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
@@ -240,12 +264,17 @@ void PointerInput::TextTyped(const std::string& typed) {
     composition_.clear();
     if (!focused_ || typed.empty()) return;
     std::string text = focused_->text;
-    const std::size_t caret = OnBoundary(text, caret_);
+    std::size_t caret = OnBoundary(text, caret_);
+    // Typing over a selection replaces it.
+    const bool replaced = EraseSelection(text, caret);
     std::string insert = typed;
     if (focused_->characterLimit > 0) {
         const std::size_t used = CountCharacters(text);
         const auto limit = static_cast<std::size_t>(focused_->characterLimit);
-        if (used >= limit) return;
+        if (used >= limit) {
+            if (replaced) Edit(text, caret);
+            return;
+        }
         insert = FirstCharacters(insert, limit - used);
     }
     text.insert(caret, insert);
@@ -272,6 +301,7 @@ Look PointerInput::CurrentLook() const {
     if (!pointerDown_) look.hovered = hovered_.get();
     look.focused = focused_.get();
     look.caret = caret_;
+    look.anchor = anchor_;
     look.composition = composition_;
     look.caretShown = std::fmod(blink_, 1.0) < 0.5;
     return look;

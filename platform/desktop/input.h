@@ -42,6 +42,8 @@ public:
 private:
     void Focus(platform::InputField* field);
     void Edit(std::string text, std::size_t caret);
+    // Removes the selected text, if any; true when there was some.
+    bool EraseSelection(std::string& text, std::size_t& caret);
     void Report(const std::string& what, const std::string& error) const;
 
     platform::Engine& engine_;
@@ -54,6 +56,7 @@ private:
     float travelled_ = 0;
     Vec2 last_;
     std::size_t caret_ = 0;
+    std::size_t anchor_ = 0; // the selection runs from here to the caret; none when the two meet
     std::string composition_;
     double blink_ = 0;
 };

@@ -12,6 +12,7 @@ namespace {
 // A text not drawn for this many frames loses its texture.
 constexpr std::uint64_t kKeepFrames = 300;
 constexpr std::uint64_t kSweepEvery = 60;
+constexpr int kTallestText = 8192; // pixels
 constexpr Uint32 kClearWhite = 0x00FFFFFF;
 
 bool IsLineSpace(char32_t c) {
@@ -81,29 +82,17 @@ public:
     }
 
     // Greedy wrapping at break opportunities; a word wider than the line is cut between characters.
-    void Wrap(const Paragraph& paragraph, int wrapWidth, std::vector<Line>& out) {
+    // Only the stretch that can still fit on the line is ever measured, so the work grows with the
+    // text's length, not with its square.
+    void Wrap(const Paragraph& paragraph, int wrapWidth, std::size_t mostLines, std::vector<Line>& out) {
         const std::u32string& text = paragraph.Text();
         const std::size_t n = text.size();
         if (n == 0) {
             out.push_back(MakeLine(paragraph, 0, 0));
             return;
         }
-        for (std::size_t start = 0; start < n;) {
-            std::size_t end = n;
-            if (wrapWidth > 0 && Width(paragraph, start, n) > wrapWidth) {
-                std::size_t best = 0;
-                for (std::size_t b = start + 1; b < n; ++b) {
-                    if (!paragraph.BreakBefore(b)) continue;
-                    if (Width(paragraph, start, b) > wrapWidth) break;
-                    best = b;
-                }
-                if (best == 0) {
-                    best = start + 1;
-                    while (best < n && Width(paragraph, start, best + 1) <= wrapWidth)
-                        ++best;
-                }
-                end = best;
-            }
+        for (std::size_t start = 0; start < n && out.size() < mostLines;) {
+            const std::size_t end = wrapWidth > 0 ? LineEnd(paragraph, start, wrapWidth) : n;
             out.push_back(MakeLine(paragraph, start, end));
             start = end;
             while (start < n && IsLineSpace(text[start]))
@@ -112,6 +101,27 @@ public:
     }
 
 private:
+    // Characters between width checks where no break opportunity comes.
+    static constexpr std::size_t kCheckEvery = 32;
+
+    // The end of the line that starts at start: the last break opportunity that still fits, the text's
+    // end when the rest fits, or, for a word wider than the line, as many of its characters as fit.
+    std::size_t LineEnd(const Paragraph& paragraph, std::size_t start, int wrapWidth) {
+        const std::size_t n = paragraph.Text().size();
+        std::size_t best = 0;
+        for (std::size_t b = start + 1; b <= n; ++b) {
+            const bool candidate = b == n || paragraph.BreakBefore(b);
+            if (!candidate && (b - start) % kCheckEvery != 0) continue;
+            if (Width(paragraph, start, b) > wrapWidth) break;
+            if (candidate) best = b;
+        }
+        if (best != 0) return best;
+        std::size_t cut = start + 1;
+        while (cut < n && Width(paragraph, start, cut + 1) <= wrapWidth)
+            ++cut;
+        return cut;
+    }
+
     FontLibrary& fonts_;
     int pixels_;
     bool bold_;
@@ -186,15 +196,21 @@ SDL_Surface* TextRenderer::Render(const std::string& text, const TextStyle& styl
     std::vector<Paragraph> paragraphs;
     for (std::u32string& p : SplitParagraphs(text))
         paragraphs.emplace_back(std::move(p), coverage);
+    // No box is taller than the tallest picture a renderer takes: lines below that are never drawn.
+    const std::size_t mostLines = static_cast<std::size_t>(kTallestText / std::max(1, style.pixels));
     std::vector<Line> lines;
     for (const Paragraph& p : paragraphs)
-        layout.Wrap(p, style.wrapWidth, lines);
+        if (lines.size() < mostLines) layout.Wrap(p, style.wrapWidth, mostLines, lines);
 
     int width = 1, height = 0;
+    std::size_t kept = 0;
     for (const Line& line : lines) {
+        if (height + line.ascent + line.descent > kTallestText) break;
         width = std::max(width, line.width);
         height += line.ascent + line.descent;
+        ++kept;
     }
+    lines.resize(std::max<std::size_t>(kept, 1));
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return nullptr;

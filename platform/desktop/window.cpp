@@ -68,6 +68,8 @@ std::string DesktopWindow::Open() {
     if (!OnAScreen(place)) place.x = place.y = SDL_WINDOWPOS_CENTERED;
     window_ = SDL_CreateWindow("knifecase", place.x, place.y, place.w, place.h, flags);
     if (!window_) return std::string("cannot open the window: ") + SDL_GetError();
+    // Below half the reference size the texts stop being readable.
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
     SetIcon();
     // Opened in full screen, the window keeps its windowed place for leaving it: as asked, or centred.
     windowed_ = WindowState{place.x, place.y, place.w, place.h, false};
@@ -160,6 +162,7 @@ void DesktopWindow::Dispatch(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             RecordWindowed();
+        exposed_ = true;
         break;
     case SDL_KEYDOWN:
         KeyDown(event.key.keysym);
@@ -235,15 +238,28 @@ void DesktopWindow::Step(double realSeconds) {
     engine_.Frame(realSeconds);
 }
 
-void DesktopWindow::Draw() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    view_ = View::Fit(engine_.scene.ScreenSize(), width, height);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+void DesktopWindow::DrawEverything() {
     scene_->Draw(engine_.scene, view_, input_->CurrentLook());
     if (!dialogs_.Active()) DrawFocusRing();
     dialogs_.Draw(*scene_);
+}
+
+bool DesktopWindow::Draw(bool force) {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    view_ = View::Fit(engine_.scene.ScreenSize(), width, height);
+    // A still screen costs only the walk that tells it is still.
+    scene_->StartMeasuring();
+    DrawEverything();
+    const std::uint64_t frame = scene_->StopMeasuring() ^ (static_cast<std::uint64_t>(width) << 32 | height);
+    const bool same = frame == drawn_ && !exposed_;
+    if (!same || force) {
+        drawn_ = frame;
+        exposed_ = false;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        DrawEverything();
+    }
     texts_->EndFrame();
     // The input method's window opens under the focused field.
     if (platform::Quad quad; input_->FocusedQuad(quad)) {
@@ -255,6 +271,7 @@ void DesktopWindow::Draw() {
                       static_cast<int>((bottomRight.y - topLeft.y) / ratio)};
         SDL_SetTextInputRect(&rect);
     }
+    return !same || force;
 }
 
 // A light ring with a dark edge outside the focused control, so it shows on any background.

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ void UseHeadlessClients(platform::Engine& engine);
 
 class DesktopWindow {
 public:
+    static constexpr int kMinimumWidth = 640, kMinimumHeight = 360;
+
     DesktopWindow(platform::Engine& engine, WindowOptions options);
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -43,8 +46,9 @@ public:
     bool HandleEvents();
     // One engine frame of the given real duration.
     void Step(double realSeconds);
-    // Draws the scene and any dialog into the back buffer; Present shows it.
-    void Draw();
+    // Draws the scene and any dialog into the back buffer; Present shows it. A frame that would put the
+    // same pixels on screen as the last one drawn is skipped unless forced: false when nothing was drawn.
+    bool Draw(bool force = true);
     void Present();
     // Saves what Draw drew, before Present, as a PNG.
     std::string SaveScreenshot(const std::string& file);
@@ -67,6 +71,7 @@ private:
     void RecordWindowed();
     void KeyDown(const SDL_Keysym& key);
     void DrawFocusRing();
+    void DrawEverything();
     float PixelRatio() const;
 
     platform::Engine& engine_;
@@ -85,6 +90,8 @@ private:
     Dialogs dialogs_;
     View view_;
     WindowState windowed_;
+    std::uint64_t drawn_ = 0; // the fingerprint of the frame last drawn
+    bool exposed_ = true;     // the window system needs a new frame (shown, resized, uncovered)
 };
 
 } // namespace desktop

@@ -127,6 +127,14 @@ TEST_F(CaseChooseTest, CancelRestoresTheOpenButtonsAndTheLackOfCoinsDoesNot) {
     engine.prefs.SetInt("Coins", 10);
     Value("call casechoose.podtv 3");
     EXPECT_FALSE(OpenButtonsShown());
+    // In the hidden button's place the case says why, until it is shown again.
+    EXPECT_EQ(Value("get casechoose.nomoney[3].@visible"), true);
+    EXPECT_EQ(Value("get casechoose.nomoney[3].@text"), "You have not enough coins!");
+    Value("call casechoose.CloseDrop");
+    Value("call casechoose.opencase 3");
+    EXPECT_TRUE(OpenButtonsShown());
+    EXPECT_EQ(Value("get casechoose.nomoney[3].@visible"), false);
+    Value("call casechoose.podtv 3");
     Value("pref set Language text Russian");
     Value("call casechoose.NoMoney");
     EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "У вас нехватает монет!");
@@ -194,3 +202,23 @@ TEST_F(CaseChooseTest, ThePreviewShowsTheRollsOwnChancesAndTheOddsTablesReturn) 
         EXPECT_EQ(odds.Find("averagereturn")->GetComponent<platform::Text>()->text, printed.at(k));
     }
 }
+
+namespace {
+
+// The odds band of a case with four grades stays inside the case's view.
+TEST_F(CaseChooseTest, TheOddsOfFourGradesFitTheirView) {
+    for (int k : {7, 8, 13, 16}) {
+        SCOPED_TRACE(k);
+        Value("call casechoose.opencase " + std::to_string(k));
+        Value("wait 0.05");
+        const platform::GameObject& view = *chooser().b[static_cast<std::size_t>(k)];
+        const platform::GameObject* odds = view.Find("odds");
+        ASSERT_TRUE(odds);
+        const platform::Quad band = odds->WorldQuad(), area = view.WorldQuad();
+        EXPECT_GE(band[0].x, area[0].x);
+        EXPECT_LE(band[2].x, area[2].x);
+        Value("call casechoose.CloseDrop");
+    }
+}
+
+} // namespace

@@ -268,7 +268,7 @@ TEST_F(RouletteTest, SellingPaysTheSellValueWithTheNoticeInThePlayersLanguage) {
         const char* joining;
     };
     for (const Row& row : {Row{"English", " has sold for "}, Row{"Russian", " продан за "},
-                           Row{"German", " verkauft für "}, Row{"Turkish", " has sold for "}}) {
+                           Row{"German", " verkauft für "}, Row{"Turkish", " satıldı, fiyatı "}}) {
         SCOPED_TRACE(row.language);
         Value(std::string("pref set Language text ") + row.language);
         OpenAndStop();

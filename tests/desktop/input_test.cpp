@@ -143,6 +143,40 @@ TEST_F(InputTest, TypingEditsTheFocusedFieldAtItsCaret) {
     EXPECT_GT(typed.Count(), 50);
 }
 
+// Ctrl+A and Shift with Home, End or the arrows select; what is typed then replaces the selection,
+// and Backspace removes it.
+TEST_F(InputTest, ASelectionIsReplacedByWhatIsTypedOrRemoved) {
+    platform::GameObject& object = Panel("Code", Place::At({0, 0}, {400, 60}), {1, 1, 1, 1});
+    platform::InputField& field = build.Input(object, "");
+    Open();
+    field.text = "WRONGCODE";
+    Click(kCentre);
+    const auto keyWith = [&](SDL_Keycode key, Uint16 mod) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = mod;
+        Push(event);
+    };
+    keyWith(SDLK_a, KMOD_LCTRL);
+    Type("GIFT");
+    EXPECT_EQ(field.text, "GIFT");
+    keyWith(SDLK_HOME, KMOD_LSHIFT);
+    Key(SDLK_BACKSPACE);
+    EXPECT_EQ(field.text, "");
+    Type("abcd");
+    Key(SDLK_LEFT);
+    keyWith(SDLK_LEFT, KMOD_LSHIFT);
+    keyWith(SDLK_LEFT, KMOD_LSHIFT);
+    Type("X");
+    EXPECT_EQ(field.text, "aXd");
+    keyWith(SDLK_END, KMOD_LSHIFT);
+    Key(SDLK_RIGHT); // an arrow without Shift leaves the selection
+    Type("!");
+    EXPECT_EQ(field.text, "aXd!");
+}
+
 TEST_F(InputTest, DropdownListOpensOverWhatFollowsAndPicksTheClickedOption) {
     platform::GameObject& object = Panel("Colour", Place::At({0, 100}, {200, 40}), kGrey);
     auto* dropdown = object.AddComponent<platform::Dropdown>();
@@ -269,4 +303,37 @@ TEST_F(InputTest, F11TogglesFullScreen) {
     EXPECT_TRUE(full());
     Key(SDLK_F11);
     EXPECT_FALSE(full());
+}
+
+// The window keeps a readable size however small it is asked to become; full screen fills the screen.
+TEST_F(InputTest, TheWindowHasAMinimumSizeAndFullScreenFillsTheScreen) {
+    Open();
+    SDL_SetWindowSize(window->window(), 300, 200);
+    Frame();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->window(), &width, &height);
+    EXPECT_GE(width, desktop::DesktopWindow::kMinimumWidth);
+    EXPECT_GE(height, desktop::DesktopWindow::kMinimumHeight);
+
+    SDL_SetWindowSize(window->window(), 900, 500);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    Key(SDLK_F11);
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        SDL_Delay(10);
+    }
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(window->renderer(), &outW, &outH);
+    SDL_GetWindowSize(window->window(), &width, &height);
+    EXPECT_EQ(width, screen.w);
+    EXPECT_EQ(outW, screen.w);
+    EXPECT_EQ(outH, screen.h);
+    Key(SDLK_F11); // the display is shared with the tests that follow
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        SDL_Delay(10);
+    }
 }

@@ -133,6 +133,37 @@ TEST_F(SceneTest, LongTextWrapsInsideItsBox) {
     EXPECT_GT(ink.height, 3 * 30);
 }
 
+// Wrapping a long text: every line of words within the width, a word wider than the line cut to it, the
+// lines as many as the words need, and a text far taller than any box stopped at the tallest picture.
+TEST_F(SceneTest, ALongTextWrapsLineByLineAndStopsBelowTheTallestPicture) {
+    Open();
+    const auto render = [&](const std::string& text) {
+        SDL_Surface* surface = window->texts().Render(text, {20, false, 300, desktop::HAlign::Left});
+        const SDL_Point size{surface ? surface->w : 0, surface ? surface->h : 0};
+        SDL_FreeSurface(surface);
+        return size;
+    };
+    const SDL_Point oneLine = render("knife");
+    std::string words;
+    for (int i = 0; i < 200; ++i)
+        words += "knife ";
+    const SDL_Point wrapped = render(words);
+    EXPECT_LE(wrapped.x, 300);
+    EXPECT_GT(wrapped.x, 300 - 2 * oneLine.x) << "each line takes as many words as fit";
+    const int lines = wrapped.y / oneLine.y;
+    const int perLine = 200 / lines + 1;
+    EXPECT_GE(lines * perLine, 200);
+    EXPECT_LE(render(std::string(400, 'W')).x, 300) << "a word wider than the line is cut";
+
+    std::string huge;
+    while (huge.size() < 1000000)
+        huge += "knife ";
+    const SDL_Point tall = render(huge);
+    EXPECT_LE(tall.x, 300);
+    EXPECT_GT(tall.y, 4000);
+    EXPECT_LE(tall.y, 8192 + oneLine.y);
+}
+
 // A card's name in a box of two lines: as it is it spills over, best fit shrinks it in, and a name too
 // long even at the least size is cut short rather than spilling.
 TEST_F(SceneTest, ABestFitTextShrinksIntoItsBoxAndIsCutShortOnlyAsALastResort) {
@@ -341,3 +372,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverCase{"SmallerHidesTheMiddle", kWhite, 60, 0, false, false, {0, 0}, false},
                       CoverCase{"CutOffByAScrollView", kWhite, 200, 0, false, true, {0, -40}, true}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// A still screen is not drawn again; any change of what would show is, and so is a window that was
+// exposed anew.
+TEST_F(SceneTest, AStillFrameIsSkippedAndAChangedOneDrawn) {
+    Backdrop();
+    platform::GameObject& box = Panel("Box", Place::At({0, 0}, {200, 100}), kOrange);
+    Open();
+    window->Draw(false);
+    EXPECT_FALSE(window->Draw(false));
+    EXPECT_FALSE(window->Draw(false));
+    box.GetComponent<platform::Image>()->color = kWhite;
+    EXPECT_TRUE(window->Draw(false));
+    EXPECT_FALSE(window->Draw(false));
+    box.rect.anchoredPosition = {10, 0};
+    EXPECT_TRUE(window->Draw(false));
+    EXPECT_LT(Grab().At(640 + 105, 360).Distance(ToRgb(kWhite)), 8) << "the moved box was drawn";
+    EXPECT_TRUE(window->Draw(true)) << "a forced frame is always drawn";
+}

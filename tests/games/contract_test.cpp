@@ -140,6 +140,46 @@ TEST_F(ContractTest, TheCounterFollowsTheChoiceAndTheResultIsNamedBesideItsPictu
     EXPECT_EQ(inventory().itemStatTrack->text, "StatTrack*");
 }
 
+// The result panel shows the won knife's own picture; a smoke without a picture of its grade is hidden
+// rather than drawn as a blank square over the knife.
+TEST_F(ContractTest, TheResultShowsTheKnifeAndOnlyTheSmokesItsGradeHas) {
+    for (const char* grade : {"simple", "purple"}) {
+        SCOPED_TRACE(grade);
+        Own({{grade, false, 10}});
+        Choose(10);
+        Value("call ContractManager.GoObmen");
+        const InvWeapon& won = inventory().invitems.back();
+        EXPECT_EQ(Value("get ContractManager.dropim.@sprite"), won.SpriteName);
+        const bool smoky = state::FindGrade(won.type)->index >= state::GradeIndex("blue");
+        for (const char* smoke : {"downsmoke", "upsmoke"}) {
+            const platform::Json picture = Value(std::string("get ContractManager.") + smoke + ".@sprite");
+            EXPECT_EQ(Value(std::string("get ContractManager.") + smoke + ".@visible"), smoky) << smoke;
+            EXPECT_EQ(picture.is_null(), !smoky) << smoke;
+        }
+        Value("call ContractManager.BackInv");
+    }
+}
+
+// The empty candidate list's hint is for a player with nothing to trade; with every card moved into the
+// contract it stays away.
+TEST_F(ContractTest, TheEmptyListHintShowsOnlyWithNoCardsAtAll) {
+    const auto hint = [&] {
+        return engine.scene.Root()
+            .Find("MainMenu/Screen/contrpan/weapcontent/emptyhint")
+            ->GetComponent<platform::Text>()
+            ->text;
+    };
+    Own({});
+    Value("wait 0.05");
+    EXPECT_EQ(hint(), "Collect ten knives of one grade below Arcane to trade them here");
+    Value("call ContractManager.BackInv");
+    Own({{"blue", false, 10}});
+    Choose(10);
+    Value("wait 0.05");
+    EXPECT_EQ(Value("get ContractManager.obmen.@active"), true);
+    EXPECT_EQ(hint(), "");
+}
+
 // With no shop card to make the result from, the panel names no knife, least of all a used-up one.
 TEST_F(ContractTest, AResultThatCannotBeMadeIsNotNamed) {
     Own({{"purple", false, 10}});

@@ -105,6 +105,47 @@ TEST_F(FortuneTest, AnAbandonedVideoPaysNothingAndTheNextOfferCanBeSpun) {
     EXPECT_TRUE(wheel().spinbut->activeInHierarchy());
 }
 
+// An abandoned video leaves no empty button behind: the wheel says it waits for the next video, offers
+// its spin again once that has loaded, and the screen under it keeps its own tabs.
+TEST_F(FortuneTest, AfterAnAbandonedVideoTheWheelWaitsForTheNextAndThenOffersItsSpin) {
+    Value("call MainMenu.caseandshop");
+    Value("call casechoose.opencase 3");
+    Value("wait 0.1");
+    Value("call MainMenu.profile");
+    Value("call MainMenu.Fortune");
+    Value("wait 0.5");
+    const bool caseTabsShown = Value("get CaseScript.upmenu.@active");
+    Value("call FortuneWheel.Spin");
+    menu().onRewardedVideoClosed(false);
+    Value("wait 0.1");
+    EXPECT_TRUE(menu().fortunebut2->activeSelf());
+    EXPECT_FALSE(menu().fortunebut->activeSelf());
+    EXPECT_EQ(menu().fortunebut2txt->text, "Wait for the video to load");
+    EXPECT_EQ(Value("get CaseScript.upmenu.@active"), caseTabsShown);
+
+    menu().onRewardedVideoLoaded(false);
+    Value("wait 0.5");
+    EXPECT_TRUE(menu().fortunebut->activeSelf());
+    EXPECT_FALSE(menu().fortunebut2->activeSelf());
+    EXPECT_TRUE(wheel().spinbut->activeInHierarchy());
+}
+
+// The wheel is checked again on every save; an offer already made is not announced again over the
+// notice of what was saved.
+TEST_F(FortuneTest, ASaveAnnouncesTheWheelOnlyWhenItsOfferIsNew) {
+    ASSERT_TRUE(menu().isfortune);
+    Value("call MainMenu.FortuneOff");
+    engine.prefs.SetInt("Coins", 100000);
+    Value("call MainMenu.caseandshop");
+    Value("call Knifeshop.itemHolderList[2].ViewBuy");
+    Value("wait 0.1");
+    Value("call Buybutton.BuyKnife");
+    const std::string bought = menu().notetxt->text;
+    EXPECT_NE(bought.find("has bought for"), std::string::npos) << bought;
+    Value("wait 0.5");
+    EXPECT_EQ(menu().notetxt->text, bought);
+}
+
 TEST_F(FortuneTest, NoVideoReadyAsksToWait) {
     engine.prefs.SetInt("precache", 0);
     Value("call MainMenu.CheckFortune");

@@ -206,8 +206,8 @@ TEST_F(LanguageTest, MessagesFallBackToEnglishAndShortMessagesToTheDevice) {
         {"Korean", "English", &waitForVideo, "Wait for the video to load"},
         {"Korean", "Russian", &waitForVideo, "Подождите пока видео загрузится"},
         {"English", "Russian", &waitForVideo, "Wait for the video to load"},
-        {"Korean", "Russian", &noConnection, "No connection to Internet"},
-        {"Portuguese", "Russian", &noConnection, "No connection to Internet"},
+        {"Korean", "Russian", &noConnection, "인터넷에 연결되어 있지 않습니다"},
+        {"Portuguese", "Russian", &noConnection, "Sem conexão com a Internet"},
         {"Klingon", "Russian", &noConnection, "Отсутствует подключение к Интернету"},
     };
     for (const Case& c : cases) {
@@ -215,6 +215,43 @@ TEST_F(LanguageTest, MessagesFallBackToEnglishAndShortMessagesToTheDevice) {
         engine.prefs.SetString("Language", c.stored);
         engine.device.systemLanguage = c.device;
         EXPECT_EQ(localisation::Say(engine, *c.message), c.text);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The screen's fixed captions and the roulette's own texts follow the chosen language.
+TEST_F(LanguageTest, FixedCaptionsAndRouletteTextsFollowTheLanguage) {
+    struct Row {
+        const char* object; // a button whose caption is meant, or a label
+        const char* english;
+        const char* german;
+        const char* japanese;
+    };
+    const Row rows[] = {
+        {"MainMenu/Screen/tradepan/ResultColumn/spinbut", "SPIN", "DREHEN", "スピン"},
+        {"MainMenu/Screen/tradepan/BetColumn/allin", "ALL IN", "ALLES", "全部"},
+        {"MainMenu/Screen/profilepanel/fortuneopen", "WHEEL OF FORTUNE", "GLÜCKSRAD", "幸運のホイール"},
+        {"MainMenu/Screen/tradepan/BetColumn/balancetxt", "Balance: 0", "Guthaben: 0", "残高: 0"},
+    };
+    for (const char* language : {"English", "German", "Japanese"}) {
+        SCOPED_TRACE(language);
+        Value(std::string("call LokalizationManager.") + language);
+        engine.prefs.SetInt("Coins", 0);
+        for (const Row& row : rows) {
+            // A caption follows the language while it is on screen.
+            Value(std::string("call MainMenu.") +
+                  (std::string(row.object).find("tradepan") != std::string::npos ? "tradeshow" : "profile"));
+            Value("wait 0.05");
+            const std::string want = language == std::string("English")  ? row.english
+                                     : language == std::string("German") ? row.german
+                                                                         : row.japanese;
+            platform::GameObject* object = engine.scene.Root().Find(row.object);
+            ASSERT_TRUE(object) << row.object;
+            EXPECT_EQ(object->GetComponentInChildren<platform::Text>()->text, want) << row.object;
+        }
     }
 }
 

@@ -339,6 +339,12 @@ TEST_F(MainMenuTest, TheCountdownRunsToTheEndAndAsksForTheVideoInItsLast70Second
 
 TEST_F(MainMenuTest, AReadyVideoShowsTheRewardButtonsAndFreezesTheCoinText) {
     prefs().SetInt("GoToTimer", 1);
+    menu().timerEnd = engine.Now().AddSeconds(69);
+    Value("wait 0.2");
+    ASSERT_EQ(Text("MainMenu.timeto1"), "Time to free open: 01:08");
+    // Once the video is ready the countdown under the free buttons is gone, not frozen.
+    prefs().SetInt("Coins", 0);
+    Value("wait 0.1");
     prefs().SetInt("precache", 1);
     prefs().SetInt("Coins", 500);
     Value("wait 0.2");
@@ -346,6 +352,8 @@ TEST_F(MainMenuTest, AReadyVideoShowsTheRewardButtonsAndFreezesTheCoinText) {
     EXPECT_TRUE(menu().readyvid);
     for (const char* button : {"rewardbut1", "rewardbut2", "rewardbut3"})
         EXPECT_TRUE(Active(button)) << button;
+    for (const char* timer : {"timeto1", "timeto2", "timeto3"})
+        EXPECT_EQ(Text(std::string("MainMenu.") + timer), "") << timer;
 }
 
 TEST_F(MainMenuTest, CountdownTextsByLanguage) {
@@ -363,9 +371,10 @@ TEST_F(MainMenuTest, CountdownTextsByLanguage) {
         {"Russian", "English", 65.4, "Время до бесплатного открытия: 01:05"},
         {"Turkish", "English", 90, "Serbest açılma zamanı: 01:30"},
         {"Arabic", "English", 5, "الوقت لفتح الحرة: 00:05"},
-        {"Korean", "Russian", 5, "Time to free open: 00:05"},
+        {"Korean", "Russian", 5, "무료 열기까지: 00:05"},
+        {"German", "English", 69, "Kostenlos öffnen in: 01:09"},
         {"Korean", "Russian", 0, "Подождите пока видео загрузится"},
-        {"Korean", "English", 0, "Wait for the video to load"},
+        {"Japanese", "English", 0, "Wait for the video to load"},
         {nullptr, "Russian", 5, "Время до бесплатного открытия: 00:05"},
         {nullptr, "Turkish", 5, "Time to free open: 00:05"},
         {"Klingon", "Russian", 0, "Подождите пока видео загрузится"},

@@ -68,7 +68,7 @@ TEST_F(DailyGiftTest, TheWeekShowsDoneDaysTodaysProgressAndUpcomingDays) {
 
     // The language menu redraws today's caption at once.
     Value("call LokalizationManager.German");
-    EXPECT_EQ(Text(Cell(2) + ".numberof"), "4 of 10");
+    EXPECT_EQ(Text(Cell(2) + ".numberof"), "4 von 10");
     Value("call LokalizationManager.Russian");
     EXPECT_EQ(Text(Cell(2) + ".numberof"), "4 из 10");
     EXPECT_EQ(Statuses(), (std::vector<int>{2, 2, 1, 0, 0, 0, 0}));

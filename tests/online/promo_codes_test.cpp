@@ -96,11 +96,20 @@ TEST_F(PromoCodesTest, ACodeIsPaidOncePerPlayerAlsoAfterTheRecordIsLoaded) {
     EXPECT_EQ(MainMenu::mainMenu->promo.size(), 2u);
 }
 
+// A refused code is not kept for the next one to be typed onto; one refused only for the spaces around
+// it says so.
 TEST_F(PromoCodesTest, ACodeMustMatchExactly) {
-    for (const char* code : {"sixth", " SIXTH", "SIXTH ", "15", "", "NOSUCH"}) {
+    const std::string unknown = "There is no such promotional code.";
+    const std::string spaced =
+        "There is no such promotional code. Type it without spaces before or after it.";
+    const std::pair<const char*, const std::string*> rows[] = {{"sixth", &unknown}, {" SIXTH", &spaced},
+                                                               {"SIXTH ", &spaced}, {"15", &unknown},
+                                                               {"", &unknown},      {"NOSUCH", &unknown}};
+    for (const auto& [code, notice] : rows) {
         SCOPED_TRACE(std::string("\"") + code + "\"");
         EXPECT_EQ(Send(code), allSlots);
-        EXPECT_EQ(Text("MainMenu.notetxt"), "There is no such promotional code.");
+        EXPECT_EQ(Text("MainMenu.notetxt"), *notice);
+        EXPECT_EQ(Text("MainMenu.inputpromo"), "");
         EXPECT_EQ(Coins(), 100);
         ExpectClosed();
     }

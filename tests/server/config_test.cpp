@@ -37,6 +37,13 @@ TEST(ConfigFile, SettingsApplyInOrder) {
                                                     "log-level = warn\n"
                                                     "timezone = Europe/Moscow\n"
                                                     "dailycase = 007\n"
+                                                    "write-limit = 8M/60\n"
+                                                    "account-limit = 5/3600\n"
+                                                    "trusted-proxy = 10.0.0.1, ::1\n"
+                                                    "server-name = Knifecase.Example, play.example\n"
+                                                    "no-client-limits = true\n"
+                                                    "metrics-on-game-port = true\n"
+                                                    "max-connections-per-address = 8\n"
                                                     "dailycase = 12\n"
                                                     "promo.015 = \"  SPACED  \"\n"
                                                     "promotion.image = " +
@@ -55,6 +62,15 @@ TEST(ConfigFile, SettingsApplyInOrder) {
     EXPECT_EQ(config.logLevel, LogLevel::Warn);
     EXPECT_EQ(config.timeZone, "Europe/Moscow");
     EXPECT_EQ(config.values["dailycase"], "12");
+    EXPECT_EQ(config.clientLimits.writeBytes.amount, 8.0 * 1024 * 1024);
+    EXPECT_EQ(config.clientLimits.writeBytes.seconds, 60);
+    EXPECT_EQ(config.clientLimits.accounts.amount, 5);
+    ASSERT_EQ(config.clientLimits.trustedProxies.size(), 2u);
+    EXPECT_EQ(config.clientLimits.trustedProxies[1].Text(), "::1");
+    EXPECT_EQ(config.serverNames, (std::vector<std::string>{"Knifecase.Example", "play.example"}));
+    EXPECT_FALSE(config.clientLimits.enabled);
+    EXPECT_TRUE(config.metricsOnGamePort);
+    EXPECT_EQ(config.clientLimits.connectionsPerAddress, 8);
     EXPECT_EQ(config.values["promo.015"], "  SPACED  ");
     EXPECT_EQ(config.values["promotion.image"], support::TinyPng());
 }
@@ -81,6 +97,12 @@ TEST(ConfigFile, BadSettingsAreNamed) {
         {"admin-token-file", dir.File("short"), "at least 16"},
         {"admin-token-file", dir.File("missing"), "cannot read"},
         {"dailycase", "0", "dailycase"},
+        {"write-limit", "64M", "AMOUNT/SECONDS"},
+        {"account-limit", "0/60", "AMOUNT/SECONDS"},
+        {"proof-failure-limit", "10/0", "AMOUNT/SECONDS"},
+        {"trusted-proxy", "proxy.internal", "IP addresses"},
+        {"no-client-limits", "maybe", "true or false"},
+        {"max-connections-per-address", "0", "max-connections-per-address"},
         {"promotion.image", dir.File("short"), "PNG"},
         {"allow-unproved", "sometimes", "allow-unproved must be true or false"},
         {"token-issuer", "https://id.example.com", "ISSUER,AUDIENCE,KEYFILE"},

@@ -238,7 +238,9 @@ void BreakDatabase(const std::string& database, PostgresCluster* cluster) {
 }
 
 TEST_P(Contract, StorageFailuresAreErrorsNeverEmptyReplies) {
-    auto server = StartServer(Config());
+    ServerConfig config = Config();
+    config.metricsOnGamePort = true;
+    auto server = StartServer(std::move(config));
     ASSERT_TRUE(server);
     std::string url = server->Urls().front();
     ASSERT_EQ(Post(url, paths::SetCoin, {{"Id", "p"}, {"SaveFile", SaveRecord(1)}}).status, 200);

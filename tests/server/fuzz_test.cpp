@@ -20,19 +20,20 @@ std::vector<std::string> Seeds(const std::string& id) {
     std::string upload =
         FormBody({{"Id", id}, {"SaveFile", SaveRecord(2, id)}, {"LastSeen", ""}, {"Coins", "5"}});
     return {
-        Request("POST /db/getdata7.php HTTP/1.1\r\nHost: x\r\n" + form, upload),
-        Request("POST /db/regcase4.php HTTP/1.1\r\nHost: x\r\n" + form,
+        Request("POST /db/getdata7.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + form, upload),
+        Request("POST /db/regcase4.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + form,
                 FormBody({{"Id", id}, {"SaveFile", SaveRecord(1, id)}})),
-        "POST /db/getdata7.php HTTP/1.1\r\nHost: x\r\n" + form + "Transfer-Encoding: chunked\r\n\r\n" +
+        "POST /db/getdata7.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + form +
+            "Transfer-Encoding: chunked\r\n\r\n" +
             [&] {
                 char size[16];
                 std::snprintf(size, sizeof size, "%zx", upload.size());
                 return std::string(size);
             }() +
             "\r\n" + upload + "\r\n0\r\n\r\n",
-        Request("POST /db/lognew4.php HTTP/1.1\r\nHost: x\r\n" + form, FormBody({{"Id", id}})),
-        Request("POST /db/getdata8.php HTTP/1.1\r\nHost: x\r\n" + form, "Promo=015&Idpromo=1"),
-        "GET /db/day.php HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n",
+        Request("POST /db/lognew4.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + form, FormBody({{"Id", id}})),
+        Request("POST /db/getdata8.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + form, "Promo=015&Idpromo=1"),
+        "GET /db/day.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n",
     };
 }
 

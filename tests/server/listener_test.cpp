@@ -16,13 +16,13 @@ const std::string form = "application/x-www-form-urlencoded";
 
 std::string Upload(const std::string& id, const std::string& extraHeaders = "") {
     std::string body = FormBody({{"Id", id}, {"SaveFile", SaveRecord(1, id)}});
-    return "POST /db/getdata7.php HTTP/1.1\r\nHost: x\r\nContent-Type: " + form + "\r\n" + extraHeaders +
-           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return "POST /db/getdata7.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + form + "\r\n" +
+           extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::string FetchRequest(const std::string& id) {
     std::string body = FormBody({{"Id", id}});
-    return "POST /db/lognew4.php HTTP/1.1\r\nHost: x\r\nContent-Type: " + form +
+    return "POST /db/lognew4.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + form +
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -34,6 +34,9 @@ protected:
         config.store.database = "sqlite:" + dir_.File("knifecase.db");
         config.logLevel = LogLevel::Warn;
         config.limits = limits;
+        // The listener's own rules, without those per client address.
+        config.clientLimits.enabled = false;
+        config.metricsOnGamePort = true;
         config.proofs.allowUnproved = true;
         std::string error;
         server_ = Server::Start(std::move(config), &error);
@@ -65,7 +68,8 @@ TEST_F(Listener, FramingByTheRulesAndNothingStoredWhenRefused) {
         manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
     std::string body = FormBody({{"Id", "smuggled"}, {"SaveFile", SaveRecord(1)}});
     std::string length = std::to_string(body.size());
-    std::string chunked = "POST /db/getdata7.php HTTP/1.1\r\nHost: x\r\nContent-Type: " + form + "\r\n";
+    std::string chunked =
+        "POST /db/getdata7.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + form + "\r\n";
     struct Case {
         const char* what;
         std::string request;
@@ -74,12 +78,12 @@ TEST_F(Listener, FramingByTheRulesAndNothingStoredWhenRefused) {
     };
     const Case cases[] = {
         {"garbage request line", "HELLO\r\n\r\n", 400},
-        {"unknown method", "BREW /db/day.php HTTP/1.1\r\nHost: x\r\n\r\n", 400},
-        {"too many headers", "GET /db/day.php HTTP/1.1\r\nHost: x\r\n" + manyHeaders + "\r\n", 431},
-        {"head without its end", "GET /db/day.php HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(40000, 'a'),
-         431},
+        {"unknown method", "BREW /db/day.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"too many headers", "GET /db/day.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + manyHeaders + "\r\n", 431},
+        {"head without its end",
+         "GET /db/day.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: " + std::string(40000, 'a'), 431},
         {"multipart form",
-         "POST /db/getdata7.php HTTP/1.1\r\nHost: x\r\n"
+         "POST /db/getdata7.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
          "Content-Type: multipart/form-data; boundary=B\r\nContent-Length: 60\r\n\r\n"
          "--B\r\nContent-Disposition: form-data; name=Id\r\n\r\nabc\r\n--B--\r\n",
          415, false},
@@ -93,11 +97,11 @@ TEST_F(Listener, FramingByTheRulesAndNothingStoredWhenRefused) {
         {"header line without a colon",
          chunked + "X-Broken header\r\nContent-Length: " + length + "\r\n\r\n" + body, 400},
         {"bare line feeds",
-         "POST /db/getdata7.php HTTP/1.1\nHost: x\nContent-Type: " + form + "\nContent-Length: " + length +
-             "\n\n" + body,
+         "POST /db/getdata7.php HTTP/1.1\nHost: 127.0.0.1\nContent-Type: " + form +
+             "\nContent-Length: " + length + "\n\n" + body,
          400},
-        {"NUL in the path", std::string("GET /db/day.php\0x HTTP/1.1\r\nHost: x\r\n\r\n", 40), 400},
-        {"HTTP/2 version", "GET /db/day.php HTTP/2.0\r\nHost: x\r\n\r\n", 400},
+        {"NUL in the path", std::string("GET /db/day.php\0x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 40), 400},
+        {"HTTP/2 version", "GET /db/day.php HTTP/2.0\r\nHost: 127.0.0.1\r\n\r\n", 400},
         {"body over the limit", chunked + "Content-Length: 99999999\r\n\r\n" + body, 413},
     };
     for (const auto& c : cases) {
@@ -124,7 +128,8 @@ TEST_F(Listener, PipelinedRequestsAreAnsweredInOrder) {
     Start();
     RawClient client(port_);
     ASSERT_TRUE(client.Send(Upload("first") + Upload("second") + FetchRequest("first") +
-                            "GET /db/dailycase3.php HTTP/1.1\r\nHost: x\r\n\r\n" + FetchRequest("second")));
+                            "GET /db/dailycase3.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
+                            FetchRequest("second")));
     auto replies = client.Read(5, 10);
     ASSERT_EQ(replies.size(), 5u);
     EXPECT_EQ(replies[0].status, 200);
@@ -158,12 +163,12 @@ TEST_F(Listener, SlowAndSilentClientsAreDroppedWhileAPlayerIsServed) {
     for (int i = 0; i < 40; ++i) {
         trickling.push_back(std::make_unique<RawClient>(port_));
         slowBody.push_back(std::make_unique<RawClient>(port_));
-        slowBody.back()->Send("POST /db/getdata7.php HTTP/1.1\r\nHost: x\r\nContent-Type: " + form +
+        slowBody.back()->Send("POST /db/getdata7.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + form +
                               "\r\nContent-Length: 100000\r\n\r\nId=slow");
     }
     std::atomic<bool> stop{false};
     std::thread trickle([&] {
-        const std::string request = "GET /db/day.php HTTP/1.1\r\nHost: x\r\n\r\n";
+        const std::string request = "GET /db/day.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         for (size_t at = 0; !stop && at < request.size(); ++at) {
             for (auto& client : trickling) {
                 client->Send(request.substr(at, 1));
@@ -206,7 +211,7 @@ TEST_F(Listener, AtTheConnectionLimitTheOldestIdleGivesWayElse503) {
     std::vector<std::unique_ptr<RawClient>> newcomers;
     for (size_t i = 0; i < 3; ++i) {
         newcomers.push_back(std::make_unique<RawClient>(port_));
-        newcomers.back()->Send("GET /db/day.php HTTP/1.1\r\nHost: x\r\n\r\n");
+        newcomers.back()->Send("GET /db/day.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         auto replies = newcomers.back()->Read(1, 5);
         ASSERT_EQ(replies.size(), 1u) << i;
         EXPECT_EQ(replies[0].status, 200) << i;
@@ -218,7 +223,7 @@ TEST_F(Listener, AtTheConnectionLimitTheOldestIdleGivesWayElse503) {
     for (auto& client : newcomers)
         client->Send("GET /db/day.php HTTP/1.1\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    RawClient::Reply refused = Exchange("GET /db/day.php HTTP/1.1\r\nHost: x\r\n\r\n");
+    RawClient::Reply refused = Exchange("GET /db/day.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(refused.status, 503) << refused.head;
     idle.clear();
     Answer metrics;
@@ -262,7 +267,9 @@ TEST_F(Listener, SixtyFourKeepAliveClientsAreServedTogether) {
 
 TEST_F(Listener, PostWithoutBodyHeadersIsAnsweredAtOnce) {
     Start();
-    EXPECT_EQ(Exchange("POST /db/version5.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").status, 404);
+    EXPECT_EQ(
+        Exchange("POST /db/version5.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n").status,
+        404);
 }
 
 TEST_F(Listener, MetricsShowLatencyByPathAndOpenConnections) {

@@ -172,17 +172,6 @@ TEST_F(Program, FlagsWinOverTheConfigFilesTokenFile) {
     EXPECT_NE(output.find("dailycase"), std::string::npos) << output;
 }
 
-// A self-signed certificate for 127.0.0.1 and its key, as NAME-cert.pem and NAME-key.pem.
-void MakeCertificate(const TempDir& dir, const std::string& name) {
-    ASSERT_EQ(
-        RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                    "-nodes", "-keyout", dir.File(name + "-key.pem"), "-out", dir.File(name + "-cert.pem"),
-                    "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
-                   dir.File("openssl.log")),
-        0)
-        << ReadWholeFile(dir.File("openssl.log"));
-}
-
 // True when an HTTPS fetch succeeds with `caFile` as the only trusted certificate.
 bool TrustedBy(const std::string& url, const std::string& caFile) {
     httplib::Client client(url);
@@ -194,8 +183,8 @@ bool TrustedBy(const std::string& url, const std::string& caFile) {
 
 TEST_F(Program, ServesHttpsBesidePlainHttp) {
     std::string output;
-    MakeCertificate(dir_, "first");
-    MakeCertificate(dir_, "second");
+    ASSERT_TRUE(MakeCertificate(dir_, "first", &output)) << output;
+    ASSERT_TRUE(MakeCertificate(dir_, "second", &output)) << output;
     std::filesystem::copy_file(dir_.File("first-cert.pem"), dir_.File("cert.pem"));
     std::filesystem::copy_file(dir_.File("first-key.pem"), dir_.File("key.pem"));
     auto server = StartServer({"--db", "sqlite:" + dir_.File("knifecase.db"), "--listen", "127.0.0.1:0",

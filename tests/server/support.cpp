@@ -157,6 +157,16 @@ int FreePort() {
     return port;
 }
 
+bool MakeCertificate(const TempDir& dir, const std::string& name, std::string* error) {
+    int status =
+        RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", dir.File(name + "-key.pem"), "-out", dir.File(name + "-cert.pem"),
+                    "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+                   dir.File("openssl.log"));
+    if (status != 0) *error = ReadWholeFile(dir.File("openssl.log"));
+    return status == 0;
+}
+
 // ---- PostgreSQL ----
 
 namespace {
@@ -336,13 +346,18 @@ std::string Fetch(const std::string& url, const std::string& id) {
 
 // ---- Raw connections ----
 
-RawClient::RawClient(int port) {
+RawClient::RawClient(int port, const std::string& source, int receiveBuffer) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    bool bound = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
+    if (fd_ >= 0 && (!bound || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)) {
         close(fd_);
         fd_ = -1;
     }
@@ -416,6 +431,14 @@ bool RawClient::ClosedByServer(int seconds) {
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return true;
         if (got < 0) return false;
     }
+}
+
+long ResidentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6) * 1024;
+    }
+    return 0;
 }
 
 int PortOf(const std::string& url) {

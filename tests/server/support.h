@@ -69,6 +69,10 @@ private:
 
 std::string ServerBinary();
 
+// A self-signed certificate for 127.0.0.1 and its key, as NAME-cert.pem and NAME-key.pem in the folder;
+// false (with openssl's output in `error`) when it could not be made.
+bool MakeCertificate(const TempDir& dir, const std::string& name, std::string* error);
+
 // A PostgreSQL cluster in its own temporary folder on a free loopback port, stopped at the end.
 // When the process runs as root the cluster runs as the postgres system user, since PostgreSQL
 // refuses to run as root.
@@ -122,7 +126,9 @@ std::string Fetch(const std::string& url, const std::string& id);
 // A client that speaks raw bytes to a loopback port, for what an HTTP library would never send.
 class RawClient {
 public:
-    explicit RawClient(int port);
+    // From `source` (any 127.0.0.0/8 address, so that tests can be several clients) to 127.0.0.1;
+    // `receiveBuffer` bytes of socket buffer when not 0.
+    explicit RawClient(int port, const std::string& source = "127.0.0.1", int receiveBuffer = 0);
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
@@ -147,6 +153,9 @@ private:
     int fd_ = -1;
     std::string pending_;
 };
+
+// The resident memory of a process, in bytes; 0 when it cannot be read.
+long ResidentBytes(pid_t pid);
 
 // The port of a "http://HOST:PORT" address.
 int PortOf(const std::string& url);
