@@ -45,17 +45,81 @@ std::vector<double> Numbers(const Json& list) {
     return out;
 }
 
+// Every file of the page and what the wire carries of it: as it is, and as its brotli and gzip forms
+// beside it, which a server sends to browsers that take them.
 void PrintSizes(const std::string& dir) {
-    std::uintmax_t total = 0;
-    std::printf("page %s\n", dir.c_str());
-    for (const char* file : {"index.html", "knifecase.js", "knifecase.wasm", "knifecase.data"}) {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(dir + "/" + file, ec);
-        if (ec) continue;
-        total += size;
-        std::printf("  %-16s %10.2f MB\n", file, static_cast<double>(size) / 1e6);
+    std::uintmax_t raw = 0, brotli = 0, gzip = 0;
+    std::printf("page %s%s\n", dir.c_str(), "                               as is      brotli        gzip");
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && ext != ".br" && ext != ".gz") files.push_back(entry.path());
     }
-    std::printf("  %-16s %10.2f MB\n\n", "the whole page", static_cast<double>(total) / 1e6);
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        const std::uintmax_t br = std::filesystem::file_size(file.string() + ".br", ec);
+        const std::uintmax_t gz = std::filesystem::file_size(file.string() + ".gz", ec);
+        raw += size;
+        brotli += br ? br : size;
+        gzip += gz ? gz : size;
+        std::printf("  %-40s %10.3f MB %8.3f MB %8.3f MB\n", file.filename().c_str(),
+                    static_cast<double>(size) / 1e6, static_cast<double>(br) / 1e6,
+                    static_cast<double>(gz) / 1e6);
+    }
+    std::printf("  %-40s %10.3f MB %8.3f MB %8.3f MB\n\n", "the whole page", static_cast<double>(raw) / 1e6,
+                static_cast<double>(brotli) / 1e6, static_cast<double>(gzip) / 1e6);
+}
+
+// A first visit on a throttled mobile network with a fresh profile, then a second one of the same
+// browser at 4x CPU throttling: the time to the sign-in screen, the first paint, the bytes that came
+// over the network and, on the second visit, how many of the game's files still did.
+struct Network {
+    const char* name;
+    double latencyMs, downBits, upBits;
+};
+
+bool MeasureThrottled(const std::string& url, const std::string& dir) {
+    const Network networks[] = {{"Fast 4G", 40, 9e6, 1.5e6}, {"Slow 4G", 150, 1.6e6, 750e3}};
+    const char* look = R"(
+        const paint = performance.getEntriesByName("first-contentful-paint")[0];
+        const entries = performance.getEntriesByType("resource").concat(performance.getEntriesByType("navigation"));
+        let bytes = 0, fromNetwork = 0;
+        for (const entry of entries) {
+            bytes += entry.transferSize || 0;
+            if (entry.transferSize > 0 && /knifecase\.|page\./.test(entry.name)) fromNetwork++;
+        }
+        done([knifecase.startedAt, paint ? paint.startTime : null, bytes, fromNetwork]);)";
+    for (const Network& network : networks) {
+        std::string error;
+        const std::string profile = dir + "/" + network.name;
+        std::filesystem::create_directories(profile);
+        auto browser = Browser::Start(profile, Screen{915, 412, 2.625, true}, &error);
+        if (!browser ||
+            !(error = browser->Throttle(network.latencyMs, network.downBits, network.upBits, 1)).empty() ||
+            !(error = browser->Open(url + "/?automate=1")).empty()) {
+            std::fprintf(stderr, "bench_web: %s\n", error.c_str());
+            return false;
+        }
+        const Json first = browser->Script(look);
+        browser->Script("navigator.serviceWorker.ready.then(() => done(true));");
+        if (!(error = browser->Throttle(network.latencyMs, network.downBits, network.upBits, 4)).empty() ||
+            !(error = browser->Open(url + "/?automate=1")).empty()) {
+            std::fprintf(stderr, "bench_web: %s\n", error.c_str());
+            return false;
+        }
+        const Json again = browser->Script(look);
+        std::printf(
+            "%s (%.0f ms, %.1f Mbit/s), phone 915 x 412: first visit to the sign-in screen %.0f ms, first "
+            "paint %.0f ms, %.2f MB over the network; second visit at 4x CPU %.0f ms, %d of the game's "
+            "files from the network\n",
+            network.name, network.latencyMs, network.downBits / 1e6, first[0].get<double>(),
+            first[1].is_number() ? first[1].get<double>() : -1.0, first[2].get<double>() / 1e6,
+            again[0].get<double>(), again[3].get<int>());
+    }
+    std::printf("\n");
+    return true;
 }
 
 // Navigation to the sign-in screen: the first visit with a fresh profile, then visits with the files
@@ -218,7 +282,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     const std::string page = PageDir();
-    if (!std::filesystem::exists(page + "/knifecase.wasm")) {
+    if (!std::filesystem::exists(page + "/index.html")) {
         std::fprintf(stderr, "bench_web: no page in %s (cmake --preset web && cmake --build --preset web)\n",
                      page.c_str());
         return 1;
@@ -241,6 +305,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string url = server->Urls().front();
+    if (!MeasureThrottled(url, dir.File("throttled"))) return 1;
     if (!MeasureStart(*browser, url)) return 1;
     const std::optional<Frames> paged = MeasureRoll(*browser, url, seconds);
     browser.reset();

@@ -47,10 +47,13 @@ void CaseScript::Describe(platform::ClassBuilder<CaseScript>& c) {
     c.Field("sec", &C::sec).Field("temp", &C::temp).Field("Index", &C::Index).Field("nametemp", &C::nametemp);
     c.Op("caseBttn", &C::caseBttn).Op("caseBttnRew", &C::caseBttnRew).Op("simulateCase", &C::simulateCase);
     c.Op("AddCard", &C::AddCard).Op("SaveKnife", &C::SaveKnife).Op("Sellknife", &C::Sellknife);
-    c.Op("CLoseAll", &C::CLoseAll).Op("OpenAgain", &C::OpenAgain);
+    c.Op("CLoseAll", &C::CLoseAll)
+        .Op("OpenAgain", &C::OpenAgain)
+        .Op("CloseKeepingDrop", &C::CloseKeepingDrop);
     c.Field("dropgrade", &C::dropgrade)
         .Field("winglow", &C::winglow)
-        .Field("openagainbttn", &C::openagainbttn);
+        .Field("openagainbttn", &C::openagainbttn)
+        .Field("pending", &C::pending);
 }
 
 namespace {
@@ -98,13 +101,12 @@ void CaseScript::Start() {
 }
 
 // The coins were checked by the confirmation; the charge happens here, when the roll starts.
+// The charge is saved together with the knife the roll will bring, so that no end of the game between
+// the two loses either.
 void CaseScript::caseBttn(std::int32_t caseint) {
     ShowOpenButtons(false);
     platform::Prefs& prefs = this->prefs();
-    if (const auto price = cases::CasePrice(caseint)) {
-        state::AddCoins(prefs, -std::int64_t{*price});
-        game::SaveNow();
-    }
+    if (const auto price = cases::CasePrice(caseint)) state::AddCoins(prefs, -std::int64_t{*price});
     state::AddCount(prefs, keys::CaseCount, 1);
     // A negative daily state means today's gift is settled; it counts no more cases.
     if (!prefs.HasKey(keys::Dailyrew) || prefs.GetInt(keys::Dailyrew) >= 0) {
@@ -112,6 +114,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
         game::CheckDailyTask();
     }
     StartRoll(caseint);
+    game::SaveNow();
 }
 
 void CaseScript::caseBttnRew(std::int32_t caseint) {
@@ -119,6 +122,7 @@ void CaseScript::caseBttnRew(std::int32_t caseint) {
     platform::Prefs& prefs = this->prefs();
     state::AddCount(prefs, keys::CaseCount, 1);
     StartRoll(caseint);
+    game::SaveNow();
     game::RestartRewardCountdown();
 }
 
@@ -133,17 +137,85 @@ void CaseScript::StartRoll(std::int32_t caseint) {
     simulateCase();
     winShown_ = -1;
     Show(winglow, false);
+    const Rest rest = sp ? RestingPlace() : Rest{};
+    pending = rest.card ? DropOn(*rest.card, false) : PendingDrop{};
     quick_ = prefs().GetInt(keys::QuickOpen) == 1 && sp;
     if (quick_) {
         quickFrom_ = sp->position();
-        quickTo_ = RestingPosition();
+        quickTo_ = rest.at;
         quickTime_ = 0;
     }
 }
 
+PendingDrop CaseScript::DropOn(const platform::GameObject& card, bool credited) const {
+    return PendingDrop{currentCase, PictureName(CardPicture(card)), credited};
+}
+
+// The strip is built anew around the won card, which stands centred under the marker; the next
+// physics step finds it at rest there and shows the drop as a roll's stop would.
+void CaseScript::ResumeDrop(const PendingDrop& drop) {
+    if (opencase) return; // a roll of this run holds its own knife
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    platform::Sprite* picture = catalogue ? catalogue->Picture(drop.SpriteName) : nullptr;
+    int grade = -1;
+    if (catalogue)
+        for (const Knifes& knife : catalogue->knifelist)
+            if (knife.SpriteName == drop.SpriteName) grade = state::GradeIndex(knife.type);
+    if (!picture || grade < 0 || !sp) {
+        Log("ResumeDrop: no knife \"" + drop.SpriteName + "\" to show again");
+        return;
+    }
+    ShowOpenButtons(false);
+    ReturnStrip();
+    opencase = true;
+    temp = drop.credited ? 1 : 0;
+    gameObject().SetActive(true);
+    currentCase = drop.box;
+    velocity = random().Range(3.0f, 3.5f);
+    constexpr std::int32_t wonAt = cardCount / 2;
+    platform::GameObject* won = nullptr;
+    for (std::int32_t n = 0; n < cardCount; ++n) {
+        if (n == wonAt)
+            won = AddCardOf(n, grade, picture);
+        else
+            AddCard(n, random().Range(0, cases::drawCount));
+    }
+    resumed_ = won;
+    scrollSpeed = 0;
+    quick_ = false;
+    winShown_ = -1;
+    wasPlayedDrop = false;
+    pending = drop;
+}
+
+// On the first physics step, once the view has started and the cards stand in their places.
+void CaseScript::CentreResumed() {
+    platform::GameObject* won = resumed_.get();
+    resumed_ = nullptr;
+    engine().ApplyLayouts();
+    const auto* box = won ? won->GetComponent<platform::BoxCollider2D>() : nullptr;
+    if (!box || !sp) return;
+    const platform::Quad quad = box->WorldQuad();
+    const float centre = (quad[0].x + quad[1].x + quad[2].x + quad[3].x) / 4;
+    platform::Vec3 at = sp->position();
+    at.x += std::floor(scene().ScreenSize().x / 2) - centre;
+    sp->SetPosition(at);
+}
+
+void CaseScript::CloseKeepingDrop() {
+    if (!pending.SpriteName.empty()) {
+        const Catalogue* catalogue = state::CatalogueOf(*this);
+        platform::Sprite* picture = catalogue ? catalogue->Picture(pending.SpriteName) : nullptr;
+        pending = {};
+        if (picture) game::GiveKnife(picture);
+        game::SaveNow();
+    }
+    CLoseAll();
+}
+
 // ---- Quick open ---------------------------------------------------------------------------------------
 
-platform::Vec3 CaseScript::RestingPosition() {
+CaseScript::Rest CaseScript::RestingPlace() {
     platform::Engine& game = engine();
     engine().ApplyLayouts(); // the new cards in their places, as the first physics step will find them
     const platform::Vec3 start = sp->position();
@@ -155,7 +227,7 @@ platform::Vec3 CaseScript::RestingPosition() {
     double now = game.time.time, fixed = game.time.fixedTime;
     float speed = scrollSpeed;
     bool moving = false; // the strip mover starts with the first physics step
-    platform::Vec3 rest = start;
+    Rest rest{start};
     // A roll ends within about 700 steps; the bound only guards a strip with no card at all.
     for (int frames = 0; frames < 100000; ++frames) {
         now += frame;
@@ -164,14 +236,14 @@ platform::Vec3 CaseScript::RestingPosition() {
             fixed += platform::GameTime::kFixedStep;
             moving = true;
             speed = MoveTowards(speed, 0, step);
-            const bool overCard = CardAtMarker(game.Raycast(marker, {0, 1})) != nullptr;
-            if (overCard && speed == 0) stopped = true;
-            if (!overCard && speed == 0) speed = MoveTowards(0, startSpeed, step);
+            platform::GameObject* card = CardAtMarker(game.Raycast(marker, {0, 1}));
+            if (card && speed == 0) {
+                stopped = true;
+                rest = {sp->position(), card};
+            }
+            if (!card && speed == 0) speed = MoveTowards(0, startSpeed, step);
         }
-        if (stopped) {
-            rest = sp->position();
-            break;
-        }
+        if (stopped) break;
         if (!moving) continue;
         platform::Vec3 at = sp->position();
         at.x += speed * 100 * frameDelta;
@@ -216,10 +288,16 @@ void CaseScript::AddCard(std::int32_t n, std::int32_t a) {
             std::to_string(a));
         return;
     }
+    AddCardOf(n, grade,
+              (*pictures)[static_cast<std::size_t>(random().Range(0, static_cast<int>(pictures->size())))]);
+}
+
+// The card template of the grade shows the picture; the copy goes onto the strip at position n.
+platform::GameObject* CaseScript::AddCardOf(std::int32_t n, int grade, platform::Sprite* picture) {
+    const auto g = static_cast<std::size_t>(grade);
+    if (g >= prefabs.size() || !prefabs[g] || !sp) return nullptr;
     platform::GameObject& prefab = *prefabs[g];
     if (g < prefabsIm.size() && prefabsIm[g] && g < sec.size()) prefabsIm[g]->sprite = sec[g];
-    platform::Sprite* picture =
-        (*pictures)[static_cast<std::size_t>(random().Range(0, static_cast<int>(pictures->size())))];
     if (platform::Image* image = CardPicture(prefab)) image->sprite = picture;
     if (platform::Text* name = CardName(prefab)) FindText(picture, *name);
 
@@ -229,6 +307,7 @@ void CaseScript::AddCard(std::int32_t n, std::int32_t a) {
     card.localScale = {1, 1, 1};
     // Distinct names let two cards of the same knife tick one after the other.
     card.name += std::to_string(n);
+    return &card;
 }
 
 // The last catalogue knife with a known picture of that name gives the text; with none the text keeps
@@ -244,6 +323,7 @@ void CaseScript::FindText(platform::Sprite* picture, platform::Text& txt) {
 
 void CaseScript::FixedUpdate() {
     if (!opencase) return;
+    if (resumed_) CentreResumed();
     Show(cross, false);
     Show(leftpanblock, true);
     const platform::Vec2 screen = scene().ScreenSize();
@@ -334,6 +414,9 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
     Show(cross, true);
     if (wasPlayedDrop) return;
     PlayClip(1);
+    // The knife at rest is the one kept from now on, its experience counted in the record.
+    pending = DropOn(card, true);
+    game::SaveNow();
     hit2 = hit;
     Show(shop, false);
     Show(savebttn, true);
@@ -360,7 +443,12 @@ void CaseScript::SaveKnife() {
     game::CheckPromotion();
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
-    if (picture && picture->sprite) game::GiveKnife(picture->sprite);
+    pending = {};
+    // Adding the knife saves; without one the save still drops the pending knife from the record.
+    if (picture && picture->sprite)
+        game::GiveKnife(picture->sprite);
+    else
+        game::SaveNow();
     ShowRatingPrompt();
     Show(blockimage, false);
     CLoseAll();
@@ -369,6 +457,7 @@ void CaseScript::SaveKnife() {
 void CaseScript::Sellknife() {
     platform::Engine& game = engine();
     game::RecheckRewardedVideos();
+    pending = {};
     state::AddCoins(game.prefs, sellcost);
     Show(blockimage, false);
     game::CheckPromotion();
@@ -430,6 +519,7 @@ void CaseScript::CLoseAll() {
     quick_ = false;
     winShown_ = -1;
     Show(winglow, false);
+    resumed_ = nullptr;
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------------

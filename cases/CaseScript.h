@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "platform/physics2d.h"
 #include "platform/ui.h"
+#include "state/SaveData.h"
 
 class Scroll;
 
@@ -54,6 +55,7 @@ public:
     Label dropgrade;                    // the won knife's grade in the drop panel
     Object winglow;                     // lights the won card for a moment before the drop panel opens
     Object openagainbttn;               // keeps the knife and opens the same case again
+    PendingDrop pending;                // the won knife from the roll's start until Keep or Sell
     static constexpr float quickSeconds = 1.2f; // a quick roll's run to its resting place
     static constexpr float winMoment = 0.6f;    // the won card shines this long before the drop panel
 
@@ -76,12 +78,24 @@ public:
     void CLoseAll();
     // Keeps the won knife, then opens the same case again for its price (or says the coins are short).
     void OpenAgain();
+    // The drop panel of a won knife that an earlier run left before Keep or Sell: the strip stands
+    // still with that knife under the marker.
+    void ResumeDrop(const PendingDrop& drop);
+    // Closes the view without Keep or Sell (an abandoned video); a knife already won is kept.
+    void CloseKeepingDrop();
 
 private:
     void StartRoll(std::int32_t caseint);
-    // Where the strip would come to rest: the full roll's frames and physics steps played ahead on the
-    // real cards, at the engine's frame length, from the current clock.
-    platform::Vec3 RestingPosition();
+    // Where the strip would come to rest and the card then under the marker: the full roll's frames and
+    // physics steps played ahead on the real cards, at the engine's frame length, from the current clock.
+    struct Rest {
+        platform::Vec3 at;
+        platform::GameObject* card = nullptr;
+    };
+    Rest RestingPlace();
+    PendingDrop DropOn(const platform::GameObject& card, bool credited) const;
+    void CentreResumed();
+    platform::GameObject* AddCardOf(std::int32_t n, int grade, platform::Sprite* picture);
     void MoveQuickly();
     void Tick(const platform::GameObject& card);
     bool ShowWinMoment(const platform::RaycastHit2D& hit);
@@ -97,5 +111,6 @@ private:
     bool quick_ = false;  // this roll runs quickly to its precomputed resting place
     float quickTime_ = 0; // game time since the quick roll began
     platform::Vec3 quickFrom_, quickTo_;
-    float winShown_ = -1; // game time the won card has shone, -1 before the stop
+    float winShown_ = -1;                         // game time the won card has shone, -1 before the stop
+    platform::Ref<platform::GameObject> resumed_; // a resumed drop's card, to be put under the marker
 };

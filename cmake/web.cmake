@@ -1,5 +1,5 @@
 # The browser build: the game compiled to WebAssembly against the libraries of the machine's web cache,
-# and the page in build-web/web/ (index.html, knifecase.js, knifecase.wasm, knifecase.data).
+# linked into build-web/linked/, and the page made from it in build-web/web/ (scripts/web-pack.sh).
 include(ExternalProject)
 
 set(KNIFECASE_WEB_DIR ${CMAKE_BINARY_DIR}/web)
@@ -55,7 +55,17 @@ ExternalProject_Add(knifecase_host_assets
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${host_build}/assets/.stamp)
 
-# The Noto faces: Latin and Arabic whole, the CJK faces cut down to the characters of the game's texts.
+# The pictures as palette PNGs where smaller, the sounds as they are.
+set(web_assets_dir ${CMAKE_BINARY_DIR}/web-assets)
+add_custom_command(
+    OUTPUT ${web_assets_dir}/.stamp
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-assets.sh ${host_build}/assets ${web_assets_dir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${web_assets_dir}/.stamp
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web-assets.sh ${host_build}/assets/.stamp knifecase_host_assets
+    COMMENT "Packing the pictures for the page")
+add_custom_target(knifecase_web_assets DEPENDS ${web_assets_dir}/.stamp)
+
+# The Noto faces, cut down to the characters of the game's texts (and of the names players type).
 set(fonts_dir ${CMAKE_BINARY_DIR}/fonts)
 file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/localisation/*.cpp ${CMAKE_SOURCE_DIR}/localisation/*.h
@@ -76,7 +86,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/audio-functions.json "[\"$autoResumeAudioContext\
 
 function(knifecase_web_page)
     target_sources(knifecase_platform PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/fetch.cpp)
-    target_link_options(knifecase_platform INTERFACE -sFETCH=1)
+    
     knifecase_library(knifecase_web DIRS platform/web platform/desktop
         EXCLUDE "/platform/web/fetch.cpp" "/platform/desktop/desktop.cpp"
         DEPS knifecase_platform knifecase_web_sdl)
@@ -84,22 +94,25 @@ function(knifecase_web_page)
     add_executable(knifecase ${CMAKE_SOURCE_DIR}/apps/web/main.cpp
         ${CMAKE_SOURCE_DIR}/apps/game/config.cpp ${CMAKE_SOURCE_DIR}/apps/game/locale.cpp)
     target_link_libraries(knifecase PRIVATE knifecase_automation knifecase_web)
-    add_dependencies(knifecase knifecase_host_assets knifecase_web_fonts)
+    add_dependencies(knifecase knifecase_web_assets knifecase_web_fonts)
+    set(page_sources index.html page.js sw.js manifest.webmanifest)
+    list(TRANSFORM page_sources PREPEND ${CMAKE_SOURCE_DIR}/platform/web/)
     set_target_properties(knifecase PROPERTIES
-        SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${KNIFECASE_WEB_DIR}
-        LINK_DEPENDS "${host_build}/assets/.stamp;${fonts_dir}/.stamp;${CMAKE_SOURCE_DIR}/platform/web/index.html")
+        SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/linked
+        LINK_DEPENDS "${web_assets_dir}/.stamp;${fonts_dir}/.stamp;${CMAKE_SOURCE_DIR}/scripts/web-pack.sh;${page_sources}")
     target_link_options(knifecase PRIVATE
         -sALLOW_MEMORY_GROWTH=1
         -sINITIAL_MEMORY=64MB
-        -sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_knifecase_command','_knifecase_input','_knifecase_keyboard_text','_knifecase_keyboard_done','_knifecase_locate']
+        -sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_knifecase_command','_knifecase_input','_knifecase_keyboard_text','_knifecase_keyboard_done','_knifecase_locate','_knifecase_fetched','_knifecase_page_hidden','_knifecase_back','_knifecase_underway']
         -sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']
         -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/audio-functions.json
         -lGL
-        "SHELL:--preload-file ${host_build}/assets@/assets"
+        "SHELL:--preload-file ${web_assets_dir}@/assets"
         "SHELL:--preload-file ${fonts_dir}@/fonts"
         "SHELL:--exclude-file *.stamp")
     add_custom_command(TARGET knifecase POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/index.html ${KNIFECASE_WEB_DIR}/index.html
         # The notices of the libraries and fonts the page carries, beside it.
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/dist/debian/copyright ${KNIFECASE_WEB_DIR}/licenses.txt)
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-pack.sh ${CMAKE_BINARY_DIR}/linked
+            ${CMAKE_SOURCE_DIR}/platform/web ${host_build}/assets/Icons ${KNIFECASE_WEB_DIR}
+            ${CMAKE_SOURCE_DIR}/dist/debian/copyright=licenses.txt)
 endfunction()

@@ -150,6 +150,7 @@ void BuildBetColumn(RouletteParts& p) {
     SmallButton(p, column, "Minus", Place::Anchored({0, 1}, {0, -60}, {56, 56}), "-", "Minus");
     platform::InputField& input =
         s.Input("betinput", column, Place::Anchored({0, 1}, {62, -60}, {186, 56}), "0");
+    input.numeric = true;
     s.b.Wire(input.onEndEdit, w, "InputCorrect");
     w.betinput = &input;
     SmallButton(p, column, "Plus", Place::Anchored({0, 1}, {254, -60}, {56, 56}), "+", "Plus");

@@ -40,6 +40,7 @@ void BuildBuyPanel(MenuScene& s, GameObject& card, ItemHolder& holder) {
     minus.GetComponentInChildren<platform::Text>()->text = "-";
     s.b.Wire(ButtonOf(minus).onClick, purchase, "MinusWeap", {0});
     purchase.IF = &s.Input("IF", quantity, Place::At({0, 0}, {80, 48}));
+    purchase.IF->numeric = true;
     purchase.IF->text = "1";
     s.b.Wire(purchase.IF->onValueChanged, purchase, "DelNull");
     s.Button("plus", quantity, Place::Anchored({1, 0.5f}, {0, 0}, {48, 48}), {{&purchase, "PlusWeap"}})

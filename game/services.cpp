@@ -298,6 +298,18 @@ void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pi
     if (casechoose::Casechoose) casechoose::Casechoose->ShowOnly(caseIndex, pictures);
 }
 
+PendingDrop PendingDropNow() {
+    return CaseScript::cs ? CaseScript::cs->pending : PendingDrop{};
+}
+
+// The roulette lives on the opening view and takes its slot when the view first shows.
+void ResumeDrop(const PendingDrop& drop) {
+    if (CaseScript::cs && CaseScript::cs->opencase) return;
+    if (MainMenu::mainMenu) MainMenu::mainMenu->caseandshop();
+    if (casechoose::Casechoose) casechoose::Casechoose->opencase(drop.box);
+    if (CaseScript::cs) CaseScript::cs->ResumeDrop(drop);
+}
+
 void OpenFreeCase(std::int32_t caseIndex) {
     if (CaseScript::cs) CaseScript::cs->caseBttnRew(caseIndex);
 }
@@ -309,7 +321,7 @@ void CloseCaseOpening() {
     const MainMenu* menu = MainMenu::mainMenu.get();
     const bool casesShown = menu && menu->casepan && menu->casepan->activeInHierarchy();
     const bool tabsShown = roulette->upmenu && roulette->upmenu->activeSelf();
-    roulette->CLoseAll();
+    roulette->CloseKeepingDrop();
     if (!casesShown) Show(roulette->upmenu, tabsShown);
 }
 

@@ -11,6 +11,7 @@
 
 // The records and scene parts some verbs pass, from state/items.h, state/promolist.h and platform/.
 struct InvWeapon;
+struct PendingDrop;
 struct promolist;
 namespace platform {
 class GameObject;
@@ -140,6 +141,11 @@ void OfferFortuneSpin();
 
 // The case selection shows only the view of this case index, with these pictures when given.
 void ChooseCase(std::int32_t caseIndex, const std::vector<platform::Sprite*>* pictures);
+// The won knife the roll in progress or on show holds, kept in the save record until Keep or Sell; an
+// empty SpriteName when there is none.
+PendingDrop PendingDropNow();
+// A record's won knife comes back: the cases screen opens on its drop panel with Keep and Sell.
+void ResumeDrop(const PendingDrop& drop);
 // Opens this case for free after a watched video, or closes the opening when the video was abandoned.
 void OpenFreeCase(std::int32_t caseIndex);
 void CloseCaseOpening();

@@ -238,6 +238,19 @@ inline constexpr Message noConnection{
      "Sem conexão com a Internet", "Pas de connexion Internet", "Keine Internetverbindung",
      "لا يوجد اتصال بالإنترنت", "İnternet bağlantısı yok"}};
 
+// ---- The page in a browser ----
+inline constexpr Message turnPhone{
+    Rule::Player,
+    {"Turn your phone sideways to play", "Поверните телефон горизонтально", "请将手机横过来",
+     "휴대폰을 가로로 돌려 주세요", "スマホを横向きにしてください", "Gira el teléfono en horizontal",
+     "Vire o telefone na horizontal", "Tournez votre téléphone à l'horizontale",
+     "Drehen Sie Ihr Handy ins Querformat", "أدر هاتفك أفقيًا للعب",
+     "Oynamak için telefonunuzu yatay çevirin"}};
+inline constexpr Message leaveMidRoll{
+    Rule::Player,
+    {"The case is still rolling. Leave the game? The knife waits for you next time.",
+     "Кейс ещё крутится. Выйти из игры? Нож будет ждать вас в следующий раз."}};
+
 // ---- Daily gift ----
 inline constexpr Message dailyOf{Rule::Player,
                                  {" of ", " из ", " / ", " / ", " / ", " de ", " de ", " sur ", " von ",

@@ -10,8 +10,13 @@
 
 namespace platform {
 
+// One line without spaces; a text that is not UTF-8 has its bad bytes replaced.
+inline std::string JsonText(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 template <class T> std::string ToJsonText(const T& record) {
-    return ToJson(&record, TypeOf<T>()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return JsonText(ToJson(&record, TypeOf<T>()));
 }
 
 // Fills record from text, or leaves it untouched and returns the reason when the text is no such record.

@@ -72,6 +72,7 @@ public:
     std::string text;
     std::string placeholder;
     std::int32_t characterLimit = 0;     // 0: no limit
+    bool numeric = false;                // takes whole numbers: a phone shows its digit keys
     std::vector<Binding> onValueChanged; // each gets the new text as its last argument when it takes one
     std::vector<Binding> onEndEdit;
 

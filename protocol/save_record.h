@@ -19,6 +19,13 @@ inline constexpr Field knifeFields[] = {
 // One promo code the player has used.
 inline constexpr Field promoFields[] = {{"boolean", Kind::Integer}, {"name", Kind::Text}};
 
+// A won knife not yet kept or sold: the case it came from, its picture, whether its experience is counted.
+inline constexpr Field pendingDropFields[] = {
+    {"case", Kind::Integer, {}, 0, 22},
+    {"SpriteName", Kind::Text},
+    {"credited", Kind::Flag},
+};
+
 inline constexpr Field saveRecordFields[] = {
     {"shopList", Kind::List, knifeFields},
     {"promo", Kind::List, promoFields},
@@ -35,6 +42,7 @@ inline constexpr Field saveRecordFields[] = {
     {"name", Kind::Text},
     {"name2", Kind::Text},
     {"fortunetimedata", Kind::Text},
+    {"pending", Kind::Object, pendingDropFields},
 };
 
 } // namespace knifecase::protocol

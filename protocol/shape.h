@@ -22,6 +22,9 @@ struct Field {
     std::string_view name;
     Kind kind;
     std::span<const Field> elements = {};
+    // An Integer's range, both ends included.
+    std::int64_t least = std::numeric_limits<std::int32_t>::min();
+    std::int64_t most = std::numeric_limits<std::int32_t>::max();
 };
 
 // What a reading lets pass besides the declared fields with their kinds.
@@ -32,14 +35,16 @@ struct Rules {
 
 inline constexpr Rules exactRules{false, false};
 
-enum class Fault { WrongKind, Missing, Undeclared };
+enum class Fault { WrongKind, Missing, Undeclared, OutOfRange };
 
 struct ShapeError {
     std::string where; // "shopList[3].bought"; empty for the value as a whole
     Fault fault = Fault::WrongKind;
-    Kind kind = Kind::Object; // the kind the value must have (WrongKind, Missing)
+    Kind kind = Kind::Object;         // the kind the value must have (WrongKind, Missing)
+    std::int64_t least = 0, most = 0; // the range it must lie in (OutOfRange)
 
-    // "shopList[3].bought is not true or false", "knifeID is missing", "extra is not declared".
+    // "shopList[3].bought is not true or false", "knifeID is missing", "extra is not declared",
+    // "pending.case is not from 0 to 22".
     std::string Text() const;
 };
 
@@ -101,6 +106,8 @@ private:
             if (!whole || *whole < std::numeric_limits<std::int32_t>::min() ||
                 *whole > std::numeric_limits<std::int32_t>::max())
                 Fail(where, Fault::WrongKind, Kind::Integer);
+            else if (*whole < field.least || *whole > field.most)
+                Fail(where, Fault::OutOfRange, Kind::Integer, field.least, field.most);
             return;
         }
         case Kind::Flag:
@@ -135,8 +142,8 @@ private:
         });
     }
 
-    bool Fail(const Where& where, Fault fault, Kind kind) {
-        if (!Full()) errors_.push_back(ShapeError{where.Text(), fault, kind});
+    bool Fail(const Where& where, Fault fault, Kind kind, std::int64_t least = 0, std::int64_t most = 0) {
+        if (!Full()) errors_.push_back(ShapeError{where.Text(), fault, kind, least, most});
         return false;
     }
 
@@ -172,6 +179,8 @@ inline std::string ShapeError::Text() const {
         return where + " is missing";
     case Fault::Undeclared:
         return where + " is not declared";
+    case Fault::OutOfRange:
+        return where + " is not from " + std::to_string(least) + " to " + std::to_string(most);
     case Fault::WrongKind:
         break;
     }

@@ -9,5 +9,10 @@ void SaveData::Describe(platform::ClassBuilder<SaveData>& c) {
         .Field("dailyrew", &SaveData::dailyrew);
     c.Field("today", &SaveData::today).Field("roulette", &SaveData::roulette).Field("like", &SaveData::like);
     c.Field("lastrekl", &SaveData::lastrekl).Field("name", &SaveData::name).Field("name2", &SaveData::name2);
-    c.Field("fortunetimedata", &SaveData::fortunetimedata);
+    c.Field("fortunetimedata", &SaveData::fortunetimedata).Field("pending", &SaveData::pending);
+}
+
+void PendingDrop::Describe(platform::ClassBuilder<PendingDrop>& c) {
+    c.Field("case", &PendingDrop::box).Field("SpriteName", &PendingDrop::SpriteName);
+    c.Field("credited", &PendingDrop::credited);
 }

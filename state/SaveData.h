@@ -9,6 +9,16 @@
 #include "state/items.h"
 #include "state/promolist.h"
 
+// A knife won by a roll that the player has not kept or sold yet. The roll decides it when it starts,
+// so a game that ends before Keep or Sell finds it again at the next start. No knife: empty SpriteName.
+struct PendingDrop {
+    std::int32_t box = 0; // the case index it came from ("case" in the record)
+    std::string SpriteName;
+    bool credited = false; // the drop's experience is in the record already
+
+    static void Describe(platform::ClassBuilder<PendingDrop>& c);
+};
+
 struct SaveData {
     std::vector<InvWeapon> shopList;
     std::vector<promolist> promo;
@@ -25,6 +35,7 @@ struct SaveData {
     std::string name;
     std::string name2;
     std::string fortunetimedata;
+    PendingDrop pending; // written only while there is one
 
     static void Describe(platform::ClassBuilder<SaveData>& c);
 };

@@ -58,12 +58,16 @@ SaveData SaveLoad::Pack() {
     record.dailyrew = prefs.GetInt(keys::Dailyrew);
     // Before the server has told today's number the record keeps the day it was loaded on.
     record.today = game::ServerDay().value_or(prefs.GetInt(keys::olday));
+    record.pending = game::PendingDropNow();
     return record;
 }
 
 void SaveLoad::Saving() {
     const SaveData record = Pack();
-    prefs().SetString(keys::SaveData, platform::ToJsonText(record));
+    platform::Json json = platform::ToJson(&record, platform::TypeOf<SaveData>());
+    // Older records never carry it, and a record without a won knife waiting need not either.
+    if (record.pending.SpriteName.empty()) json.erase("pending");
+    prefs().SetString(keys::SaveData, platform::JsonText(json));
     if (DBManager::dBManager) DBManager::dBManager->BUTTONFOR();
 }
 
@@ -129,6 +133,7 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
     game::HideInventoryPanelOffItsTab();
     prefs.SetInt(keys::GoToTimer, 1);
     game::HideSignIn();
+    if (!record.pending.SpriteName.empty()) game::ResumeDrop(record.pending);
 }
 
 // ---- delete -----------------------------------------------------------------------------------------

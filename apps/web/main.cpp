@@ -8,9 +8,13 @@
 #include "apps/console/console.h"
 #include "apps/game/config.h"
 #include "apps/game/locale.h"
+#include "cases/CaseScript.h"
 #include "content/game.h"
+#include "game/services.h"
+#include "localisation/messages.h"
 #include "platform/device_secret.h"
 #include "platform/web/web.h"
+#include "state/settingkeys.h"
 
 namespace {
 
@@ -116,6 +120,17 @@ int main(int argc, char** argv) {
         options.automate = flags.automate;
         options.begin = [](const std::string& line) { return console->Begin(line); };
         options.advance = [] { return console->Advance(); };
+        // Once the player's record is loaded, a page that goes away uploads the state as it stands.
+        options.hidden = [] {
+            if (engine->prefs.GetInt(state::keys::GoToTimer) == 1) game::SaveNow();
+        };
+        options.busy = [] {
+            return CaseScript::cs && CaseScript::cs->opencase && !CaseScript::cs->wasPlayedDrop;
+        };
+        options.turnHint = [] { return localisation::Say(*engine, localisation::messages::turnPhone); };
+        options.leaveQuestion = [] {
+            return localisation::Say(*engine, localisation::messages::leaveMidRoll);
+        };
         error = web::RunWeb(*engine, std::move(options));
     }
     if (!error.empty()) {

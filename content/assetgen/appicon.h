@@ -8,11 +8,14 @@
 
 namespace assetgen {
 
-inline constexpr int appIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+inline constexpr int appIconSizes[] = {16, 24, 32, 48, 64, 128, 192, 256, 512};
 
 // A gold-edged knife across a dark case on a rounded tile, `size` pixels square.
 Image AppIcon(int size);
-// Writes Icons/<size>.png below `out` for every size; returns an error message, empty on success.
+// The same art on a full tile with room around it, for launchers that cut their own shape.
+Image MaskableIcon(int size);
+// Writes Icons/<size>.png below `out` for every size and Icons/maskable-512.png; returns an error message,
+// empty on success.
 std::string WriteAppIcons(const std::filesystem::path& out);
 
 } // namespace assetgen

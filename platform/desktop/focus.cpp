@@ -139,16 +139,18 @@ void KeyFocus::Activate() {
     if (owner && !owner->IsOpen()) focused_ = owner;
 }
 
-void KeyFocus::Cancel() {
+bool KeyFocus::Cancel() {
     const std::vector<platform::Dropdown*> open = scene_.OpenDropdowns();
     if (!open.empty()) {
         for (platform::Dropdown* dropdown : open)
             dropdown->Hide();
         focused_ = open.front();
-        return;
+        return true;
     }
     const std::vector<Target> targets = Targets();
-    if (const Target* top = TopCancel(targets)) pointer_.Activate(*top->control);
+    const Target* top = TopCancel(targets);
+    if (top) pointer_.Activate(*top->control);
+    return top != nullptr;
 }
 
 bool KeyFocus::Key(const SDL_Keysym& key) {

@@ -22,8 +22,9 @@ public:
     bool Key(const SDL_Keysym& key);
     void Move(Step step);
     void Activate();
-    // Presses the cancel control of the panel on top, after closing any open dropdown list.
-    void Cancel();
+    // Presses the cancel control of the panel on top, after closing any open dropdown list; false when
+    // there was nothing to close.
+    bool Cancel();
 
     // The focused control while a click could still reach it.
     platform::Component* Focused() const;

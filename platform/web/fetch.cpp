@@ -1,13 +1,14 @@
-// The HTTP client in the browser: requests go out through emscripten's fetch, one server's requests one
-// after another, and replies wait for the main loop's Deliver like the desktop client's.
-#include <emscripten/fetch.h>
+// The HTTP client in the browser: requests go out through the page's fetch, one server's requests one
+// after another, and replies wait for the main loop's Deliver like the desktop client's. A form post
+// goes out with keepalive, so a save on its way still arrives when the page is closed or reloaded.
+#include <emscripten.h>
 
-#include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/http.h"
 #include "platform/httptarget.h"
@@ -17,7 +18,38 @@ namespace platform {
 namespace {
 
 // A player waits at most this long for any one answer, the sign-in's fetch included.
-constexpr unsigned long kTimeoutMilliseconds = 15000;
+constexpr int kTimeoutMilliseconds = 15000;
+// The browser lets keepalive bodies of 64 KiB be on their way at once; a larger one goes out plainly.
+constexpr std::size_t kKeepaliveBytes = 60000;
+
+// Calls knifecase_fetched(flight, status, bytes, length) when the reply is in; status 0 when none came.
+// clang-format off
+EM_JS(void, StartFetch,
+      (int flight, bool post, const char* url, const char* body, int length, bool keepalive, int timeout), {
+    const init = {method: post ? "POST" : "GET", credentials: "same-origin", cache: "no-store"};
+    if (post) {
+        init.headers = {"Content-Type": "application/x-www-form-urlencoded"};
+        init.body = UTF8ToString(body, length);
+        init.keepalive = keepalive;
+    }
+    const controller = new AbortController();
+    init.signal = controller.signal;
+    const timer = setTimeout(function() { controller.abort(); }, timeout);
+    const deliver = function(status, buffer) {
+        clearTimeout(timer);
+        const bytes = new Uint8Array(buffer);
+        const pointer = _malloc(bytes.length + 1);
+        HEAPU8.set(bytes, pointer);
+        _knifecase_fetched(flight, status, pointer, bytes.length);
+        _free(pointer);
+    };
+    fetch(UTF8ToString(url), init)
+        .then(function(reply) {
+            return reply.arrayBuffer().then(function(buffer) { deliver(reply.status, buffer); });
+        })
+        .catch(function() { deliver(0, new ArrayBuffer(0)); });
+});
+// clang-format on
 
 struct Arrival {
     std::uint64_t id;
@@ -27,6 +59,14 @@ struct Arrival {
 
 } // namespace
 
+// What becomes of each fetch in flight, by its number; a client that goes away first takes its own out.
+using Landing = std::function<void(int status, std::string body)>;
+
+std::map<int, Landing>& Flights() {
+    static std::map<int, Landing> flights;
+    return flights;
+}
+
 struct HttpClient::State {
     // One request of a server's queue; the first of each queue is on the wire.
     struct Job {
@@ -34,19 +74,13 @@ struct HttpClient::State {
         HttpRequest request;
         std::string url, body;
     };
-    // What a fetch in flight points back to; the client forgets it when it goes away first.
-    struct Flight {
-        State* state;
-        std::string server;
-    };
-
     std::map<std::string, std::deque<Job>> queues; // by HttpTarget::server
     std::deque<Arrival> ready;
-    std::set<Flight*> flights;
+    std::vector<int> flying; // this client's flights
 
     ~State() {
-        for (Flight* flight : flights)
-            flight->state = nullptr;
+        for (int id : flying)
+            Flights().erase(id);
     }
 
     void Enqueue(const std::string& server, Job job) {
@@ -56,42 +90,23 @@ struct HttpClient::State {
     }
 
     void Start(const std::string& server) {
-        Job& job = queues[server].front();
-        auto* flight = new Flight{this, server};
-        flights.insert(flight);
-        emscripten_fetch_attr_t attr;
-        emscripten_fetch_attr_init(&attr);
+        const Job& job = queues[server].front();
+        static int nextFlight = 1;
+        const int id = nextFlight++;
+        Flights()[id] = [this, id, server](int status, std::string body) {
+            std::erase(flying, id);
+            Arrived(server, ReplyOf(status, std::move(body), server));
+        };
+        flying.push_back(id);
         const bool post = job.request.method == HttpMethod::Post;
-        std::strcpy(attr.requestMethod, post ? "POST" : "GET");
-        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-        attr.timeoutMSecs = kTimeoutMilliseconds;
-        static const char* const formHeaders[] = {"Content-Type", kFormContentType, nullptr};
-        if (post) {
-            attr.requestHeaders = formHeaders;
-            attr.requestData = job.body.data();
-            attr.requestDataSize = job.body.size();
-        }
-        attr.userData = flight;
-        attr.onsuccess = Finished;
-        attr.onerror = Finished;
-        emscripten_fetch(&attr, job.url.c_str());
+        StartFetch(id, post, job.url.c_str(), job.body.data(), static_cast<int>(job.body.size()),
+                   job.body.size() <= kKeepaliveBytes, kTimeoutMilliseconds);
     }
 
-    static void Finished(emscripten_fetch_t* fetch) {
-        auto* flight = static_cast<Flight*>(fetch->userData);
-        if (State* state = flight->state) {
-            state->flights.erase(flight);
-            state->Arrived(flight->server, ReplyOf(*fetch, flight->server));
-        }
-        delete flight;
-        emscripten_fetch_close(fetch);
-    }
-
-    static HttpReply ReplyOf(const emscripten_fetch_t& fetch, const std::string& server) {
+    static HttpReply ReplyOf(int status, std::string body, const std::string& server) {
         HttpReply reply;
-        reply.status = fetch.status;
-        if (fetch.data && fetch.numBytes > 0)
-            reply.body.assign(fetch.data, static_cast<std::size_t>(fetch.numBytes));
+        reply.status = status;
+        reply.body = std::move(body);
         if (reply.status == 0) {
             reply.error = "no reply from " + server;
             reply.body.clear();
@@ -156,3 +171,12 @@ bool HttpClient::WaitIdle(std::chrono::milliseconds) {
 }
 
 } // namespace platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE void knifecase_fetched(int id, int status, const char* bytes, int length) {
+    auto& flights = platform::Flights();
+    const auto found = flights.find(id);
+    if (found == flights.end()) return;
+    const platform::Landing land = std::move(found->second);
+    flights.erase(found);
+    land(status, std::string(bytes, static_cast<std::size_t>(length)));
+}

@@ -25,10 +25,14 @@ constexpr double kCommandMilliseconds = 30;
 EM_JS(void, ReplyToPage, (int id, const char* reply), { Module.knifecaseReply(id, UTF8ToString(reply)); });
 EM_JS(void, TellPageReady, (), { Module.knifecaseReady(); });
 EM_JS(void, TellPageFailed, (const char* error), { Module.knifecaseFailed(UTF8ToString(error)); });
-EM_JS(void, ShowKeyboard, (const char* text, double x, double y, double width, double height),
-      { Module.knifecaseShowKeyboard(UTF8ToString(text), x, y, width, height); });
+EM_JS(void, ShowKeyboard, (const char* text, double x, double y, double width, double height, bool numeric),
+      { Module.knifecaseShowKeyboard(UTF8ToString(text), x, y, width, height, numeric); });
+EM_JS(void, MoveKeyboard, (double x, double y, double width, double height),
+      { Module.knifecaseMoveKeyboard(x, y, width, height); });
 EM_JS(void, HideKeyboard, (), { Module.knifecaseHideKeyboard(); });
 EM_JS(void, SetKeyboardText, (const char* text), { Module.knifecaseSetKeyboardText(UTF8ToString(text)); });
+EM_JS(void, SetPageWords, (const char* turn, const char* leave),
+      { Module.knifecaseWords(UTF8ToString(turn), UTF8ToString(leave)); });
 EM_JS(char*, NewPageText, (int which), {
     const text = which == 0 ? (navigator.language || "en") : window.location.origin;
     const size = lengthBytesUTF8(text) + 1;
@@ -124,7 +128,18 @@ public:
             window_.Draw();
             window_.Present();
             SyncKeyboard();
+            SyncWords();
         });
+    }
+
+    // The page's words follow the player's language as it changes.
+    void SyncWords() {
+        if (!options_.turnHint || !options_.leaveQuestion) return;
+        std::string turn = options_.turnHint(), leave = options_.leaveQuestion();
+        if (turn == turn_ && leave == leave_) return;
+        turn_ = std::move(turn);
+        leave_ = std::move(leave);
+        SetPageWords(turn_.c_str(), leave_.c_str());
     }
 
     // Runs inside the browser's own handler of a press or release, so that what the press does (focus
@@ -135,6 +150,35 @@ public:
         window_.input().dragThreshold = desktop::PointerInput::kDragThreshold * PixelRatio();
         window_.HandleEvents();
         SyncKeyboard();
+    }
+
+    // The page is hidden or going away: whatever it still has to keep goes out now.
+    void Hidden() {
+        if (options_.hidden) Guarded([&] { options_.hidden(); });
+    }
+
+    // The back gesture: 1 when it closed the dialog or panel on top, 2 when a roll is under way and
+    // the page should ask before leaving, 0 when there is nothing to close.
+    int Back() {
+        int what = 0;
+        Guarded([&] {
+            desktop::Dialogs& dialogs = window_.dialogs();
+            if (dialogs.Active()) {
+                dialogs.Answer(false);
+                what = 1;
+            } else if (window_.focus().Cancel()) {
+                what = 1;
+            } else if (options_.busy && options_.busy()) {
+                what = 2;
+            }
+        });
+        return what;
+    }
+
+    bool Underway() {
+        bool underway = false;
+        Guarded([&] { underway = options_.busy && options_.busy(); });
+        return underway;
     }
 
     void Command(int id, std::string line) {
@@ -225,16 +269,27 @@ private:
         inCommands_ = false;
     }
 
+    // The page's text box lies over the focused field, also when the page shrinks under the keyboard.
     void SyncKeyboard() {
         platform::InputField* focused = window_.input().Focused();
+        if (focused && focused == keyboardFor_.get()) {
+            const CssRect r = CssRectOf(focused->gameObject());
+            if (r.x == keyboardAt_.x && r.y == keyboardAt_.y && r.width == keyboardAt_.width &&
+                r.height == keyboardAt_.height)
+                return;
+            keyboardAt_ = r;
+            MoveKeyboard(r.x, r.y, r.width, r.height);
+            return;
+        }
         if (focused == keyboardFor_.get()) return;
         keyboardFor_ = focused;
         if (!focused) {
             HideKeyboard();
             return;
         }
-        const CssRect r = CssRectOf(focused->gameObject());
-        ShowKeyboard(focused->text.c_str(), r.x, r.y, r.width, r.height);
+        keyboardAt_ = CssRectOf(focused->gameObject());
+        const CssRect& r = keyboardAt_;
+        ShowKeyboard(focused->text.c_str(), r.x, r.y, r.width, r.height, focused->numeric);
     }
 
     float PixelRatio() const {
@@ -272,8 +327,10 @@ private:
     std::deque<Pending> commands_;
     Pending current_;
     bool running_ = false, inCommands_ = false;
+    std::string turn_, leave_; // the page's words as last told
     double last_ = 0;
     platform::Ref<platform::InputField> keyboardFor_;
+    CssRect keyboardAt_; // where the text box was put
 };
 
 // The one game of the page, for the entry points below; it lives as long as the page.
@@ -316,6 +373,18 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void knifecase_command(int id, const char* line) {
     if (web::thePage) web::thePage->Command(id, line);
+}
+
+EMSCRIPTEN_KEEPALIVE void knifecase_page_hidden() {
+    if (web::thePage) web::thePage->Hidden();
+}
+
+EMSCRIPTEN_KEEPALIVE int knifecase_back() {
+    return web::thePage ? web::thePage->Back() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int knifecase_underway() {
+    return web::thePage && web::thePage->Underway() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void knifecase_input() {

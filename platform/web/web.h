@@ -17,6 +17,12 @@ struct WebOptions {
     std::function<std::optional<std::string>(const std::string& line)> begin;
     // The reply of the command begun last once it is done; otherwise runs its next frame.
     std::function<std::optional<std::string>()> advance;
+    // The page is hidden or closed (the phone's home button, a reload, a discarded tab).
+    std::function<void()> hidden;
+    // Whether leaving the page now would break off something under way (a roll), to ask first.
+    std::function<bool()> busy;
+    // The page's own words in the player's language: the portrait hint and the question before leaving.
+    std::function<std::string()> turnHint, leaveQuestion;
 };
 
 // Opens the window on the canvas, starts the scene and hands the frames to the browser, then returns;

@@ -213,6 +213,12 @@ void OpenFreeCase(std::int32_t caseIndex) {
 void CloseCaseOpening() {
     asked.push_back("close case");
 }
+PendingDrop PendingDropNow() {
+    return {};
+}
+void ResumeDrop(const PendingDrop& drop) {
+    asked.push_back("resume drop " + drop.SpriteName);
+}
 void RestartRewardCountdown() {
     asked.push_back("reward countdown");
 }

@@ -23,6 +23,7 @@ std::string KindOf(const platform::TypeInfo& type) {
     if (&type == &platform::BoolType()) return std::string(KindWords(Kind::Flag));
     if (&type == &platform::TextType()) return std::string(KindWords(Kind::Text));
     if (type.kind == platform::Kind::List) return std::string(KindWords(Kind::List));
+    if (type.kind == platform::Kind::Record) return std::string(KindWords(Kind::Object));
     return "other: " + type.name;
 }
 
@@ -36,6 +37,8 @@ void ExpectSameShape(const platform::ClassInfo& described, std::span<const Field
         EXPECT_EQ(KindOf(*field.type), knifecase::protocol::KindWords(shared[i].kind)) << where;
         if (shared[i].kind == Kind::List && field.type->element && field.type->element->cls)
             ExpectSameShape(*field.type->element->cls, shared[i].elements, where + "[].");
+        if (shared[i].kind == Kind::Object && field.type->cls)
+            ExpectSameShape(*field.type->cls, shared[i].elements, where + ".");
     }
 }
 
@@ -62,6 +65,13 @@ TEST(RecordShapeTest, TheGameLoadsARecordExactlyWhenTheServerKeepsIt) {
         {R"({"shopList":[{},7]})", "shopList[1] is not an object"},
         {R"({"shopList":[{"bought":true},{"bought":1}]})", "shopList[1].bought is not true or false"},
         {R"({"promo":"none"})", "promo is not a list"},
+        {R"({"pending":{"case":22,"SpriteName":"adder_amethyst_fade","credited":true}})", ""},
+        {R"({"pending":{"case":0,"more":"from a newer version"}})", ""},
+        {R"({"pending":{"case":23}})", "pending.case is not from 0 to 22"},
+        {R"({"pending":{"case":-1}})", "pending.case is not from 0 to 22"},
+        {R"({"pending":{"case":2147483648}})", "pending.case is not a 32-bit integer"},
+        {R"({"pending":[]})", "pending is not an object"},
+        {R"({"pending":{"credited":1}})", "pending.credited is not true or false"},
     };
     for (const auto& [text, fault] : cases) {
         std::string serverError;

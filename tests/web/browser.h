@@ -89,6 +89,21 @@ public:
         return ready == "ready" ? "" : "the page did not start: " + ready.dump();
     }
 
+    // Throttles the browser as a slower phone on a mobile network: latency in milliseconds, throughput in
+    // bits a second each way, the CPU slowed by a factor (1: not). The error text, or empty.
+    std::string Throttle(double latencyMs, double downBits, double upBits, double cpuFactor) {
+        const Json network = {{"offline", false},
+                              {"latency", latencyMs},
+                              {"download_throughput", downBits / 8},
+                              {"upload_throughput", upBits / 8}};
+        Json reply =
+            Call("POST", session_ + "/chromium/network_conditions", {{"network_conditions", network}});
+        if (reply.is_object() && reply.contains("error")) return reply.dump();
+        reply = Call("POST", session_ + "/goog/cdp/execute",
+                     {{"cmd", "Emulation.setCPUThrottlingRate"}, {"params", {{"rate", cpuFactor}}}});
+        return reply.is_object() && reply.contains("error") ? reply.dump() : "";
+    }
+
     // Runs a script that ends by calling done(result); gives the result.
     Json Script(const std::string& body, Json args = Json::array()) {
         const std::string script = "const done = arguments[arguments.length - 1];\n" + body;

@@ -39,7 +39,7 @@ const std::vector<std::string> kOpening = {
 constexpr Screen kPhone{390, 844, 3, true};
 
 bool Built() {
-    return std::filesystem::exists(PageDir() + "/knifecase.wasm") &&
+    return std::filesystem::exists(PageDir() + "/index.html") &&
            std::filesystem::exists("/usr/bin/chromedriver");
 }
 
@@ -135,7 +135,8 @@ TEST_F(PageTest, ATapSignsInAndTheKeptKnifeIsTheNativeConsolesAndOnTheBackend) {
     EXPECT_EQ(page, native);
 }
 
-// A portrait phone shows the 16:9 game in a band across the middle with black bars above and below.
+// A portrait phone shows the 16:9 game in a band across the middle with black bars above and below; the
+// bar above holds the hint to turn the phone, in the player's language.
 TEST_F(PageTest, TheGameIsDrawnInItsBandBetweenBlackBars) {
     SignInByTap("?automate=1&device-id=drawn-player");
     Reply("wait 3");
@@ -154,13 +155,20 @@ TEST_F(PageTest, TheGameIsDrawnInItsBandBetweenBlackBars) {
         for (int x = 0; x < width; x += 4) {
             const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 3;
             const int colour = p[0] << 16 | p[1] << 8 | p[2];
-            if (y < top - 2 || y > top + band + 2) barColours.insert(colour);
+            // The upper bar's top quarter is the hint's.
+            if ((y < top - 2 && y > top / 4) || y > top + band + 2) barColours.insert(colour);
             if (y > top + 2 && y < top + band - 2) gameColours.insert(colour);
         }
     }
     stbi_image_free(pixels);
     EXPECT_EQ(barColours, std::set<int>{0}) << "see " << dir_.File("page.png");
     EXPECT_GT(gameColours.size(), 100u) << "see " << dir_.File("page.png");
+    const Json hint = browser_->Script(
+        "const turn = document.getElementById('turn');"
+        "done([turn.textContent, getComputedStyle(turn).display, turn.getBoundingClientRect().bottom]);");
+    EXPECT_EQ(hint[0], "Turn your phone sideways to play");
+    EXPECT_EQ(hint[1], "block");
+    EXPECT_LT(hint[2].get<double>(), (top / 4) / kPhone.pixelRatio) << "the hint covers the game";
 }
 
 // A tap on a text field gives the page's text box the focus, which is what brings up a phone's
@@ -176,6 +184,7 @@ TEST_F(PageTest, ATextFieldTakesThePhonesKeyboard) {
     ASSERT_TRUE(at);
     ASSERT_EQ(browser_->Tap(at->first, at->second), "");
     EXPECT_EQ(browser_->Script("done(document.activeElement.id);"), "keyboard");
+    EXPECT_EQ(browser_->Script("done(document.activeElement.inputMode);"), "text");
 
     ASSERT_EQ(browser_->TypeIntoFocus("Кар bit"), "");
     Reply("wait 0.1");
@@ -184,6 +193,20 @@ TEST_F(PageTest, ATextFieldTakesThePhonesKeyboard) {
     // A tap elsewhere ends the editing and the keyboard goes.
     ASSERT_EQ(browser_->Tap(10, 10), "");
     EXPECT_NE(browser_->Script("done(document.activeElement.id);"), "keyboard");
+
+    // A bet is a number: the phone shows its digits, and the text box lies over the field.
+    Reply("call MainMenu.tradeshow");
+    Reply("wait 0.1");
+    const std::string bet = "MainMenu/Screen/tradepan/BetColumn/betinput";
+    const auto betAt = browser_->Centre(bet);
+    ASSERT_TRUE(betAt);
+    ASSERT_EQ(browser_->Tap(betAt->first, betAt->second), "");
+    const Json box = browser_->Script("const box = document.activeElement.getBoundingClientRect();"
+                                      "done([document.activeElement.inputMode, box.x + box.width / 2,"
+                                      " box.y + box.height / 2]);");
+    EXPECT_EQ(box[0], "numeric");
+    EXPECT_NEAR(box[1].get<double>(), betAt->first, 2);
+    EXPECT_NEAR(box[2].get<double>(), betAt->second, 2);
 }
 
 // On a phone's small pixels a drag starts after the window's distance in CSS pixels: then the cards
@@ -224,6 +247,20 @@ TEST_F(PageTest, AFingerDragsTheContractsCandidatesAndAWanderingTapStillTaps) {
         << "the card under the finger did not take the tap";
 }
 
+// The phone's back gesture closes the panel on top and stays in the game.
+TEST_F(PageTest, TheBackGestureClosesThePanelOnTop) {
+    SignInByTap("?automate=1&device-id=back-player");
+    Reply("wait 3");
+    ASSERT_EQ(Reply("get MainMenu.dailypan.@active")["value"], true);
+    const Json where =
+        browser_->Script("const before = location.href; history.back();"
+                         "setTimeout(() => done([before, location.href, history.length]), 300);");
+    Reply("wait 0.1");
+    EXPECT_EQ(Reply("get MainMenu.dailypan.@active")["value"], false);
+    EXPECT_EQ(where[0], where[1]);
+    EXPECT_EQ(Reply("get RankManager.autpan.@active")["value"], false) << "still signed in, on the same page";
+}
+
 // A query parameter the game cannot take stops it with the reason on the page, and the console's
 // promise fails instead of waiting for ever.
 TEST_F(PageTest, ABadQueryParameterSaysWhyTheGameDidNotStart) {
@@ -248,6 +285,82 @@ TEST_F(PageTest, AReturningPlayerKeepsTheAccountAndTheSwitch) {
         if (visit == 0) Reply("call QuickOpenSwitch.Switch");
     }
     EXPECT_NE(first, "KNIFECASE-DEVICE-0001");
+}
+
+// A knife won just before the page goes away, at the drop panel or in the middle of the roll: the page
+// comes back on its drop panel with Keep and Sell, the case paid once; kept, the knife comes back from
+// the backend on the next visit and the record holds no knife waiting.
+TEST_F(PageTest, AKnifeWonBeforeAReloadIsOfferedAgainWithKeepAndSell) {
+    const struct {
+        const char* name;
+        const char* beforeTheReload;
+    } endings[] = {{"at the drop panel", "until CaseScript.dropPan.@active == true 30"},
+                   {"mid-roll", "wait 1"}};
+    // The browser's own device, which an automated page would not keep across the reload.
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        SignInByTap("");
+        for (const char* line :
+             {"wait 3", "pref set Coins int 1000", "call MainMenu.caseandshop", "call casechoose.opencase 3",
+              "call casechoose.podtv 3", "call casechoose.Ok"})
+            Reply(line);
+        const Json paid = Reply("pref get Coins")["value"];
+        Reply(ending.beforeTheReload);
+        const Json knife = Reply("get CaseScript.pending.SpriteName")["value"];
+        ASSERT_TRUE(knife.is_string() && !knife.get<std::string>().empty()) << knife.dump();
+
+        // At once: the last save is still on its way as the page goes.
+        SignInByTap("");
+        Reply("wait 3");
+        EXPECT_EQ(Reply("get CaseScript.dropPan.@visible")["value"], true);
+        EXPECT_EQ(Reply("get CaseScript.finalDrop.@sprite")["value"], knife);
+        EXPECT_EQ(Reply("get CaseScript.savebttn.@visible")["value"], true);
+        EXPECT_EQ(Reply("get CaseScript.sellbttn.@visible")["value"], true);
+        EXPECT_EQ(Reply("pref get Coins")["value"], paid);
+        Reply("call CaseScript.SaveKnife");
+        Reply("wait 2");
+        // The next visit gets the kept knife back from the backend, and no drop panel.
+        SignInByTap("");
+        Reply("wait 3");
+        const std::string kept = Reply("list SaveWeapon.invitems")["value"].dump();
+        EXPECT_NE(kept.find("\"SpriteName\":\"" + knife.get<std::string>() + "\""), std::string::npos)
+            << kept;
+        const std::string record = Reply("pref get SaveData")["value"].get<std::string>();
+        EXPECT_EQ(record.find("\"pending\""), std::string::npos) << record;
+    }
+}
+
+// The hashed files come compressed and kept for a year, the page itself compressed and asked again each
+// time: the server sends the .br or .gz file the build wrote beside each.
+TEST_F(PageTest, TheFilesComeCompressedAndTheHashedOnesAreKept) {
+    ASSERT_EQ(browser_->Open(url_ + "/?automate=1"), "");
+    const Json seen = browser_->Script(R"(
+        const files = JSON.parse(document.querySelector('meta[name="knifecase-files"]').content);
+        const look = url => fetch(url, {cache: "no-store"}).then(reply => reply.arrayBuffer().then(body => ({
+            encoding: reply.headers.get("Content-Encoding"), caching: reply.headers.get("Cache-Control"),
+            vary: reply.headers.get("Vary"), encoded: Number(reply.headers.get("Content-Length")),
+            decoded: body.byteLength})));
+        Promise.all([look(files.wasm), look(files.data), look(files.js), look("./")]).then(done);)");
+    ASSERT_TRUE(seen.is_array() && seen.size() == 4) << seen.dump();
+    for (const Json& file : seen) {
+        EXPECT_TRUE(file["encoding"] == "br" || file["encoding"] == "gzip") << file.dump();
+        EXPECT_EQ(file["vary"], "Accept-Encoding") << file.dump();
+        EXPECT_LT(file["encoded"].get<double>(), file["decoded"].get<double>() * 0.8) << file.dump();
+    }
+    for (int hashed = 0; hashed < 3; ++hashed)
+        EXPECT_EQ(seen[hashed]["caching"], "public, max-age=31536000, immutable") << seen[hashed].dump();
+    EXPECT_EQ(seen[3]["caching"], "no-cache");
+}
+
+// Once the service worker keeps the build, the page starts without the server: the sign-in screen
+// shows, though nothing of the game could come from the network.
+TEST_F(PageTest, ASecondStartWithoutTheServerReachesTheSignInScreen) {
+    ASSERT_EQ(browser_->Open(url_ + "/?automate=1&device-id=offline-player"), "");
+    EXPECT_EQ(browser_->Script("navigator.serviceWorker.ready.then(() => done(true));"), true);
+    server_.reset();
+    ASSERT_EQ(browser_->Open(url_ + "/?automate=1&device-id=offline-player"), "");
+    EXPECT_EQ(browser_->Script("done(!!navigator.serviceWorker.controller);"), true);
+    EXPECT_TRUE(browser_->Centre("MainMenu/autpan/podklbut2")) << "the sign-in button is not on the page";
 }
 
 // A link cannot pick the visitor's account: the console's flags count only with automate, and an
