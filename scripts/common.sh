@@ -2,7 +2,7 @@
 set -euo pipefail
 
 KNIFECASE_PACKAGES=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git mold
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
     fonts-noto-core fonts-noto-cjk xdg-utils
     nlohmann-json3-dev libcpp-httplib-dev libssl-dev libcli11-dev libstb-dev
