@@ -1,4 +1,5 @@
-// The game's verbs, each forwarded to the instance slot of the controller that does it.
+// The game's verbs declared in game/services.h, each forwarded to the instance slot of the
+// controller that does it; here above the controllers, so no controller includes another for one.
 #include "game/services.h"
 
 #include <utility>
