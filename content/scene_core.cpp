@@ -61,12 +61,15 @@ CardFace BuildCardFace(MenuScene& s, GameObject& card) {
     face.name = &s.Label("weapNametxt", card, Place{{0, 0}, {1, 0}, {0, 46}, {-12, 38}}, "", 15,
                          TextAnchor::MiddleCenter);
     face.name->bestFit = true;
-    face.price = &s.Label("itemPrice", card, Place{{0, 0}, {1, 0}, {0, 14}, {-12, 22}}, "", 16,
-                          TextAnchor::MiddleCenter, look::accent);
+    face.price = &s.Label("itemPrice", card, Place{{0.5f, 0}, {1, 0}, {3, 14}, {-9, 22}}, "", 16,
+                          TextAnchor::MiddleLeft, look::accent);
     face.stat = &s.Label("itemStat", card, Place::Anchored({0, 1}, {10, -8}, {90, 20}), "", 14,
                          TextAnchor::MiddleLeft, look::accent);
     face.stat->bestFit = true;
     GradeCaptionOn(s, card, Place::Anchored({1, 1}, {-9, -9}, {72, 18}), 13);
+    // The card's number is what the knife costs; its sell panel names the lower sale price.
+    LiveLabel(s, "pricecaption", card, Place{{0, 0}, {0.5f, 0}, {-3, 14}, {-9, 22}}, "priceCaption", 14,
+              TextAnchor::MiddleRight, look::dim);
     return face;
 }
 

@@ -160,33 +160,35 @@ void BuildCases(MenuScene& s, GameObject& screen) {
 // ---- Inventory ----
 
 // The card's own sell panel opens over the list. A knife that sells for nothing hides the panel's
-// elements 3, 4 and 6: the sale price, its coin and the sell button.
+// elements 3, 4, 6 and 9: the sale price, its coin, the sell button and the price's caption.
 void BuildSellPanel(MenuScene& s, GameObject& card, HolderItem& holder) {
     GameObject& sell = s.Panel("Sell", card, Place::At({0, 0}, {420, 360}));
     sell.SetActive(false);
     holder.sellbutton = &sell;
-    const Place show = Place::Anchored({0.5f, 1}, {0, -96}, {300, 150});
+    const Place show = Place::Anchored({0.5f, 1}, {0, -82}, {300, 124});
     holder.downsmoke = &s.b.Image(s.b.Object("downsmoke", &sell, show));
     holder.itemim2 = &s.b.Image(s.b.Object("itemim2", &sell, show));
     holder.itemim2->preserveAspect = true;
     holder.upsmoke = &s.b.Image(s.b.Object("upsmoke", &sell, show));
     for (platform::Image* smoke : {holder.downsmoke.get(), holder.upsmoke.get()})
         smoke->raycastTarget = false;
-    holder.cost = &s.Label("cost", sell, Place::Anchored({0.5f, 0}, {-10, 104}, {160, 36}), "", 26,
-                           TextAnchor::MiddleRight, look::accent);
-    s.b.Image(s.b.Object("coin", &sell, Place::Anchored({0.5f, 0}, {90, 104}, {32, 32})), {}, "UI/coin");
-    holder.weapNametxt2 = &s.Label("weapNametxt2", sell, Place::Anchored({0.5f, 1}, {0, -20}, {380, 40}), "",
+    holder.cost = &s.Label("cost", sell, Place::Anchored({0.5f, 0}, {100, 112}, {120, 36}), "", 26,
+                           TextAnchor::MiddleLeft, look::accent);
+    s.b.Image(s.b.Object("coin", &sell, Place::Anchored({0.5f, 0}, {16, 114}, {32, 32})), {}, "UI/coin");
+    holder.weapNametxt2 = &s.Label("weapNametxt2", sell, Place::Anchored({0.5f, 1}, {0, -16}, {380, 36}), "",
                                    24, TextAnchor::MiddleCenter);
     platform::Text* caption = nullptr;
     s.Button("sellbttn", sell, Place::Anchored({0.5f, 0}, {-110, 24}, {200, 64}), {{&holder, "SellWeap"}},
              &caption, look::accent);
     holder.TempText1 = caption;
-    holder.itemStat2 = &s.Label("itemStat2", sell, Place::Anchored({0.5f, 1}, {0, -60}, {380, 30}), "", 18,
+    holder.itemStat2 = &s.Label("itemStat2", sell, Place::Anchored({0.5f, 1}, {0, -52}, {380, 26}), "", 18,
                                 TextAnchor::MiddleCenter, look::accent);
     ButtonOf(s.Button("closebttn", sell, Place::Anchored({0.5f, 0}, {110, 24}, {200, 64}),
                       {{&holder, "CancelBuy"}}, &caption))
         .cancel = true;
     holder.TempText2 = caption;
+    LiveLabel(s, "sellsfor", sell, Place::Anchored({0.5f, 0}, {-98, 112}, {180, 36}), "sellsFor", 22,
+              TextAnchor::MiddleRight, look::dim);
 }
 
 // The card every owned knife is shown on; the rebuild fills its texts and pictures.
@@ -206,11 +208,13 @@ GameObject& BuildCardTemplate(MenuScene& s) {
 }
 
 // A hint of what to do, shown while the list has no card.
-void EmptyHint(MenuScene& s, GameObject& parent, const Place& place, const std::string& key,
-               GameObject& list) {
+LiveCaption& EmptyHint(MenuScene& s, GameObject& parent, const Place& place, const std::string& key,
+                       GameObject& list) {
     platform::Text& hint =
         LiveLabel(s, "emptyhint", parent, place, key, 24, TextAnchor::MiddleCenter, look::dim);
-    hint.gameObject().GetComponent<LiveCaption>()->emptyOf = &list;
+    auto* caption = hint.gameObject().GetComponent<LiveCaption>();
+    caption->emptyOf = &list;
+    return *caption;
 }
 
 SaveWeapon& BuildInventory(MenuScene& s, GameObject& screen) {
@@ -220,8 +224,9 @@ SaveWeapon& BuildInventory(MenuScene& s, GameObject& screen) {
         BuildFilterRow(s, panel, &LokalizationManager::showonly1, &LokalizationManager::dropdlabel1,
                        &LokalizationManager::showall1, &LokalizationManager::search1, "1");
     GameObject& grid = CardGrid(s, panel, "Content2");
-    EmptyHint(s, panel, Place::At({0, 0}, {800, 80}), "emptyInventory", grid);
+    LiveCaption& hint = EmptyHint(s, panel, Place::At({0, 0}, {800, 80}), "emptyInventory", grid);
     SaveWeapon& inventory = *grid.AddComponent<SaveWeapon>();
+    inventory.emptyHint = &hint;
     inventory.itemHolderPrefab = &BuildCardTemplate(s);
     inventory.IF = row.search;
     inventory.dropLabel = row.menuCaption;

@@ -5,7 +5,6 @@
 #include <charconv>
 
 #include "game/services.h"
-#include "inventory/InventoryManager.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "platform/prefs.h"
@@ -33,8 +32,9 @@ void HolderItem::Describe(platform::ClassBuilder<HolderItem>& c) {
 
 namespace {
 
-// The sell panel's elements hidden when the knife sells for nothing: the price, its coin, the button.
-constexpr std::size_t unsellableParts[] = {3, 4, 6};
+// The sell panel's elements hidden when the knife sells for nothing: the price, its coin, the button
+// and the price's caption.
+constexpr std::size_t unsellableParts[] = {3, 4, 6, 9};
 constexpr std::size_t contractSize = 10;
 
 void ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool shown) {
@@ -161,7 +161,7 @@ void HolderItem::SellWeap() {
     inventory->invitems.clear();
     inventory->itemHolderList.clear();
     inventory->Destroychild();
-    if (InventoryManager::inventoryManager) InventoryManager::inventoryManager->FirstPage();
+    inventory->ShowCurrentView();
 }
 
 void HolderItem::PaySale(std::size_t record, std::int32_t paid) {

@@ -273,8 +273,12 @@ void SaveWeapon::SearchWeap() {
     const std::string text = IF ? IF->text : std::string();
     for (const auto& card : itemHolderList)
         if (card) card->gameObject().SetActive(inventory::NameMatches(card->weapName, text));
-    if (!text.empty()) return;
+    if (!text.empty()) {
+        SayWhyEmpty("emptySearch");
+        return;
+    }
     if (v == 0) {
+        SayWhyEmpty("emptyInventory");
         ShowPagerButtons(false, true);
         FirstPage();
     } else if (v >= 1 && v <= state::gradeCount) {
@@ -306,6 +310,7 @@ void SaveWeapon::ViewRed() {
 void SaveWeapon::ViewGrade(int grade) {
     const state::Grade& chosen = state::Grades()[static_cast<std::size_t>(grade)];
     v = grade + 1;
+    SayWhyEmpty("emptyGrade");
     inventory::ShowGradeLabel(dropLabel, chosen);
     ShowPagerButtons(false, false);
     for (const auto& card : itemHolderList)
@@ -315,6 +320,7 @@ void SaveWeapon::ViewGrade(int grade) {
 
 void SaveWeapon::ViewAll() {
     v = 7;
+    SayWhyEmpty("emptyInventory");
     inventory::ShowAllGradesLabel(dropLabel);
     ShowPagerButtons(false, true);
     for (const auto& card : itemHolderList)
@@ -326,4 +332,17 @@ void SaveWeapon::ViewAll() {
 void SaveWeapon::ChooseView(std::int32_t index) {
     if (index >= 0 && index < state::gradeCount) ViewGrade(index);
     if (index == state::gradeCount) ViewAll();
+}
+
+void SaveWeapon::ShowCurrentView() {
+    const bool searching = IF && !IF->text.empty();
+    if (searching || (v >= 1 && v <= state::gradeCount)) {
+        SearchWeap();
+        return;
+    }
+    if (InventoryManager::inventoryManager) InventoryManager::inventoryManager->FirstPage();
+}
+
+void SaveWeapon::SayWhyEmpty(const char* key) {
+    if (emptyHint) emptyHint->key = key;
 }

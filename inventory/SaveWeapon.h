@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "inventory/HolderItem.h"
+#include "localisation/LiveCaption.h"
 #include "platform/ui.h"
 #include "state/grades.h"
 #include "state/items.h"
@@ -22,6 +23,7 @@ public:
     platform::Ref<platform::InputField> IF;               // the search field
     platform::Ref<platform::Text> dropLabel;              // the grade filter's label
     platform::Ref<platform::Text> itemStatTrack;          // the contract result's StatTrack label
+    platform::Ref<LiveCaption> emptyHint;                 // says why the list shows no card
     std::int32_t v = 0; // current view: 0 none yet, 1..6 one grade, 7 all grades
 
     void Awake() override;
@@ -54,6 +56,8 @@ public:
     void ViewAll();
     // The grade menu's choice: 0..5 one grade, 6 all grades.
     void ChooseView(std::int32_t index);
+    // After the list is rebuilt: the search or grade view that was on, else the first page.
+    void ShowCurrentView();
 
     // The cards lying in this list are used up in a contract: records marked bought, cards destroyed.
     void UseUpCardsIn(const platform::GameObject& list);
@@ -67,6 +71,7 @@ public:
 
 private:
     void ViewGrade(int grade);
+    void SayWhyEmpty(const char* key);
     void Rebuild();
     void AddExperience(std::int32_t amount);
 };

@@ -93,6 +93,27 @@ const std::map<std::string, Message>& LiveTexts() {
            "Noch keine Messer: öffne eine Kiste oder kaufe eins im Laden",
            "لا توجد سكاكين بعد: افتح صندوقًا أو اشترِ سكينًا من المتجر",
            "Henüz bıçak yok: bir kasa açın ya da mağazadan satın alın"}}},
+        {"emptyGrade",
+         {Rule::Player,
+          {"No knife of this grade yet", "Пока нет ножей этого качества", "还没有这个等级的刀",
+           "아직 이 등급의 칼이 없습니다", "このグレードのナイフはまだありません",
+           "Aún no hay cuchillos de este grado", "Ainda sem facas deste grau",
+           "Pas encore de couteau de cette qualité", "Noch keine Messer dieser Stufe",
+           "لا توجد سكاكين من هذه الدرجة بعد", "Henüz bu dereceden bıçak yok"}}},
+        {"emptySearch",
+         {Rule::Player,
+          {"No knife matches the search", "Ни один нож не подходит под поиск", "没有符合搜索的刀",
+           "검색과 일치하는 칼이 없습니다", "検索に一致するナイフはありません",
+           "Ningún cuchillo coincide con la búsqueda", "Nenhuma faca corresponde à pesquisa",
+           "Aucun couteau ne correspond à la recherche", "Kein Messer passt zur Suche",
+           "لا توجد سكين تطابق البحث", "Aramayla eşleşen bıçak yok"}}},
+        {"priceCaption",
+         {Rule::Player,
+          {"Price", "Цена", "价格", "가격", "価格", "Precio", "Preço", "Prix", "Preis", "السعر", "Fiyat"}}},
+        {"sellsFor",
+         {Rule::Player,
+          {"Sells for", "Продажа за", "售出价", "판매가", "売値", "Se vende por", "Vende por", "Se vend",
+           "Verkauf für", "يُباع مقابل", "Satış fiyatı"}}},
         {"emptyContract",
          {Rule::Player,
           {"Collect ten knives of one grade below Arcane to trade them here",
@@ -131,8 +152,9 @@ void LiveCaption::Update() {
         if (list)
             for (const auto& child : list->children())
                 if (child->activeSelf()) shown = false;
-    if (language == language_ && shown == shown_) return;
+    if (language == language_ && shown == shown_ && key == key_) return;
     language_ = language;
+    key_ = key;
     shown_ = shown;
     if (auto* text = gameObject().GetComponent<platform::Text>())
         text->text = shown ? localisation::LiveText(engine(), key) : std::string();

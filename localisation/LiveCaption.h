@@ -19,6 +19,7 @@ public:
 
 private:
     int language_ = -1;
+    std::string key_;
     bool shown_ = false;
 };
 

@@ -39,11 +39,22 @@ bool IsCancel(const Component* control) {
     return button && button->cancel;
 }
 
-// The cancel control that lies highest, or null.
+// The cancel control of the panel on top, or null: a dialog inside a panel lies on top of it even when
+// the panel's own close control is drawn later; otherwise the later drawn wins.
 template <class Targets> auto TopCancel(Targets& targets) -> decltype(&targets[0]) {
     decltype(&targets[0]) top = nullptr;
-    for (auto& target : targets)
-        if (IsCancel(target.control) && (!top || target.order > top->order)) top = &target;
+    for (auto& target : targets) {
+        if (!IsCancel(target.control)) continue;
+        if (!top) {
+            top = &target;
+            continue;
+        }
+        const GameObject* panel = target.control->gameObject().parent();
+        const GameObject* topPanel = top->control->gameObject().parent();
+        const bool inside = panel != topPanel && Within(panel, topPanel);
+        const bool outside = panel != topPanel && Within(topPanel, panel);
+        if (inside || (!outside && target.order > top->order)) top = &target;
+    }
     return top;
 }
 
@@ -93,7 +104,17 @@ std::optional<Box> KeyFocus::Ring() const {
     return std::nullopt;
 }
 
+void KeyFocus::FollowTopPanel() {
+    std::vector<Target> targets = Targets();
+    const Target* top = TopCancel(targets);
+    GameObject* panel = top ? top->control->gameObject().parent() : nullptr;
+    if (panel == topPanel_.get()) return;
+    topPanel_ = panel;
+    if (keysUsed_ && panel && !targets.empty()) focused_ = targets.front().control;
+}
+
 void KeyFocus::Move(Step step) {
+    keysUsed_ = true;
     const std::vector<Target> targets = Targets();
     if (targets.empty()) return;
     const auto current = std::find_if(targets.begin(), targets.end(),

@@ -25,6 +25,8 @@ public:
     // Presses the cancel control of the panel on top, after closing any open dropdown list; false when
     // there was nothing to close.
     bool Cancel();
+    // Once the keys have moved the focus, a panel that comes on top takes it: its first control.
+    void FollowTopPanel();
 
     // The focused control while a click could still reach it.
     platform::Component* Focused() const;
@@ -46,6 +48,8 @@ private:
     const SceneRenderer& scene_;
     PointerInput& pointer_;
     platform::Ref<platform::Component> focused_;
+    platform::Ref<platform::GameObject> topPanel_;
+    bool keysUsed_ = false;
 };
 
 } // namespace desktop

@@ -276,6 +276,7 @@ bool DesktopWindow::Draw(bool force) {
 
 // A light ring with a dark edge outside the focused control, so it shows on any background.
 void DesktopWindow::DrawFocusRing() {
+    focus_->FollowTopPanel();
     const std::optional<Box> ring = focus_->Ring();
     if (!ring) return;
     const float line = std::max(3.0f, 2 / view_.scale);

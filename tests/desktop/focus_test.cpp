@@ -119,6 +119,37 @@ TEST_F(FocusTest, APanelWithACloseControlKeepsTheFocusAndEscapeClosesIt) {
     EXPECT_EQ(recorder->calls, (Calls{"Close"})) << "no panel on top: Escape does nothing";
 }
 
+// A confirmation inside a preview: the keys stay in the confirmation although the preview's close
+// control is drawn later and still takes a click.
+TEST_F(FocusTest, ADialogInsideAPanelKeepsTheFocusFromThePanelsOwnCloseControl) {
+    ButtonAt("Menu", Place::At({-500, 0}, {150, 100}), kBlue);
+    platform::GameObject& preview = Panel("Preview", Place::At({100, 0}, {800, 500}), kGrey);
+    ButtonAt("Open", Place::At({0, -180}, {200, 60}), kBlue, &preview);
+    platform::GameObject& confirm = Panel("Confirm", Place::At({0, 0}, {400, 200}), kGrey, &preview);
+    ButtonAt("Yes", Place::At({-100, -40}, {150, 60}), kBlue, &confirm);
+    ButtonAt("No", Place::At({100, -40}, {150, 60}), kBlue, &confirm).cancel = true;
+    ButtonAt("X", Place::Anchored({1, 1}, {-40, -40}, {60, 60}), kBlue, &preview).cancel = true;
+    Open();
+    Calls seen;
+    for (int i = 0; i < 3; ++i) {
+        Key(SDLK_TAB);
+        seen.push_back(FocusedName());
+    }
+    EXPECT_EQ(seen, (Calls{"Yes", "No", "Yes"})) << "the preview's controls are out of reach";
+    Key(SDLK_ESCAPE);
+    EXPECT_EQ(recorder->calls, (Calls{"No"})) << "Escape answers the confirmation, not the preview";
+
+    // Closing the confirmation gives the focus to the preview; a confirmation that opens takes it.
+    confirm.SetActive(false);
+    Frame();
+    EXPECT_EQ(FocusedName(), "X");
+    Key(SDLK_TAB);
+    EXPECT_EQ(FocusedName(), "Open");
+    confirm.SetActive(true);
+    Frame();
+    EXPECT_EQ(FocusedName(), "Yes");
+}
+
 TEST_F(FocusTest, AGamepadsDpadAAndBDoWhatArrowsEnterAndEscapeDo) {
     Screen();
     platform::GameObject& panel = Panel("Panel", Place::At({0, 0}, {400, 200}), kGrey);

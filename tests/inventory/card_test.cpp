@@ -89,8 +89,12 @@ TEST_F(CardTest, TheTapOpensTheSellPanelOverTheInventoryAndCloseReturnsIt) {
     EXPECT_EQ(knife.downsmoke->sprite->name, "downPurple");
     EXPECT_EQ(knife.upsmoke->sprite->name, "upPurple");
     EXPECT_EQ(knife.itemim2->sprite->name, knife.SpriteName);
-    for (std::size_t part : {3u, 4u, 6u})
+    for (std::size_t part : {3u, 4u, 6u, 9u})
         EXPECT_TRUE(sell.GetChild(part)->activeSelf()) << part;
+    // The card's number is the price; the panel's lower number is named as the sale price.
+    Value("wait 0.05");
+    EXPECT_EQ(sell.Find("sellsfor")->GetComponent<platform::Text>()->text, "Sells for");
+    EXPECT_EQ(knife.gameObject().Find("pricecaption")->GetComponent<platform::Text>()->text, "Price");
 
     knife.CancelBuy();
     EXPECT_FALSE(sell.activeSelf());
@@ -121,7 +125,7 @@ TEST_F(CardTest, SellingPaysHalfThePriceAndTheGradesExperienceAndSavesWithoutThe
         const bool russian = row.language == "Russian";
         EXPECT_EQ(knife.TempText1->text, russian ? "Продать" : "Sell");
         EXPECT_EQ(knife.TempText2->text, russian ? "Закрыть" : "Close");
-        for (std::size_t part : {3u, 4u, 6u})
+        for (std::size_t part : {3u, 4u, 6u, 9u})
             EXPECT_EQ(knife.sellbutton->GetChild(part)->activeSelf(), row.paid != 0) << part;
         Value("log");
         knife.SellWeap();
@@ -170,6 +174,35 @@ TEST_F(CardTest, SellingTheSeventeenthKnifeReturnsToPageOneWithNoNextPage) {
     ASSERT_EQ(inventory().itemHolderList.size(), 16u);
     for (const auto& shown : inventory().itemHolderList)
         EXPECT_TRUE(shown->gameObject().activeSelf());
+}
+
+// A sale rebuilds the list: the search or grade view that was on still decides which cards show.
+TEST_F(CardTest, SellingUnderASearchOrAGradeViewKeepsThatViewOnTheRebuiltList) {
+    struct Row {
+        const char* view;
+        const char* search;
+    };
+    for (const Row row : {Row{"ViewAll", "Kestrel | "}, Row{"ViewBlue", ""}}) {
+        SCOPED_TRACE(row.view);
+        Own({{"blue", false, 3}, {"aqua", false, 3}, {"red", false, 3}});
+        Value(std::string("call SaveWeapon.") + row.view);
+        Value(std::string("type SaveWeapon.IF \"") + row.search + "\"");
+        const auto fits = [&](const HolderItem& card) {
+            return *row.search ? card.weapName.starts_with(row.search) : card.gameObject().tag == "blue";
+        };
+        std::size_t first = 0;
+        while (!fits(card(first)))
+            ++first;
+        card(first).ViewBuy();
+        card(first).SellWeap();
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < inventory().itemHolderList.size(); ++i) {
+            EXPECT_EQ(card(i).gameObject().activeSelf(), fits(card(i))) << card(i).weapName;
+            shown += card(i).gameObject().activeSelf() ? 1 : 0;
+        }
+        EXPECT_GT(shown, 0u);
+        Value("type SaveWeapon.IF \"\"");
+    }
 }
 
 TEST_F(CardTest, InTheContractScreenTheTapKeepsOneGradeAndStatTrackAndMovesTheCard) {

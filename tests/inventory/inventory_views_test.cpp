@@ -89,6 +89,20 @@ TEST_F(InventoryViewsTest, AnEmptyInventoryShowsAHintUntilItHoldsAKnife) {
     Value("call SaveWeapon.ViewAll");
     Value("wait 0.05");
     EXPECT_EQ(hint(), "");
+    // A view that hides every card says why, not that there are no knives.
+    Value("call LokalizationManager.English");
+    for (const auto& [command, said] : {std::pair{"call SaveWeapon.ViewRed", "No knife of this grade yet"},
+                                        std::pair{"type SaveWeapon.IF zzz", "No knife matches the search"},
+                                        std::pair{"type SaveWeapon.IF \"\"", "No knife of this grade yet"},
+                                        std::pair{"call SaveWeapon.ViewAll", ""}}) {
+        Value(command);
+        Value("wait 0.05");
+        EXPECT_EQ(hint(), said) << command;
+    }
+    Value("call LokalizationManager.German");
+    Value("call SaveWeapon.ViewRed");
+    Value("wait 0.05");
+    EXPECT_EQ(hint(), "Noch keine Messer dieser Stufe");
 }
 
 TEST_F(InventoryViewsTest, WithFortyKnivesAllGradesShowTheFirstPageAndAGradeShowsAllOfIt) {
