@@ -100,32 +100,32 @@ void AddressBudgets::Forget(Shard& shard, std::chrono::steady_clock::time_point 
         std::erase_if(shard.entries, [](const auto& item) { return item.second.connections == 0; });
 }
 
-std::optional<int> AddressBudgets::Take(size_t index, const ClientAddress& address, double cost) {
+template <class Use>
+std::optional<int> AddressBudgets::WithBucket(size_t index, const ClientAddress& address, Use use) {
     if (index >= rates_.size()) return std::nullopt;
     Key key = KeyOf(address);
     Shard& shard = ShardOf(key);
     auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(shard.mutex);
-    Bucket& bucket = Refilled(shard, key, now).buckets[index];
-    const Rate& rate = rates_[index];
-    cost = std::min(cost, rate.amount);
-    if (bucket.tokens >= cost) {
-        bucket.tokens -= cost;
-        return std::nullopt;
-    }
-    return static_cast<int>(std::ceil((cost - bucket.tokens) * rate.seconds / rate.amount));
+    return use(Refilled(shard, key, now).buckets[index], rates_[index]);
+}
+
+std::optional<int> AddressBudgets::Take(size_t index, const ClientAddress& address, double cost) {
+    return WithBucket(index, address, [cost](Bucket& bucket, const Rate& rate) -> std::optional<int> {
+        const double capped = std::min(cost, rate.amount);
+        if (bucket.tokens >= capped) {
+            bucket.tokens -= capped;
+            return std::nullopt;
+        }
+        return static_cast<int>(std::ceil((capped - bucket.tokens) * rate.seconds / rate.amount));
+    });
 }
 
 std::optional<int> AddressBudgets::Empty(size_t index, const ClientAddress& address) {
-    if (index >= rates_.size()) return std::nullopt;
-    Key key = KeyOf(address);
-    Shard& shard = ShardOf(key);
-    auto now = std::chrono::steady_clock::now();
-    std::lock_guard lock(shard.mutex);
-    Bucket& bucket = Refilled(shard, key, now).buckets[index];
-    if (bucket.tokens >= 1) return std::nullopt;
-    const Rate& rate = rates_[index];
-    return std::max(1, static_cast<int>(std::ceil((1 - bucket.tokens) * rate.seconds / rate.amount)));
+    return WithBucket(index, address, [](Bucket& bucket, const Rate& rate) -> std::optional<int> {
+        if (bucket.tokens >= 1) return std::nullopt;
+        return std::max(1, static_cast<int>(std::ceil((1 - bucket.tokens) * rate.seconds / rate.amount)));
+    });
 }
 
 bool AddressBudgets::OpenConnection(const ClientAddress& address, int most) {

@@ -54,6 +54,8 @@ private:
     // The entry for the key with its buckets refilled to now; the shard's lock is held.
     Entry& Refilled(Shard& shard, const Key& key, std::chrono::steady_clock::time_point now);
     void Forget(Shard& shard, std::chrono::steady_clock::time_point now);
+    // Runs `use(bucket, rate)` on the address's refilled bucket `index`, under its shard's lock.
+    template <class Use> std::optional<int> WithBucket(size_t index, const ClientAddress& address, Use use);
 
     std::vector<Rate> rates_;
     std::array<Shard, 16> shards_;
