@@ -2,6 +2,7 @@
 #include "content/game.h"
 
 #include "content/builder.h"
+#include "content/scene_backup.h"
 #include "content/scene_contract.h"
 #include "content/scene_core.h"
 #include "content/scene_fortune.h"
@@ -29,6 +30,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildFortune(builder, core);
         BuildSignIn(builder);
         BuildOnline(builder);
+        BuildBackup(builder);
         RaiseConnectionPanel(builder);
     } catch (const BuildError& e) {
         return e.what();

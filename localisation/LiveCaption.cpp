@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "localisation/backup_messages.h"
 #include "localisation/language.h"
 #include "localisation/messages.h"
 #include "platform/engine.h"
@@ -25,6 +26,7 @@ const std::map<std::string, Message>& LiveTexts() {
            "Google hesabı"}}},
         {"otherAccounts", messages::onlyThisDevice},
         {"retry", messages::retry},
+        {"backup", messages::backupButton},
         {"chances",
          {Rule::Player,
           {"Chance per card:", "Шанс на карточку:", "每张卡概率：",

@@ -339,4 +339,64 @@ TEST(AccountOwner, WithoutProvidersTwoFreshDevicesNeverShareAnAccount) {
     EXPECT_EQ(owner.replies[2]["value"], 4700);
 }
 
+// A new device takes over the account of an old one: a backup file first, then a move code. The code
+// works once; the old device is then refused, and neither the code nor the file holds the secret.
+TEST(AccountOwner, ABackupAndAMoveCodeCarryTheProgressToANewDevice) {
+    TempDir folder;
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start(folder.Path(), &error)) << error;
+    const std::string file = (folder.Path() / "old.knifecase").string();
+    const std::string old = Device(folder.Path(), server.Url(), "old", "--device-id old-phone");
+    const GameRun first =
+        RunGame(folder.Path(), old,
+                {"call RankManager.Aut 3", "wait 1", "pref set Coins int 4321",
+                 "call SaveWeapon.SavingWeap2 sprite:adder_amethyst_fade true", "call SaveLoad.Saving",
+                 "wait 1", "call Backup.Export " + Json(file).dump(), "call Backup.MoveCode", "wait 1",
+                 "get Backup.code.@text"});
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(first.replies.size(), 10u);
+    const std::string code = first.replies[9]["value"];
+    ASSERT_EQ(code.size(), 9u);
+
+    const std::string fresh = Device(folder.Path(), server.Url(), "new", "--device-id new-phone");
+    const GameRun second =
+        RunGame(folder.Path(), fresh,
+                {"call RankManager.Aut 3", "wait 1", "call Backup.Import " + Json(file).dump(), "wait 1",
+                 "pref get Coins", "list SaveWeapon.invitems", "server record NEW-PHONE",
+                 "pref set Coins int 9", "call Backup.Redeem " + Json(code).dump(), "wait 1",
+                 "get Backup.status.@text", "pref get googleid", "pref get Coins", "pref set Coins int 5000",
+                 "call SaveLoad.Saving", "wait 1", "get DBManager.errorpan.@active"});
+    ASSERT_EQ(second.status, 0) << second.errors;
+    ASSERT_EQ(second.replies.size(), 17u);
+    EXPECT_EQ(second.replies[4]["value"], 4321);
+    ASSERT_EQ(second.replies[5]["value"].size(), 1u);
+    EXPECT_EQ(second.replies[5]["value"][0]["SpriteName"], "adder_amethyst_fade");
+    EXPECT_EQ(second.replies[5]["value"][0]["stattrack"], true);
+    EXPECT_EQ(second.replies[10]["value"], "The account has moved to this device.");
+    EXPECT_EQ(second.replies[11]["value"], "OLD-PHONE");
+    EXPECT_EQ(second.replies[12]["value"], 4321);
+    EXPECT_EQ(second.replies[16]["value"], false);
+
+    const GameRun refused = RunGame(
+        folder.Path(), old, {"call RankManager.Aut 3", "wait 1", "get RankManager.signinmessage.@text"});
+    ASSERT_EQ(refused.status, 0) << refused.errors;
+    EXPECT_EQ(refused.replies[2]["value"], "This account belongs to another device");
+
+    const GameRun again =
+        RunGame(folder.Path(), Device(folder.Path(), server.Url(), "third", "--device-id third"),
+                {"call RankManager.Aut 3", "wait 1", "call Backup.Redeem " + Json(code).dump(), "wait 1",
+                 "get Backup.status.@text", "pref get googleid"});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(again.replies[4]["value"], "This code is wrong or was used already.");
+    EXPECT_EQ(again.replies[5]["value"], "THIRD");
+
+    for (const char* device : {"old", "new"}) {
+        const std::string secret = ReadFile(folder.Path() / device / "device-secret").substr(0, 64);
+        ASSERT_EQ(secret.size(), 64u);
+        EXPECT_EQ(ReadFile(file).find(secret), std::string::npos);
+        EXPECT_EQ(ReadFile(folder.Path() / "server.db").find(secret), std::string::npos);
+    }
+}
+
 } // namespace

@@ -340,7 +340,8 @@ TEST_F(StubBackendTest, AnUploadTheServerDidNotStoreIsToldAndKeptForTheNextUploa
          "The server cannot save your progress right now. It is kept on this device and sent with the next "
          "save."},
         {403, "bound: this account belongs to another device",
-         "This account belongs to another device\nThe server refused to save this account. Your progress is "
+         "This account has moved to another device\nThe server refused to save this account. Your progress "
+         "is "
          "kept on this device."},
     };
     Answer("/db/regcase4.php", 200, "");
