@@ -121,16 +121,13 @@ inline constexpr Message backupConfirmKnives{Rule::Player,
                                              {", knives: ", ", ножи: ", "，刀：",
                                               ", 칼: ", "、ナイフ: ", ", cuchillos: ", ", facas: ",
                                               ", couteaux : ", ", Messer: ", "، السكاكين: ", ", bıçak: "}};
-inline constexpr Message backupLoaded{
-    Rule::Player,
-    {"The backup is loaded and saved to the server.", "Резервная копия загружена и сохранена на сервере.",
-     "备份已加载并保存到服务器。", "백업을 불러와 서버에 저장했습니다.",
-     "バックアップを読み込み、サーバーに保存しました。",
-     "La copia de seguridad se cargó y se guardó en el servidor.",
-     "O backup foi carregado e salvo no servidor.",
-     "La sauvegarde est chargée et enregistrée sur le serveur.",
-     "Die Sicherung ist geladen und auf dem Server gespeichert.",
-     "تم تحميل النسخة الاحتياطية وحفظها على الخادم.", "Yedek yüklendi ve sunucuya kaydedildi."}};
+// The upload that follows says on the error panel when it fails, as every save does.
+inline constexpr Message backupLoaded{Rule::Player,
+                                      {"The backup is loaded.", "Резервная копия загружена.", "备份已加载。",
+                                       "백업을 불러왔습니다.", "バックアップを読み込みました。",
+                                       "La copia de seguridad se ha cargado.", "O backup foi carregado.",
+                                       "La sauvegarde est chargée.", "Die Sicherung ist geladen.",
+                                       "تم تحميل النسخة الاحتياطية.", "Yedek yüklendi."}};
 inline constexpr Message backupNotReady{
     Rule::Player,
     {"Your progress has not loaded yet. Try again in a moment.",

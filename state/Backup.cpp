@@ -120,13 +120,18 @@ void Backup::Say(const std::string& text) {
     if (status) status->text = text;
 }
 
-std::string Backup::DefaultPath() const {
-    const std::string& folder = device().files.folder;
-    if (folder.empty()) return {};
+// "knifecase-backup-2026-01-05-120000.knifecase": a new name for every backup, in the order they were made.
+std::string Backup::FileName() const {
     std::string stamp = Now().ToText(); // "YYYY-MM-DD HH:MM:SS"
     std::erase(stamp, ':');
     std::replace(stamp.begin(), stamp.end(), ' ', '-');
-    return (std::filesystem::path(folder) / ("knifecase-backup-" + stamp + ".knifecase")).string();
+    return "knifecase-backup-" + stamp + ".knifecase";
+}
+
+std::string Backup::DefaultPath() const {
+    const std::string& folder = device().files.folder;
+    if (folder.empty()) return {};
+    return (std::filesystem::path(folder) / FileName()).string();
 }
 
 // Nothing is saved or replaced before the player's own progress has loaded.
@@ -163,16 +168,16 @@ void Backup::SaveToFile() {
     if (!download) return Export(path ? path->text : DefaultPath());
     if (!Ready()) return;
     game::SaveNow();
-    const std::string problem =
-        download("knifecase-backup.knifecase", state::BackupText(prefs().GetString(keys::SaveData)));
+    const std::string problem = download(FileName(), state::BackupText(prefs().GetString(keys::SaveData)));
     Say(problem.empty() ? localisation::Say(engine(), m::backupDownloaded)
                         : localisation::Say(engine(), m::backupNotSaved) + problem);
 }
 
 void Backup::Export(std::string file) {
     if (!Ready()) return;
+    if (file.empty()) file = DefaultPath();
     if (file.empty()) {
-        Say(localisation::Say(engine(), m::backupNotSaved) + "no file named");
+        Say(localisation::Say(engine(), m::backupNotSaved) + std::strerror(ENOENT));
         return;
     }
     // The state as it stands goes into the record first, and up to the server as every save does.

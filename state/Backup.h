@@ -57,6 +57,7 @@ private:
     void OfferFile(const std::string& file, bool confirmed);
     void Replace(const std::string& record);
     void Ask(Asked what, const std::string& question);
+    std::string FileName() const;
     std::string DefaultPath() const;
     bool Ready();
 

@@ -95,11 +95,17 @@ TEST_F(BackupTest, LoadingAFileAsksFirstThenReplacesAndUploads) {
     Value("call Backup.LoadFromFile");
     Value("call Backup.ConfirmYes");
     Value("wait 1");
-    EXPECT_EQ(Status(), "The backup is loaded and saved to the server.");
+    EXPECT_EQ(Status(), "The backup is loaded.");
     EXPECT_EQ(engine.prefs.GetInt("Coins"), 7777);
     EXPECT_EQ(Value("list SaveWeapon.invitems"), knives);
     const std::string id = Value("pref get googleid");
     EXPECT_EQ(Json::parse(Value("server record " + id).get<std::string>())["money"], 7777);
+
+    // Offline, the loaded progress stays on the device and the error panel says the upload failed.
+    Value("net off");
+    Value("call Backup.Import " + Arg(file));
+    Value("wait 1");
+    EXPECT_EQ(Value("get DBManager.errorpan.@active"), true);
 }
 
 // Every single byte of a backup counts: changed anywhere, the file is refused and nothing changes.
