@@ -141,6 +141,16 @@ inline constexpr Message backupNotReady{
      "لم يتم تحميل تقدمك بعد. حاول مرة أخرى بعد قليل.",
      "İlerlemeniz henüz yüklenmedi. Birazdan tekrar deneyin."}};
 
+// A won knife waits for Keep or Sell: the progress is not replaced under it.
+inline constexpr Message backupDropFirst{
+    Rule::Player,
+    {"Keep or sell the knife you won first.", "Сначала оставьте или продайте выигранный нож.",
+     "请先保留或出售你赢得的刀。", "먼저 획득한 칼을 보관하거나 판매하세요.",
+     "先に獲得したナイフをキープするか売ってください。", "Primero guarda o vende el cuchillo que ganaste.",
+     "Primeiro guarde ou venda a faca que você ganhou.", "Gardez ou vendez d'abord le couteau gagné.",
+     "Behalte oder verkaufe zuerst das gewonnene Messer.", "احتفظ بالسكين التي ربحتها أو بِعها أولًا.",
+     "Önce kazandığın bıçağı sakla ya da sat."}};
+
 // ---- Moving ----
 inline constexpr Message moveCodeHint{
     Rule::Player,

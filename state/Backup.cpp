@@ -141,6 +141,14 @@ bool Backup::Ready() {
     return false;
 }
 
+// A roll under way, or a won knife waiting for Keep or Sell, would land in the progress that replaced it.
+bool Backup::MayReplace() {
+    if (!Ready()) return false;
+    if (game::PendingDropNow().SpriteName.empty()) return true;
+    Say(localisation::Say(engine(), m::backupDropFirst));
+    return false;
+}
+
 void Backup::Ask(Asked what, const std::string& question) {
     asked_ = what;
     if (confirmtxt) confirmtxt->text = question;
@@ -219,6 +227,7 @@ void Backup::OfferFile(const std::string& file, bool confirmed) {
 }
 
 void Backup::Offer(const std::string& text, bool confirmed) {
+    if (!MayReplace()) return;
     const state::BackupContent content = state::ReadBackup(text);
     using Fault = state::BackupContent::Fault;
     if (content.fault != Fault::None) {
@@ -242,7 +251,7 @@ void Backup::Offer(const std::string& text, bool confirmed) {
 
 // The record becomes the state as a fetched one does, then goes up to the server.
 void Backup::Replace(const std::string& record) {
-    if (!Ready()) return;
+    if (!MayReplace()) return;
     prefs().SetString(keys::SaveData, record);
     game::ReloadInventory();
     game::SaveNow();
@@ -280,12 +289,13 @@ platform::Routine Backup::MoveCode() {
 }
 
 void Backup::MoveHere() {
+    if (!MayReplace()) return;
     pendingCode_ = codeinput ? codeinput->text : "";
     Ask(Asked::Move, localisation::Say(engine(), m::moveConfirm));
 }
 
 platform::Routine Backup::Redeem(std::string typed) {
-    if (!Ready()) co_return;
+    if (!MayReplace()) co_return;
     Form form{{"Code", typed}, {"Secret", device().secret}};
     const platform::HttpReply reply =
         co_await PostForm(game::BackendUrl(engine(), knifecase::paths::MoveHere), std::move(form));

@@ -219,6 +219,31 @@ TEST_F(BackupTest, OnlyADeviceAccountMovesWithACode) {
         EXPECT_NE(event["kind"], "http") << event.dump();
 }
 
+// A knife won and not yet kept or sold would land in the progress that replaced it: first Keep or Sell.
+TEST_F(BackupTest, AWonKnifeWaitingKeepsTheProgressFromBeingReplaced) {
+    Play(100000);
+    const fs::path file = folder / "before.knifecase";
+    Value("call Backup.Export " + Arg(file));
+    for (const char* line :
+         {"call MainMenu.caseandshop", "call casechoose.opencase 3", "call casechoose.podtv 3",
+          "call casechoose.Ok", "until CaseScript.dropPan.@active == true 30"})
+        Value(line);
+    const std::string before = engine.prefs.GetString("SaveData");
+    const std::string first = "Keep or sell the knife you won first.";
+    Value("call Backup.Import " + Arg(file));
+    EXPECT_EQ(Status(), first);
+    Value("call Backup.Redeem \"2345-6789\"");
+    Value("wait 1");
+    EXPECT_EQ(Status(), first);
+    EXPECT_EQ(engine.prefs.GetString("SaveData"), before);
+
+    Value("call CaseScript.SaveKnife");
+    Value("wait 1");
+    Value("call Backup.Import " + Arg(file));
+    EXPECT_EQ(Status(), "The backup is loaded.");
+    EXPECT_EQ(engine.prefs.GetInt("Coins"), 100000);
+}
+
 TEST_F(BackupTest, TheScreenSpeaksThePlayersLanguage) {
     Value("pref set Language text Russian");
     Value("call Backup.Open");
