@@ -121,10 +121,11 @@ HttpReply MoveCodes::Handle(const HttpRequest& request) {
     return request.path == paths::MoveCode ? Issue(*form, address) : Redeem(*form, address);
 }
 
-std::optional<HttpReply> MoveCodes::Refusal(Allowance& allowance, const std::string& key, TimePoint now) {
+std::optional<HttpReply> MoveCodes::Refusal(Allowance& allowance, const std::string& key, TimePoint now,
+                                            const char* what) {
     auto wait = allowance.Wait(key, now);
     if (!wait) return std::nullopt;
-    return TooMany(*wait, &allowance == &wrongCodesPerAddress_ ? "wrong move codes" : "move codes");
+    return TooMany(*wait, what);
 }
 
 // Only the device that the account is bound to gets a code: an unbound account has no owner to prove,
@@ -139,12 +140,13 @@ HttpReply MoveCodes::Issue(const Form& form, const std::string& address) {
     if (!proof) return refusal;
     if (proof->kind != Proof::Kind::Secret)
         return TextReply(403, "proof: only a device account moves with a code; sign in the same way there");
-    if (auto tooMany = Refusal(codesPerAccount_, *id, now)) return *tooMany;
-    if (auto tooMany = Refusal(codesPerAddress_, address, now)) return *tooMany;
+    if (auto tooMany = Refusal(codesPerAccount_, *id, now, "move codes")) return *tooMany;
+    if (auto tooMany = Refusal(codesPerAddress_, address, now, "move codes")) return *tooMany;
     AccountLookup lookup = store_.FetchAccount(*id);
     if (!lookup.ok) return TextReply(503, "Storage failure");
     if (!lookup.account.binding) return TextReply(403, "proof: this account is not bound to this device yet");
     if (auto refused = AccountGuard::Refusal(*proof, lookup.account)) return TextReply(403, *refused);
+    // Only codes given count, so that a stranger's refused tries cost the owner none of the account's.
     codesPerAccount_.Count(*id, now);
     codesPerAddress_.Count(address, now);
     std::string code = NewMoveCode();
@@ -159,7 +161,7 @@ HttpReply MoveCodes::Redeem(const Form& form, const std::string& address) {
     if (!secret || !IsDeviceSecret(*secret))
         return TextReply(400, "Secret must be 64 lowercase hexadecimal characters");
     TimePoint now = clock_.Now();
-    if (auto tooMany = Refusal(wrongCodesPerAddress_, address, now)) return *tooMany;
+    if (auto tooMany = Refusal(wrongCodesPerAddress_, address, now, "wrong move codes")) return *tooMany;
     const std::string* typed = FindField(form, "Code");
     auto code = typed ? NormalMoveCode(*typed) : std::nullopt;
     MoveCodeTaken taken;

@@ -66,7 +66,9 @@ private:
     HttpReply Issue(const Form& form, const std::string& address);
     // POST Code, Secret: binds the code's account to this secret; the reply is the account's Id.
     HttpReply Redeem(const Form& form, const std::string& address);
-    std::optional<HttpReply> Refusal(Allowance& allowance, const std::string& key, TimePoint now);
+    // 429 while the key has used up its allowance, naming `what` it asked for too often.
+    std::optional<HttpReply> Refusal(Allowance& allowance, const std::string& key, TimePoint now,
+                                     const char* what);
 
     Store& store_;
     ServerClock& clock_;
