@@ -81,6 +81,11 @@ void BuildBackup(Builder& b) {
                  Place::Anchored({0, 0}, {20, 96}, {200, 52}), {{&s.audio, "Sound"}, {&backup, "Open"}});
     Caption(open).bestFit = true;
     MakeLive(Caption(open), "backup");
+    // Before any account has loaded, a code from another device is a way in.
+    GameObject& code =
+        s.Button("movehere", Made(b, "MainMenu/autpan"), Place::Anchored({0.5f, 0}, {0, 24}, {420, 56}),
+                 {{&s.audio, "Sound"}, {&backup, "Open"}});
+    MakeLive(Caption(code), "haveMoveCode");
     b.registry().Add(Backup::StaticClass());
 }
 

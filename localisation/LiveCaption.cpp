@@ -27,6 +27,7 @@ const std::map<std::string, Message>& LiveTexts() {
         {"otherAccounts", messages::onlyThisDevice},
         {"retry", messages::retry},
         {"backup", messages::backupButton},
+        {"haveMoveCode", messages::haveMoveCode},
         {"chances",
          {Rule::Player,
           {"Chance per card:", "Шанс на карточку:", "每张卡概率：",

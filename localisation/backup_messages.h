@@ -46,6 +46,12 @@ inline constexpr Message moveHere{Rule::Player,
                                   {"Move here", "Перенести сюда", "转移到这里", "여기로 이동", "ここに移す",
                                    "Traer aquí", "Trazer para cá", "Transférer ici", "Hierher holen",
                                    "انقل إلى هنا", "Buraya taşı"}};
+// On the sign-in screen: a code from another device is a way in.
+inline constexpr Message haveMoveCode{
+    Rule::Player,
+    {"I have a move code", "У меня есть код переноса", "我有转移代码", "이동 코드가 있어요",
+     "引っ越しコードを持っている", "Tengo un código de traslado", "Tenho um código de transferência",
+     "J'ai un code de transfert", "Ich habe einen Umzugscode", "لدي رمز نقل", "Taşıma kodum var"}};
 inline constexpr Message yes{Rule::Player,
                              {"Yes", "Да", "是", "예", "はい", "Sí", "Sim", "Oui", "Ja", "نعم", "Evet"}};
 inline constexpr Message no{

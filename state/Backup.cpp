@@ -142,8 +142,7 @@ bool Backup::Ready() {
 }
 
 // A roll under way, or a won knife waiting for Keep or Sell, would land in the progress that replaced it.
-bool Backup::MayReplace() {
-    if (!Ready()) return false;
+bool Backup::NoDropWaiting() {
     if (game::PendingDropNow().SpriteName.empty()) return true;
     Say(localisation::Say(engine(), m::backupDropFirst));
     return false;
@@ -227,7 +226,7 @@ void Backup::OfferFile(const std::string& file, bool confirmed) {
 }
 
 void Backup::Offer(const std::string& text, bool confirmed) {
-    if (!MayReplace()) return;
+    if (!Ready() || !NoDropWaiting()) return;
     const state::BackupContent content = state::ReadBackup(text);
     using Fault = state::BackupContent::Fault;
     if (content.fault != Fault::None) {
@@ -251,7 +250,7 @@ void Backup::Offer(const std::string& text, bool confirmed) {
 
 // The record becomes the state as a fetched one does, then goes up to the server.
 void Backup::Replace(const std::string& record) {
-    if (!MayReplace()) return;
+    if (!Ready() || !NoDropWaiting()) return;
     prefs().SetString(keys::SaveData, record);
     game::ReloadInventory();
     game::SaveNow();
@@ -289,13 +288,16 @@ platform::Routine Backup::MoveCode() {
 }
 
 void Backup::MoveHere() {
-    if (!MayReplace()) return;
+    if (!NoDropWaiting()) return;
     pendingCode_ = codeinput ? codeinput->text : "";
     Ask(Asked::Move, localisation::Say(engine(), m::moveConfirm));
 }
 
+// Also from the sign-in screen, before any account has loaded: a device whose own account moved away
+// takes one back, or a new device starts with the moved one.
 platform::Routine Backup::Redeem(std::string typed) {
-    if (!MayReplace()) co_return;
+    if (!NoDropWaiting()) co_return;
+    const bool signedIn = prefs().GetInt(keys::GoToTimer) == 1;
     Form form{{"Code", typed}, {"Secret", device().secret}};
     const platform::HttpReply reply =
         co_await PostForm(game::BackendUrl(engine(), knifecase::paths::MoveHere), std::move(form));
@@ -315,6 +317,12 @@ platform::Routine Backup::Redeem(std::string typed) {
     device().uniqueIdentifier = id;
     if (device().keepIdentifier && !device().keepIdentifier(id))
         Log("Redeem: the moved account's identifier could not be kept for the next start");
+    if (!signedIn) {
+        // The sign-in of this device now fetches and loads the moved account as any start does.
+        Close();
+        game::SignIn(kDeviceMethod);
+        co_return;
+    }
     Form fetch{{"Id", id}, {"SaveFile", ""}, {"Secret", device().secret}};
     const platform::HttpReply fetched =
         co_await PostForm(game::BackendUrl(engine(), knifecase::paths::GetUser), std::move(fetch));

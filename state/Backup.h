@@ -60,7 +60,7 @@ private:
     std::string FileName() const;
     std::string DefaultPath() const;
     bool Ready();
-    bool MayReplace();
+    bool NoDropWaiting();
 
     Asked asked_ = Asked::Nothing;
     std::string pendingRecord_;

@@ -378,10 +378,26 @@ TEST(AccountOwner, ABackupAndAMoveCodeCarryTheProgressToANewDevice) {
     EXPECT_EQ(second.replies[12]["value"], 4321);
     EXPECT_EQ(second.replies[16]["value"], false);
 
-    const GameRun refused = RunGame(
-        folder.Path(), old, {"call RankManager.Aut 3", "wait 1", "get RankManager.signinmessage.@text"});
+    // The old device is refused at its sign-in; a code from the new device, typed in there, brings the
+    // account back.
+    // The console keeps no identifier between runs: the new device names the account it now plays.
+    const std::string moved = Device(folder.Path(), server.Url(), "new", "--device-id old-phone");
+    const GameRun back = RunGame(
+        folder.Path(), moved,
+        {"call RankManager.Aut 3", "wait 1", "call Backup.MoveCode", "wait 1", "get Backup.code.@text"});
+    ASSERT_EQ(back.status, 0) << back.errors;
+    const std::string returning = back.replies[4]["value"];
+    const GameRun refused =
+        RunGame(folder.Path(), old,
+                {"call RankManager.Aut 3", "wait 1", "get RankManager.signinmessage.@text",
+                 "call Backup.Open", "call Backup.Redeem " + Json(returning).dump(), "wait 2",
+                 "pref get googleid", "pref get Coins", "get RankManager.autpan.@active"});
     ASSERT_EQ(refused.status, 0) << refused.errors;
+    ASSERT_EQ(refused.replies.size(), 9u);
     EXPECT_EQ(refused.replies[2]["value"], "This account belongs to another device");
+    EXPECT_EQ(refused.replies[6]["value"], "OLD-PHONE");
+    EXPECT_EQ(refused.replies[7]["value"], 5000);
+    EXPECT_EQ(refused.replies[8]["value"], false);
 
     const GameRun again =
         RunGame(folder.Path(), Device(folder.Path(), server.Url(), "third", "--device-id third"),
