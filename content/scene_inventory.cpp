@@ -58,20 +58,20 @@ InventoryTools& BuildToolsRow(MenuScene& s, GameObject& panel, SaveWeapon& inven
                 Place{{0, 1}, {1, 1}, {0, -filtersHeight - toolsHeight / 2}, {0, toolsHeight}}, look::panel);
     auto& tools = *row.AddComponent<InventoryTools>();
     tools.sortmenu = &BuildSortMenu(s, row, inventory);
-    tools.totaltxt = &s.Label("totaltxt", row, Place::Anchored({0, 0.5f}, {430, 0}, {260, 44}), "", 22,
+    tools.totaltxt = &s.Label("totaltxt", row, Place::Anchored({0, 0.5f}, {430, 0}, {280, 44}), "", 22,
                               TextAnchor::MiddleLeft, look::accent);
     tools.totaltxt->bestFit = true;
-    GameObject& sell = s.Button("sellchosen", row, Place::Anchored({1, 0.5f}, {-190, 0}, {270, 48}),
+    GameObject& sell = s.Button("sellchosen", row, Place::Anchored({1, 0.5f}, {-180, 0}, {250, 48}),
                                 {{&s.audio, "Sound"}, {&tools, "SellChosen"}}, &caption, look::accent);
     caption->bestFit = true;
     tools.sellchosen = &sell;
     tools.sellchosentxt = caption;
     sell.SetActive(false);
-    tools.choosehint = &LiveLabel(s, "choosehint", row, Place::Anchored({1, 0.5f}, {-190, 0}, {270, 48}),
+    tools.choosehint = &LiveLabel(s, "choosehint", row, Place::Anchored({1, 0.5f}, {-180, 0}, {250, 48}),
                                   "chooseHint", 18, TextAnchor::MiddleCenter, look::dim)
                             .gameObject();
     tools.choosehint->SetActive(false);
-    s.Button("selectbttn", row, Place::Anchored({1, 0.5f}, {-20, 0}, {160, 48}),
+    s.Button("selectbttn", row, Place::Anchored({1, 0.5f}, {-20, 0}, {150, 48}),
              {{&s.audio, "Sound"}, {&tools, "Select"}}, &caption);
     caption->bestFit = true;
     tools.selecttxt = caption;
