@@ -51,8 +51,8 @@ bool Open(const platform::Ref<platform::GameObject>& panel) {
 std::vector<HolderItem*> ChosenCards() {
     std::vector<HolderItem*> cards;
     if (SaveWeapon::saveWeapon)
-        for (HolderItem* card : SaveWeapon::saveWeapon->CardsInOrder())
-            if (card->chosen) cards.push_back(card);
+        for (const auto& card : SaveWeapon::saveWeapon->itemHolderList)
+            if (card && card->chosen) cards.push_back(card.get());
     return cards;
 }
 
@@ -62,6 +62,7 @@ void InventoryTools::Awake() {
     inventoryTools = this;
 }
 
+// The texts are written again only when what they say has changed, so a still screen costs nothing.
 void InventoryTools::Update() {
     Recount();
     WriteTexts(false);
@@ -82,6 +83,11 @@ void InventoryTools::Recount() {
 }
 
 void InventoryTools::WriteTexts(bool force) {
+    const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), device()));
+    const std::int32_t sortBy = SaveWeapon::saveWeapon ? SaveWeapon::saveWeapon->sortBy : 0;
+    const Said now{language, total, chosen, chosenValue, offered, sortBy, selecting, Open(confirm)};
+    if (!force && now == said_) return;
+    said_ = now;
     const platform::Engine& engine = this->engine();
     const auto say = [&](const localisation::Message& message) { return localisation::Say(engine, message); };
     Write(totaltxt, localisation::Fill(say(messages::totalValue), {std::to_string(total)}));
@@ -98,17 +104,13 @@ void InventoryTools::WriteTexts(bool force) {
     Write(confirmno, say(messages::cancelLabel));
 
     if (!sortmenu) return;
-    const int language = static_cast<int>(localisation::PlayerLanguage(prefs(), device()));
-    if (force || language != language_) {
-        language_ = language;
-        sortmenu->options.clear();
-        for (const localisation::Message* order : messages::sortOrders)
-            sortmenu->options.push_back(say(*order));
-    }
+    sortmenu->options.clear();
+    for (const localisation::Message* order : messages::sortOrders)
+        sortmenu->options.push_back(say(*order));
     // The menu shows the order in force, also one chosen through the console.
-    if (SaveWeapon::saveWeapon) sortmenu->value = SaveWeapon::saveWeapon->sortBy;
-    if (sortmenu->value >= 0 && static_cast<std::size_t>(sortmenu->value) < sortmenu->options.size())
-        Write(sortmenu->captionText, sortmenu->options[static_cast<std::size_t>(sortmenu->value)]);
+    sortmenu->value = sortBy;
+    if (sortBy >= 0 && static_cast<std::size_t>(sortBy) < sortmenu->options.size())
+        Write(sortmenu->captionText, sortmenu->options[static_cast<std::size_t>(sortBy)]);
 }
 
 // ---- Choosing ---------------------------------------------------------------------------------------

@@ -49,8 +49,16 @@ public:
     void ClearChoice();
 
 private:
+    // What the texts last said, to write them again only when it changes.
+    struct Said {
+        int language = -1;
+        std::int32_t total = 0, chosen = 0, chosenValue = 0, offered = 0, sortBy = 0;
+        bool selecting = false, confirming = false;
+        bool operator==(const Said&) const = default;
+    };
+
     std::vector<platform::Ref<HolderItem>> offeredCards_; // what the open confirmation named
-    int language_ = -1;                                   // the language the texts were last written in
+    Said said_;
 
     void Recount();
     void WriteTexts(bool force);
