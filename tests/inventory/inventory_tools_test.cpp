@@ -6,7 +6,6 @@
 #include "inventory/InventoryTools.h"
 #include "inventory/SaveWeapon.h"
 #include "platform/json.h"
-#include "state/SaveData.h"
 #include "state/grades.h"
 
 namespace {
@@ -32,15 +31,15 @@ protected:
     SaveWeapon& inventory() { return *SaveWeapon::saveWeapon; }
     InventoryTools& tools() { return *InventoryTools::inventoryTools; }
 
-    // The knives on a started inventory tab, each shown by a catalogue picture.
+    // The knives of a new player's record, on a started inventory tab, each shown by a catalogue picture.
     void Own(const std::vector<Knife>& knives) {
-        SaveData record;
+        platform::Json list = platform::Json::array();
         for (const Knife& knife : knives)
-            record.shopList.emplace_back(Knifelist().front().SpriteName, 0, knife.grade, knife.name,
-                                         knife.price, false);
-        engine.prefs.SetString("SaveData", platform::ToJsonText(record));
-        inventory().invitems.clear();
-        inventory().itemHolderList.clear();
+            list.push_back({{"SpriteName", Knifelist().front().SpriteName},
+                            {"knifePrice", knife.price},
+                            {"type", knife.grade},
+                            {"weapName", knife.name}});
+        Value("pref set SaveData text " + platform::Json{{"shopList", list}}.dump());
         Value("call SaveWeapon.Destroychild");
         Value("call MainMenu.invent");
         Value("wait 0.05");
@@ -85,11 +84,8 @@ protected:
             if (event["kind"] == "http" && event["path"] == "/db/getdata7.php") ++uploads;
         return uploads;
     }
-    SaveData Saved() {
-        SaveData record;
-        EXPECT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
-        return record;
-    }
+    // The save record as the settings store holds it.
+    platform::Json Saved() { return platform::Json::parse(Value("pref get SaveData").get<std::string>()); }
 };
 
 // ---- Sort ----
@@ -109,7 +105,7 @@ TEST_F(InventoryToolsTest, EachSortShowsTheCardsInItsOrderAndTheListsKeepTheOrde
         EXPECT_EQ(Shown(), row.shown);
         EXPECT_EQ(Text("InventoryTools.sortmenu.captionText"), row.caption);
         for (std::size_t i = 0; i < few.size(); ++i)
-            EXPECT_EQ(Saved().shopList[i].weapName, few[i].name);
+            EXPECT_EQ(Saved()["shopList"][i]["weapName"], few[i].name);
     }
     // A view and a search show their cards in the order chosen; an entry outside the menu changes nothing.
     Value("call SaveWeapon.ChooseSort 3");
@@ -177,9 +173,10 @@ TEST_F(InventoryToolsTest, ThreeChosenCardsSellTogetherForTheSumTheConfirmationN
     EXPECT_EQ(Value("pref get Coins"), 1000 + sum);
     const auto sellExp = [](const char* word) { return state::FindGrade(word)->sellExp; };
     EXPECT_EQ(Value("pref get Exp"), sellExp("red") + sellExp("pink") + sellExp("purple"));
-    EXPECT_EQ(Saved().money, 1000 + sum);
-    ASSERT_EQ(Saved().shopList.size(), left.size());
-    EXPECT_EQ(Saved().shopList.back().weapName, left.back());
+    const platform::Json saved = Saved();
+    EXPECT_EQ(saved["money"], 1000 + sum);
+    ASSERT_EQ(saved["shopList"].size(), left.size());
+    EXPECT_EQ(saved["shopList"].back()["weapName"], left.back());
     Value("wait 0.1");
     EXPECT_EQ(Uploads(), 1) << "one save for the whole sale";
     EXPECT_EQ(Text("MainMenu.notetxt"), "Knives sold: 3, for " + std::to_string(sum));
