@@ -1,10 +1,12 @@
 // The event loops' PostgreSQL connections in pipeline mode, and the uploads each loop writes together.
 #include "server/postgres_pipeline.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace knifecase::server::postgres {
 namespace {
@@ -46,6 +48,7 @@ struct LoopDatabase::Item {
     std::unique_ptr<Request> request;                 // Statement
     std::vector<std::unique_ptr<Request>> committing; // Sync: the writes it commits
     Clock::time_point sent;
+    bool reads = false; // Sync: it ends reads
 };
 
 struct LoopDatabase::Link {
@@ -59,6 +62,7 @@ struct LoopDatabase::Link {
     std::deque<Item> inflight;
     std::vector<bool> prepared = std::vector<bool>(maxBatch + 1);
     bool segmentOpen = false; // reads sent since the last sync
+    int readSegments = 0;     // syncs after reads not yet answered
     bool awaitingRoom = false;
     bool closed = false;
 };
@@ -120,20 +124,29 @@ void LoopDatabase::ScheduleSend() {
     });
 }
 
+// Reads wait while the loop's reads before them are in flight, and go together once those are
+// answered: one round trip carries many when many come, and the database is woken once for them.
+// Writes go at once.
 void LoopDatabase::SendWaiting() {
     if (waiting_.empty()) return;
     if (links_.size() + opening_ < wanted_) TopUp();
+    std::shared_ptr<Link> reads = FreeForReads();
     std::vector<std::shared_ptr<Link>> touched;
+    std::deque<std::unique_ptr<Request>> held;
     while (!waiting_.empty() && !links_.empty()) {
-        Link& link = LeastBusy();
         auto request = std::move(waiting_.front());
         waiting_.pop_front();
-        if (touched.empty() || touched.back().get() != &link) {
-            for (const auto& shared : links_) {
-                if (shared.get() == &link) touched.push_back(shared);
-            }
+        if (!request->Writes() && (!reads || reads->closed)) {
+            held.push_back(std::move(request));
+            continue;
         }
-        if (!Send(link, std::move(request))) Close(link, ConnectionError(link.conn.get()), true);
+        std::shared_ptr<Link> link = request->Writes() ? LeastBusy() : reads;
+        if (std::find(touched.begin(), touched.end(), link) == touched.end()) touched.push_back(link);
+        if (!Send(*link, std::move(request))) Close(*link, ConnectionError(link->conn.get()), true);
+    }
+    while (!held.empty()) {
+        waiting_.push_front(std::move(held.back()));
+        held.pop_back();
     }
     for (const auto& link : touched) {
         if (link->closed) continue;
@@ -145,12 +158,21 @@ void LoopDatabase::SendWaiting() {
     }
 }
 
-LoopDatabase::Link& LoopDatabase::LeastBusy() {
-    Link* least = links_.front().get();
+std::shared_ptr<LoopDatabase::Link> LoopDatabase::LeastBusy() const {
+    std::shared_ptr<Link> least = links_.front();
     for (const auto& link : links_) {
-        if (link->inflight.size() < least->inflight.size()) least = link.get();
+        if (link->inflight.size() < least->inflight.size()) least = link;
     }
-    return *least;
+    return least;
+}
+
+std::shared_ptr<LoopDatabase::Link> LoopDatabase::FreeForReads() const {
+    std::shared_ptr<Link> free;
+    for (const auto& link : links_) {
+        if (link->readSegments > 0) return nullptr;
+        if (!free || link->inflight.size() < free->inflight.size()) free = link;
+    }
+    return free;
 }
 
 // A write goes in a transaction of its own: a failed read cannot undo it, nor it the reads.
@@ -183,9 +205,10 @@ bool LoopDatabase::Send(Link& link, std::unique_ptr<Request> request) {
 }
 
 bool LoopDatabase::Sync(Link& link) {
-    link.segmentOpen = false;
+    bool reads = std::exchange(link.segmentOpen, false);
     if (!PQpipelineSync(link.conn.get())) return false;
-    link.inflight.push_back({Item::Kind::Sync, nullptr, {}, Clock::now()});
+    link.inflight.push_back({Item::Kind::Sync, nullptr, {}, Clock::now(), reads});
+    link.readSegments += reads ? 1 : 0;
     return true;
 }
 
@@ -233,6 +256,7 @@ void LoopDatabase::ReadAnswers(const std::shared_ptr<Link>& link) {
             }
             PQclear(result);
             auto committing = std::move(item.committing);
+            if (item.reads && --link->readSegments == 0 && !waiting_.empty()) ScheduleSend();
             link->inflight.pop_front();
             for (auto& request : committing) {
                 bool lost = request->outcome.connectionLost;

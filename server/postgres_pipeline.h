@@ -5,7 +5,8 @@
 //
 // What is sent on a connection, and what its answers complete:
 //
-//   reads          sent one after the other, one sync after the lot   answered as each result comes
+//   reads          those of one turn of the loop one after the other,  answered as each result comes
+//                  one sync after them; the next once they are answered
 //   a write        its own sync, so its own transaction               answered once that sync commits
 //   a batch's      prepared on the connection the first time a batch of its size goes there
 //   statement
@@ -65,7 +66,9 @@ private:
     void Submit(std::unique_ptr<Request> request);
     void ScheduleSend();
     void SendWaiting();
-    Link& LeastBusy();
+    std::shared_ptr<Link> LeastBusy() const;
+    // The connection that has least to answer; null while reads are in flight on any.
+    std::shared_ptr<Link> FreeForReads() const;
     bool Send(Link& link, std::unique_ptr<Request> request);
     bool Sync(Link& link);
     void Flush(const std::shared_ptr<Link>& link);

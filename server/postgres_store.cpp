@@ -39,6 +39,13 @@ std::string SchemaSql() {
     for (const AddedColumn& added : addedAccountColumns)
         sql += std::string("ALTER TABLE accounts ADD COLUMN IF NOT EXISTS ") + added.name + " " + added.type +
                ";";
+    // Records are read far more often than written: lz4 unpacks them in a fraction of pglz's time.
+    // Where the database was built without it, records stay as they are.
+    sql += "DO $$ BEGIN"
+           " IF (SELECT attcompression FROM pg_attribute WHERE attrelid = 'accounts'::regclass"
+           " AND attname = 'record') <> 'l' THEN"
+           " ALTER TABLE accounts ALTER COLUMN record SET COMPRESSION lz4; END IF;"
+           " EXCEPTION WHEN feature_not_supported THEN NULL; END $$;";
     return sql + "COMMIT;";
 }
 
