@@ -152,5 +152,35 @@ TEST(MoveCodes, OnlyTheBoundDeviceGetsACodeAndTheStoreKeepsItsHash) {
     EXPECT_NE(database.find(MoveCodeHash(code.body)), std::string::npos);
 }
 
+// A server on PostgreSQL, whose event loops run the game's statements themselves: a code from the
+// bound device moves the account, once.
+TEST(MoveCodes, AServerOnPostgresMovesAnAccountOnce) {
+    std::string error;
+    bool installed = false;
+    auto cluster = support::PostgresCluster::Start(&error, &installed);
+    if (!cluster && !installed) GTEST_SKIP() << "PostgreSQL cannot run here: " << error;
+    ASSERT_TRUE(cluster) << error;
+    TempDir dir("knifecase-move-pg");
+    auto server = support::ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", cluster->Url()},
+                                                dir.File("server.log"), &error);
+    ASSERT_TRUE(server) << error;
+    const std::string url = server->Urls().front();
+    const std::string record = support::SaveRecord(2);
+    ASSERT_EQ(
+        support::Post(url, paths::SetCoin, {{"Id", "DEV"}, {"SaveFile", record}, {"Secret", secretA}}).status,
+        200);
+    const support::Answer code = support::Post(url, paths::MoveCode, {{"Id", "DEV"}, {"Secret", secretA}});
+    ASSERT_EQ(code.status, 200) << code.body;
+    const support::Answer moved =
+        support::Post(url, paths::MoveHere, {{"Code", code.body}, {"Secret", secretB}});
+    EXPECT_EQ(moved.status, 200) << moved.body;
+    EXPECT_EQ(moved.body, "DEV");
+    EXPECT_EQ(support::Post(url, paths::MoveHere, {{"Code", code.body}, {"Secret", secretB}}).status, 403);
+    const support::Answer mine = support::Post(url, paths::GetUser, {{"Id", "DEV"}, {"Secret", secretB}});
+    EXPECT_EQ(mine.status, 200);
+    EXPECT_EQ(mine.body, record);
+    EXPECT_EQ(support::Post(url, paths::GetUser, {{"Id", "DEV"}, {"Secret", secretA}}).status, 403);
+}
+
 } // namespace
 } // namespace knifecase::server
