@@ -96,6 +96,13 @@ bool GameService::Serves(const std::string& path) {
     return std::any_of(routes.begin(), routes.end(), [&](const Route& route) { return path == route.path; });
 }
 
+bool GameService::Writes(const std::string& path) {
+    const auto& routes = Routes();
+    return std::any_of(routes.begin(), routes.end(), [&](const Route& route) {
+        return path == route.path && route.storage == Storage::Writes;
+    });
+}
+
 bool GameService::Waits(const HttpRequest& request) const {
     for (const auto& route : Routes()) {
         if (request.path != route.path) continue;

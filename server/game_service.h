@@ -28,6 +28,8 @@ public:
     void Serve(const HttpRequest& request, Respond respond);
     // True when the path is one of the service's own (any other may be a web file).
     static bool Serves(const std::string& path);
+    // True for a path whose requests write to the store.
+    static bool Writes(const std::string& path);
     // True when serving may wait on the database, so that it belongs on a storage thread.
     bool Waits(const HttpRequest& request) const;
 

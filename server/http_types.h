@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,8 +59,9 @@ struct FileBody {
 struct HttpReply {
     int status = 200;
     std::string body;
-    std::shared_ptr<const FileBody> file; // when set, the body instead of `body`
-    std::string contentType = "text/plain; charset=utf-8";
+    std::shared_ptr<const FileBody> file;                       // when set, the body instead of `body`
+    std::string_view contentType = "text/plain; charset=utf-8"; // text of static storage
+
     std::vector<std::pair<std::string, std::string>> headers;
 
     std::uint64_t BodySize() const { return file ? file->size : body.size(); }

@@ -114,7 +114,8 @@ struct Server::Parts {
 // the event loop, at once or when the store calls back. Health checks have threads of their own, so
 // that they never queue behind the requests whose storage they check.
 void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
-    request.received = ReceivedOrder();
+    // Only writes are ordered by their arrival; the clock and the shared counter cost every request.
+    if (GameService::Writes(request.path)) request.received = ReceivedOrder();
     if (auto refusal = checks.Check(request)) return respond(std::move(*refusal));
     if (request.path == knifecase::paths::Metrics) {
         return respond(metricsOnGamePort ? MetricsReply(metrics) : TextReply(404, "Unknown path"));
