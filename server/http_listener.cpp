@@ -510,6 +510,7 @@ private:
         ClientLimits* limits = shared_->options.clientLimits;
         if (limits && !addressFull_) limits->CloseConnection(peer_);
         --loop_.Metrics().openConnections;
+        loop_.Left();
         ErrorCode ignored;
         Socket().close(ignored);
     }
@@ -574,6 +575,7 @@ void Accepted(const std::shared_ptr<HttpListener::Shared>& shared, EventLoop& lo
         return;
     }
     ++metrics.openConnections;
+    loop.Joined();
     ErrorCode ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls), peer,

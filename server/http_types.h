@@ -59,9 +59,9 @@ struct FileBody {
 struct HttpReply {
     int status = 200;
     std::string body;
-    std::shared_ptr<const FileBody> file;                       // when set, the body instead of `body`
-    std::string_view contentType = "text/plain; charset=utf-8"; // text of static storage
-
+    std::shared_ptr<const FileBody> file; // when set, the body instead of `body`
+    // Always text of static storage (a literal, a table's entry): a reply is made on every request.
+    std::string_view contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
 
     std::uint64_t BodySize() const { return file ? file->size : body.size(); }
