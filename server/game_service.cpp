@@ -129,13 +129,14 @@ void GameService::Serve(const HttpRequest& request, Respond respond) {
     write->received = request.received;
     auto proof = guard_.Read(form, write->id, clock_.Now(), &refusal);
     if (!proof) return respond(std::move(refusal));
-    WriteWithProof(std::move(*write), std::move(*proof), std::move(respond), false);
+    WriteWithProof(std::move(*write), std::move(*proof), request.client, std::move(respond), false);
 }
 
 // A secret is checked against the account's own salt, so its write reads the binding first; a binding
 // never changes once made, so the check still holds when the write lands. Any other claim is the same
 // for every write, and the store checks it in the write's own statement.
-void GameService::WriteWithProof(StoreWrite write, Proof proof, Respond respond, bool again) {
+void GameService::WriteWithProof(StoreWrite write, Proof proof, const ClientAddress& client, Respond respond,
+                                 bool again) {
     std::optional<StoreWrite> retry;
     if (proof.kind != Proof::Kind::Secret) {
         write.claim = AccountGuard::Claim(proof, Account{});
@@ -144,19 +145,24 @@ void GameService::WriteWithProof(StoreWrite write, Proof proof, Respond respond,
         if (!lookup.ok) return respond(StorageFailure(lookup.error));
         if (auto refusal = AccountGuard::Refusal(proof, lookup.account))
             return respond(TextReply(403, *refusal));
+        // Anyone can make up Ids and secrets, so the accounts they make cost their address.
+        bool makesAccount = !lookup.account.binding && !lookup.account.record;
+        if (makesAccount && !again && newAccounts_) {
+            if (auto refusal = newAccounts_(client, write.value.size())) return respond(std::move(*refusal));
+        }
         write.claim = AccountGuard::Claim(proof, lookup.account);
         // A new binding carries a fresh salt, so the same device's other first write differs from it.
         if (!again && !lookup.account.binding) retry = write;
     }
-    store_.Write(std::move(write),
-                 [this, proof = std::move(proof), retry = std::move(retry),
-                  respond = std::move(respond)](WriteResult result, std::string error) mutable {
-                     if (result == WriteResult::Refused && retry)
-                         return WriteWithProof(std::move(*retry), std::move(proof), std::move(respond), true);
-                     if (result == WriteResult::Refused)
-                         return respond(TextReply(403, AccountGuard::BoundElsewhere(proof)));
-                     respond(Stored(result == WriteResult::Stored, error));
-                 });
+    store_.Write(
+        std::move(write), [this, proof = std::move(proof), retry = std::move(retry), client,
+                           respond = std::move(respond)](WriteResult result, std::string error) mutable {
+            if (result == WriteResult::Refused && retry)
+                return WriteWithProof(std::move(*retry), std::move(proof), client, std::move(respond), true);
+            if (result == WriteResult::Refused)
+                return respond(TextReply(403, AccountGuard::BoundElsewhere(proof)));
+            respond(Stored(result == WriteResult::Stored, error));
+        });
 }
 
 // Registration and upload differ only in whether the record may be empty and whether it replaces

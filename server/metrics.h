@@ -20,11 +20,12 @@ enum class Refusal {
     ProofBudget, // too many requests refused for their proof
     CrossOrigin,
     UnknownHost,
-    AdminGuessing, // the admin listener slowing an address after wrong tokens
+    AdminGuessing,   // the admin listener slowing an address after wrong tokens
+    NewAccountBytes, // the address has made its share of new accounts' records
 };
-inline constexpr const char* refusalNames[] = {"address_connections", "write_budget", "account_budget",
-                                               "proof_budget",        "cross_origin", "unknown_host",
-                                               "admin_guessing"};
+inline constexpr const char* refusalNames[] = {"address_connections", "write_budget",     "account_budget",
+                                               "proof_budget",        "cross_origin",     "unknown_host",
+                                               "admin_guessing",      "new_account_bytes"};
 
 class ServerMetrics {
 public:

@@ -212,6 +212,11 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays, parts->log);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
                                                 parts->metrics, config.proofs);
+    if (parts->checks.Limits().Enabled()) {
+        parts->game->CheckNewAccounts([checks = &parts->checks](const ClientAddress& client, size_t bytes) {
+            return checks->NewAccount(client, bytes);
+        });
+    }
     parts->admin = std::make_unique<admin::AdminService>(*parts->values, *parts->store, config.adminToken,
                                                          parts->log, parts->metrics);
     // Said at start-up, so that a test setting left in a production config shows in its log.
