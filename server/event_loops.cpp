@@ -10,7 +10,7 @@ namespace {
 
 constexpr auto sweepEvery = std::chrono::milliseconds(250);
 // New connections gather on a loop up to this many before the next loop is used.
-constexpr int gatheredPerLoop = 8;
+constexpr int gatheredPerLoop = 4;
 constexpr std::int64_t noneIdle = std::numeric_limits<std::int64_t>::max();
 
 } // namespace

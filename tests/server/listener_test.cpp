@@ -27,27 +27,27 @@ std::string FetchRequest(const std::string& id) {
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// New connections fill a loop to eight before the next is used, go to the least loaded once every loop
-// holds eight, and a loop that some have left takes new ones again.
+// New connections fill a loop to four before the next is used, go to the least loaded once every loop
+// holds four, and a loop that some have left takes new ones again.
 TEST(EventLoopPlacement, ConnectionsGatherBeforeTheNextLoopIsUsed) {
     Limits limits;
     limits.threads = 3;
     ServerMetrics metrics({});
     EventLoops loops(limits, metrics);
     std::vector<EventLoop*> placed;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < 13; ++i) {
         placed.push_back(&loops.Next());
         placed.back()->Joined();
     }
     EventLoop* first = placed[0];
-    EXPECT_EQ(std::count(placed.begin(), placed.begin() + 8, first), 8);
-    EXPECT_NE(placed[8], first);
-    EXPECT_EQ(placed[8]->Connections(), 8);
-    EXPECT_EQ(placed[24], first) << "all three held eight: the first of the fewest";
-    EXPECT_EQ(first->Connections(), 9);
-    placed[9]->Left();
-    placed[9]->Left();
-    EXPECT_EQ(&loops.Next(), placed[9]);
+    EXPECT_EQ(std::count(placed.begin(), placed.begin() + 4, first), 4);
+    EXPECT_NE(placed[4], first);
+    EXPECT_EQ(placed[4]->Connections(), 4);
+    EXPECT_EQ(placed[12], first) << "all three held four: the first of the fewest";
+    EXPECT_EQ(first->Connections(), 5);
+    placed[5]->Left();
+    placed[5]->Left();
+    EXPECT_EQ(&loops.Next(), placed[5]);
 }
 
 class Listener : public ::testing::Test {
