@@ -217,7 +217,8 @@ Result RunWrk(const std::string& url, Operation operation, int connections, doub
             lines << body << "\n";
         out << "  local headers = {[\"Content-Type\"] = \"" << formType << "\"}\n"
             << "  for line in io.lines(\"" << bodies.string() << "\") do\n"
-            << "    requests[#requests + 1] = wrk.format(\"POST\", \"" << path << "\", headers, line)\n  end\n";
+            << "    requests[#requests + 1] = wrk.format(\"POST\", \"" << path
+            << "\", headers, line)\n  end\n";
     }
     out << "end\nrequest = function()\n  return requests[math.random(#requests)]\nend\n";
     out.close();
