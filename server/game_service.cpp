@@ -96,6 +96,13 @@ bool GameService::Serves(const std::string& path) {
     return std::any_of(routes.begin(), routes.end(), [&](const Route& route) { return path == route.path; });
 }
 
+bool GameService::Writes(const std::string& path) {
+    const auto& routes = Routes();
+    return std::any_of(routes.begin(), routes.end(), [&](const Route& route) {
+        return path == route.path && route.storage == Storage::Writes;
+    });
+}
+
 bool GameService::Waits(const HttpRequest& request) const {
     for (const auto& route : Routes()) {
         if (request.path != route.path) continue;
@@ -124,42 +131,48 @@ void GameService::Serve(const HttpRequest& request, Respond respond) {
     write->received = request.received;
     auto proof = guard_.Read(form, write->id, clock_.Now(), &refusal);
     if (!proof) return respond(std::move(refusal));
-    WriteWithProof(std::move(*write), std::move(*proof), std::move(respond), false);
+    WriteWithProof(std::move(*write), std::move(*proof), request.client, std::move(respond), false);
 }
 
 // A secret is checked against the account's own salt, so its write reads the binding first; a binding
 // never changes once made, so the check still holds when the write lands. Any other claim is the same
 // for every write, and the store checks it in the write's own statement.
-void GameService::WriteWithProof(StoreWrite write, Proof proof, Respond respond, bool again) {
+void GameService::WriteWithProof(StoreWrite write, Proof proof, const ClientAddress& client, Respond respond,
+                                 bool again) {
     if (proof.kind != Proof::Kind::Secret) {
         write.claim = AccountGuard::Claim(proof, Account{});
-        return WriteClaimed(std::move(write), std::move(proof), std::move(respond), std::nullopt);
+        return WriteClaimed(std::move(write), std::move(proof), client, std::move(respond), std::nullopt);
     }
     std::string id = write.id;
-    store_.FetchAccountLater(id, [this, write = std::move(write), proof = std::move(proof),
+    store_.FetchAccountLater(id, [this, write = std::move(write), proof = std::move(proof), client,
                                   respond = std::move(respond), again](AccountLookup lookup) mutable {
         if (!lookup.ok) return respond(StorageFailure(lookup.error));
         if (auto refusal = AccountGuard::Refusal(proof, lookup.account))
             return respond(TextReply(403, *refusal));
+        // Anyone can make up Ids and secrets, so the accounts they make cost their address.
+        bool makesAccount = !lookup.account.binding && !lookup.account.record;
+        if (makesAccount && !again && newAccounts_) {
+            if (auto refusal = newAccounts_(client, write.value.size())) return respond(std::move(*refusal));
+        }
         write.claim = AccountGuard::Claim(proof, lookup.account);
         // A new binding carries a fresh salt, so the same device's other first write differs from it.
         std::optional<StoreWrite> retry;
         if (!again && !lookup.account.binding) retry = write;
-        WriteClaimed(std::move(write), std::move(proof), std::move(respond), std::move(retry));
+        WriteClaimed(std::move(write), std::move(proof), client, std::move(respond), std::move(retry));
     });
 }
 
-void GameService::WriteClaimed(StoreWrite write, Proof proof, Respond respond,
+void GameService::WriteClaimed(StoreWrite write, Proof proof, const ClientAddress& client, Respond respond,
                                std::optional<StoreWrite> retry) {
-    store_.Write(std::move(write),
-                 [this, proof = std::move(proof), retry = std::move(retry),
-                  respond = std::move(respond)](WriteResult result, std::string error) mutable {
-                     if (result == WriteResult::Refused && retry)
-                         return WriteWithProof(std::move(*retry), std::move(proof), std::move(respond), true);
-                     if (result == WriteResult::Refused)
-                         return respond(TextReply(403, AccountGuard::BoundElsewhere(proof)));
-                     respond(Stored(result == WriteResult::Stored, error));
-                 });
+    store_.Write(
+        std::move(write), [this, proof = std::move(proof), retry = std::move(retry), client,
+                           respond = std::move(respond)](WriteResult result, std::string error) mutable {
+            if (result == WriteResult::Refused && retry)
+                return WriteWithProof(std::move(*retry), std::move(proof), client, std::move(respond), true);
+            if (result == WriteResult::Refused)
+                return respond(TextReply(403, AccountGuard::BoundElsewhere(proof)));
+            respond(Stored(result == WriteResult::Stored, error));
+        });
 }
 
 // Registration and upload differ only in whether the record may be empty and whether it replaces
