@@ -71,6 +71,12 @@ HAlign Horizontal(TextAnchor a) {
     }
 }
 
+// Left and right swapped, for a language read from right to left.
+TextAnchor Mirrored(TextAnchor a) {
+    const int row = static_cast<int>(a) / 3, column = static_cast<int>(a) % 3;
+    return static_cast<TextAnchor>(row * 3 + 2 - column);
+}
+
 // 0 for the top, 1 for the middle, 2 for the bottom.
 int Vertical(TextAnchor a) {
     return static_cast<int>(a) / 3;
@@ -149,6 +155,7 @@ int SceneRenderer::InputFontSize(float height) {
 void SceneRenderer::Draw(platform::Scene& scene, const View& view, const Look& look) {
     view_ = view;
     look_ = look;
+    rtl_ = scene.rightToLeft;
     hits_.clear();
     deferred_.clear();
     currentClip_ = queueClip_ = Clip{};
@@ -348,15 +355,15 @@ void SceneRenderer::DrawText(const platform::Text& text, const Affine& m, Vec2 s
     int fontSize = text.fontSize;
     std::string shown = text.text;
     if (text.bestFit) Fit(shown, fontSize, text.minSize, text.bold, size);
-    DrawTextBlock(shown, fontSize, text.bold, text.alignment, m, lo, lo + size, text.color,
-                  Enabled<platform::Outline>(text.gameObject()), true);
+    DrawTextBlock(shown, fontSize, text.bold, rtl_ ? Mirrored(text.alignment) : text.alignment, m, lo,
+                  lo + size, text.color, Enabled<platform::Outline>(text.gameObject()), true, rtl_);
 }
 
 bool SceneRenderer::Fits(const std::string& text, int fontSize, bool bold, Vec2 size) {
     const int pixels = static_cast<int>(std::lround(static_cast<float>(fontSize) * view_.scale));
     if (pixels < 1) return true;
     const TextStyle style{pixels, bold, std::max(1, static_cast<int>(std::lround(size.x * view_.scale))),
-                          HAlign::Left};
+                          HAlign::Left, rtl_};
     const RenderedText* rendered = texts_.Get(text, style);
     return !rendered || static_cast<float>(rendered->height) / view_.scale <= size.y + 0.5f;
 }
@@ -381,13 +388,13 @@ void SceneRenderer::Fit(std::string& text, int& fontSize, int minSize, bool bold
 
 void SceneRenderer::DrawTextBlock(const std::string& text, int fontSize, bool bold, TextAnchor alignment,
                                   const Affine& m, Vec2 lo, Vec2 hi, Color color,
-                                  const platform::Outline* outline, bool wrap) {
+                                  const platform::Outline* outline, bool wrap, bool rtl) {
     if (text.empty() || color.a <= 0) return;
     const int pixels = static_cast<int>(std::lround(static_cast<float>(fontSize) * view_.scale));
     if (pixels < 1) return;
     TextStyle style{pixels, bold,
                     wrap ? std::max(1, static_cast<int>(std::lround((hi.x - lo.x) * view_.scale))) : 0,
-                    Horizontal(alignment)};
+                    Horizontal(alignment), rtl};
     const RenderedText* rendered = texts_.Get(text, style);
     if (!rendered) return;
     const float w = static_cast<float>(rendered->width) / view_.scale;
