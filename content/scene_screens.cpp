@@ -36,8 +36,8 @@ FilterRow BuildFilterRow(MenuScene& s, GameObject& panel,
     w.*show = &s.Label("showonly" + suffix, bar, Place::Anchored({0, 0.5f}, {20, 0}, {140, 48}), "", 22);
     GameObject& menuObject =
         s.Panel("Dropdown" + suffix, bar, Place::Anchored({0, 0.5f}, {170, 0}, {240, 48}), menuLight);
-    row.menuCaption =
-        &s.Label("dropdlabel" + suffix, menuObject, Place::Fill(), "", 22, TextAnchor::MiddleCenter);
+    row.menuCaption = &s.Label("dropdlabel" + suffix, menuObject, Place::Fill(), "", 22,
+                               TextAnchor::MiddleCenter, {0, 0, 0, 1});
     row.menuCaption->bold = true;
     w.*caption = row.menuCaption;
     row.menu = menuObject.AddComponent<platform::Dropdown>();

@@ -106,8 +106,9 @@ public:
     RectTransform rect;
     Vec3 localScale{1, 1, 1};
     float localRotation = 0; // degrees about the axis perpendicular to the screen
-    // Laid out mirrored, left to right, in its parent while the scene reads right to left: a panel's
-    // rows and captions follow the reading direction (moving parts such as wheels and strips do not).
+    // Laid out mirrored, left to right, in its parent while the scene reads right to left, its text
+    // aligned to the other side: a panel's rows and captions follow the reading direction (moving
+    // parts such as wheels and strips do not).
     bool mirrored = false;
 
     Scene& scene() const { return *scene_; }
@@ -204,7 +205,7 @@ public:
     Vec2 ScreenSize() const { return screenSize_; }
     bool Loaded() const { return loaded_; }
     // The reading direction of the player's language. Right to left: every text is a right-to-left
-    // paragraph and its left and right alignments swap.
+    // paragraph, and the objects marked mirrored swap left and right.
     bool rightToLeft = false;
 
     // Lifecycle, driven by the engine.

@@ -355,7 +355,9 @@ void SceneRenderer::DrawText(const platform::Text& text, const Affine& m, Vec2 s
     int fontSize = text.fontSize;
     std::string shown = text.text;
     if (text.bestFit) Fit(shown, fontSize, text.minSize, text.bold, size);
-    DrawTextBlock(shown, fontSize, text.bold, rtl_ ? Mirrored(text.alignment) : text.alignment, m, lo,
+    // Where the layout mirrors, the alignment does too; elsewhere the boxes stay where they are.
+    const bool mirror = rtl_ && text.gameObject().mirrored;
+    DrawTextBlock(shown, fontSize, text.bold, mirror ? Mirrored(text.alignment) : text.alignment, m, lo,
                   lo + size, text.color, Enabled<platform::Outline>(text.gameObject()), true, rtl_);
 }
 

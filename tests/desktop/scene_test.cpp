@@ -122,23 +122,25 @@ TEST_F(SceneTest, LatinArabicAndJapaneseTextsDrawTheirGlyphsNotBoxes) {
               0.7);
 }
 
-// The Arabic screens: an alignment to the left lands on the right and back, and every paragraph reads
-// right to left, so the colon after a word and a Latin word first in the line land on the left.
+// The Arabic screens: in a mirrored panel an alignment to the left lands on the right and back, and
+// every paragraph reads right to left, so the colon after a word and a Latin word first in the line land
+// on the left; a text outside the mirrored panels keeps its side.
 TEST_F(SceneTest, ARightToLeftSceneMirrorsAlignmentsAndReadsEveryParagraphRightToLeft) {
     using platform::TextAnchor;
     struct Case {
         std::string text;
         TextAnchor alignment;
-        bool rightToLeft;
+        bool rightToLeft, mirrored;
         bool atRight; // where the ink lies in its box
     };
     const std::vector<Case> cases{
-        {"Sound:", TextAnchor::MiddleLeft, false, false},
-        {"サウンド:", TextAnchor::MiddleLeft, false, false},
-        {"Sound:", TextAnchor::MiddleRight, false, true},
-        {"الصوت:", TextAnchor::MiddleLeft, true, true},
-        {"الصوت:", TextAnchor::UpperRight, true, false},
-        {"Velmo Games ألعاب", TextAnchor::LowerLeft, true, true},
+        {"Sound:", TextAnchor::MiddleLeft, false, true, false},
+        {"サウンド:", TextAnchor::MiddleLeft, false, true, false},
+        {"Sound:", TextAnchor::MiddleRight, false, true, true},
+        {"الصوت:", TextAnchor::MiddleLeft, true, true, true},
+        {"الصوت:", TextAnchor::UpperRight, true, true, false},
+        {"Velmo Games ألعاب", TextAnchor::LowerLeft, true, true, true},
+        {"الصوت:", TextAnchor::MiddleLeft, true, false, false},
     };
     Backdrop();
     std::vector<platform::Text*> texts;
@@ -146,6 +148,7 @@ TEST_F(SceneTest, ARightToLeftSceneMirrorsAlignmentsAndReadsEveryParagraphRightT
         platform::Text& text =
             Caption("Text" + std::to_string(i), cases[i].text, {0, 300 - 100.0f * static_cast<float>(i)}, 40);
         text.alignment = cases[i].alignment;
+        text.gameObject().mirrored = cases[i].mirrored;
         texts.push_back(&text);
     }
     Open();
