@@ -162,25 +162,16 @@ inline constexpr Message medalReceived{Rule::Player,
 // Where the leaderboard's games platform is not offered.
 inline constexpr Message noLeaderboardHere{
     Rule::Player,
-    {"The leaderboard is kept by the games platform, which this version of the game does not have. Your "
-     "rank and medals are in the profile.",
-     "Таблица лидеров ведётся игровой платформой, которой нет в этой версии игры. Ваш ранг и медали — в "
-     "профиле.",
-     "排行榜由游戏平台提供，本版本游戏没有该平台。你的等级和奖牌在个人资料中。",
-     "리더보드는 게임 플랫폼에서 제공되며 이 버전의 게임에는 없습니다. 랭크와 메달은 프로필에 있습니다.",
-     "リーダーボードはゲームプラットフォームのもので、このバージョンにはありません。ランクとメダルはプロフィ"
-     "ールにあります。",
-     "La clasificación la lleva la plataforma de juegos, que esta versión del juego no tiene. Tu rango y tus "
-     "medallas están en el perfil.",
-     "O placar é mantido pela plataforma de jogos, que esta versão do jogo não tem. Sua patente e suas "
-     "medalhas estão no perfil.",
-     "Le classement est tenu par la plateforme de jeux, absente de cette version du jeu. Votre rang et vos "
-     "médailles sont dans le profil.",
-     "Die Bestenliste führt die Spieleplattform, die diese Version des Spiels nicht hat. Dein Rang und deine "
-     "Medaillen stehen im Profil.",
-     "لوحة المتصدرين تحتفظ بها منصة الألعاب، وهي غير موجودة في هذا الإصدار من اللعبة. رتبتك وميدالياتك في "
-     "الملف الشخصي.",
-     "Liderlik tablosunu oyun platformu tutar; oyunun bu sürümünde yok. Rütben ve madalyaların profilde."}};
+    {"The leaderboard is on the games platform, which this version does not have.",
+     "Таблица лидеров есть на игровой платформе, а в этой версии её нет.",
+     "排行榜在游戏平台上，本版本没有该平台。", "리더보드는 게임 플랫폼에 있으며 이 버전에는 없습니다.",
+     "リーダーボードはゲームプラットフォームにあり、このバージョンにはありません。",
+     "La clasificación está en la plataforma de juegos, que esta versión no tiene.",
+     "O placar fica na plataforma de jogos, que esta versão não tem.",
+     "Le classement est sur la plateforme de jeux, absente de cette version.",
+     "Die Bestenliste gibt es auf der Spieleplattform, die diese Version nicht hat.",
+     "لوحة المتصدرين على منصة الألعاب، وهي غير موجودة في هذا الإصدار.",
+     "Liderlik tablosu oyun platformunda; bu sürümde yok."}};
 
 // ---- Sign-in and account sync ----
 // The names shown before the player has one: the device's sign-in default and no name at all.

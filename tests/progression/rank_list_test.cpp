@@ -112,7 +112,8 @@ TEST_F(NoGamesPlatformTest, AchievementsShowTheRanksAndTheLeaderboardSaysItIsNot
 
     Value("call MainMenu.LeaderBut");
     EXPECT_EQ(Value("get MainMenu.Note.@active"), true);
-    EXPECT_EQ(Text("MainMenu.notetxt").rfind("The leaderboard is kept by the games platform", 0), 0u);
+    EXPECT_EQ(Text("MainMenu.notetxt"),
+              "The leaderboard is on the games platform, which this version does not have.");
     Value("wait 5");
     Value("net off");
     Value("call MainMenu.LeaderBut");
