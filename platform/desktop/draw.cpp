@@ -249,11 +249,15 @@ void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, 
     }
     const float amount = image.filled ? std::clamp(image.fillAmount, 0.0f, 1.0f) : 1.0f;
     if (amount <= 0) return;
+    // A bar in a mirrored panel fills the way its language reads.
+    const bool fromRight = rtl_ && object.mirrored;
     Geometry g;
     Outlined(outline, color, [&](Vec2 shift, SDL_Color c) {
         const Vec2 a = lo + shift, b = hi + shift;
         if (!image.filled || amount >= 1) {
             Quad(g, m, a, b, {0, 1}, {1, 0}, c);
+        } else if (image.fillMethod == platform::FillMethod::Horizontal && fromRight) {
+            Quad(g, m, {b.x - (b.x - a.x) * amount, a.y}, b, {1 - amount, 1}, {1, 0}, c);
         } else if (image.fillMethod == platform::FillMethod::Horizontal) {
             Quad(g, m, a, {a.x + (b.x - a.x) * amount, b.y}, {0, 1}, {amount, 0}, c);
         } else if (image.fillMethod == platform::FillMethod::Vertical) {

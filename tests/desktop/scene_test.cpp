@@ -179,6 +179,17 @@ TEST_F(SceneTest, ARightToLeftSceneMirrorsAlignmentsAndReadsEveryParagraphRightT
             EXPECT_GT(Overlap(Drawn(shot, *texts[i]), rendered(true)), 0.9);
         }
     }
+    // A bar in a mirrored panel fills from the right.
+    platform::GameObject& bar = Panel("Bar", Place::Anchored({0.5f, 0}, {0, 4}, {400, 20}), kOrange);
+    bar.mirrored = true;
+    auto* fill = bar.GetComponent<platform::Image>();
+    fill->filled = true;
+    fill->fillAmount = 0.25f;
+    Frame();
+    const Picture filled = Grab();
+    const SDL_Rect box = WindowRect(bar);
+    EXPECT_LT(filled.At(box.x + box.w - 20, box.y + box.h / 2).Distance(ToRgb(kOrange)), 8);
+    EXPECT_LT(filled.At(box.x + 20, box.y + box.h / 2).Distance(ToRgb(kBackground)), 8);
     // Shaped as one right-to-left line: the colon on the left of the word.
     EXPECT_GT(
         Overlap(Drawn(Grab(), *texts[3]), Direct(desktop::FontRole::Arabic, "الصوت:", 40, true, "Arab")),
