@@ -132,6 +132,13 @@ EventLoops::~EventLoops() {
     Stop();
 }
 
+std::vector<boost::asio::io_context*> EventLoops::Contexts() {
+    std::vector<boost::asio::io_context*> contexts;
+    for (auto& loop : loops_)
+        contexts.push_back(&loop->Context());
+    return contexts;
+}
+
 EventLoop& EventLoops::Next() {
     EventLoop& loop = *loops_[next_];
     next_ = (next_ + 1) % loops_.size();

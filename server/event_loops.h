@@ -103,6 +103,8 @@ public:
     const Limits& Settings() const { return limits_; }
     ServerMetrics& Metrics() { return metrics_; }
     EventLoop& First() { return *loops_.front(); }
+    // Every loop's context, for work that runs on the loops themselves.
+    std::vector<boost::asio::io_context*> Contexts();
     // The loop for the next new connection, in turn (called from the first loop's thread only).
     EventLoop& Next();
     // Makes room for a connection by closing the oldest idle one; false when none is idle.

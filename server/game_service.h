@@ -36,20 +36,23 @@ public:
 
 private:
     using Handler = HttpReply (GameService::*)(const Form& form);
+    // A request answered once the store has read what it needs.
+    using Reader = void (GameService::*)(const Form& form, Respond respond);
     // The write a request asks for, or nullopt with the refusal to give.
     using WriteReader = std::optional<StoreWrite> (GameService::*)(const Form& form, HttpReply* refusal);
-    enum class Storage { None, Reads, Writes };
+    enum class Storage { None, Reads, Writes, Health };
     struct Route {
         const char* path;
         const char* method;
         Handler handler;   // a request answered from what it reads
+        Reader reader;     // or once the store has read it
         WriteReader write; // or one that writes
         Storage storage;
     };
     static const std::vector<Route>& Routes();
 
     std::optional<StoreWrite> RegisterUser(const Form& form, HttpReply* refusal);
-    HttpReply GetUser(const Form& form);
+    void GetUser(const Form& form, Respond respond);
     std::optional<StoreWrite> SetCoin(const Form& form, HttpReply* refusal);
     std::optional<StoreWrite> RegisterEmail(const Form& form, HttpReply* refusal);
     HttpReply PromoCode(const Form& form);
@@ -67,6 +70,8 @@ private:
     // Stores the write when the proof opens the account, binding an unbound one; a device's first
     // write that meets another first write of the same device is tried once more (`again`).
     void WriteWithProof(StoreWrite write, Proof proof, Respond respond, bool again);
+    // Stores the write under the claim it now carries; `retry`: the write to try once more if refused.
+    void WriteClaimed(StoreWrite write, Proof proof, Respond respond, std::optional<StoreWrite> retry);
     HttpReply StoredValue(const Lookup& lookup, const char* missing);
     HttpReply StorageFailure(const std::string& error);
     HttpReply Stored(bool ok, const std::string& error);

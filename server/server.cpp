@@ -203,6 +203,7 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
     auto parts = std::make_unique<Parts>(config);
     parts->store = OpenStore(config.store, error);
     if (!parts->store) return nullptr;
+    parts->store->ServeOn(parts->loops.Contexts());
     // The address of a PostgreSQL database may hold a password, so only its kind is logged.
     const std::string& database = config.store.database;
     parts->log.Info(database.starts_with("sqlite:") ? "storage: SQLite file " + database.substr(7)
