@@ -28,6 +28,8 @@ const std::map<std::string, Message>& LiveTexts() {
         {"retry", messages::retry},
         {"backup", messages::backupButton},
         {"haveMoveCode", messages::haveMoveCode},
+        {"ranksTitle", messages::ranksTitle},
+        {"allRanks", messages::allRanks},
         {"chances",
          {Rule::Player,
           {"Chance per card:", "Шанс на карточку:", "每张卡概率：",
