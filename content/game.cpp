@@ -5,6 +5,7 @@
 #include "content/scene_contract.h"
 #include "content/scene_core.h"
 #include "content/scene_fortune.h"
+#include "content/scene_history.h"
 #include "content/scene_menu.h"
 #include "content/scene_online.h"
 #include "content/scene_roulette.h"
@@ -23,6 +24,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildMainMenu(builder, core);
         BuildKnifeShop(builder);
         BuildCaseScreens(builder, core);
+        BuildHistory(builder, core);
         BuildInventoryViews(builder);
         BuildContractScreen(builder);
         BuildRoulette(builder);

@@ -15,8 +15,24 @@ struct PendingDrop {
     std::int32_t box = 0; // the case index it came from ("case" in the record)
     std::string SpriteName;
     bool credited = false; // the drop's experience is in the record already
+    std::int32_t paid = 0; // the coins the opening cost, for its line in the history
 
     static void Describe(platform::ClassBuilder<PendingDrop>& c);
+};
+
+// One line of the player's history: a case opened, a contract, a roulette spin or a fortune wheel prize.
+struct HistoryEntry {
+    std::string kind = {};       // "case", "contract", "roulette", "wheel"
+    std::int32_t box = -1;       // the case index of an opening ("case" in the record), else -1
+    std::string SpriteName = {}; // the knife's picture; empty for coins
+    std::string name = {};       // the knife's display name
+    std::string grade = {};      // the knife's grade word; a roulette spin's colour
+    std::int32_t value = 0;      // coins: the knife's sale value, or what the spin or the wheel paid
+    std::int32_t price = 0;      // coins the case or the bets cost
+    bool kept = false;           // the knife went into the inventory
+    std::string time = {};       // the device's clock, "YYYY-MM-DD HH:MM:SS"
+
+    static void Describe(platform::ClassBuilder<HistoryEntry>& c);
 };
 
 struct SaveData {
@@ -35,7 +51,8 @@ struct SaveData {
     std::string name;
     std::string name2;
     std::string fortunetimedata;
-    PendingDrop pending; // written only while there is one
+    PendingDrop pending;               // written only while there is one
+    std::vector<HistoryEntry> history; // newest first; written only when there is any
 
     static void Describe(platform::ClassBuilder<SaveData>& c);
 };
