@@ -410,7 +410,7 @@ void WheelScript::Settle(RouletteColour result) {
                          : result == RouletteColour::Black ? "black"
                                                            : "green";
     game::RecordHistory(
-        HistoryEntry{.kind = "roulette", .grade = colour, .value = paid, .price = Clamp32(stakes)});
+        HistoryEntry{.kind = "roulette", .SpriteName = colour, .value = paid, .price = Clamp32(stakes)});
     game::SaveNow();
     ShowResult(payout, paid);
 }

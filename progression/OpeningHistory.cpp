@@ -53,6 +53,10 @@ void SetText(const OpeningHistory::Label& label, const std::string& text) {
     if (label) label->text = text;
 }
 
+bool IsKnife(const HistoryEntry& entry) {
+    return entry.kind != "roulette" && !entry.SpriteName.empty();
+}
+
 // "2026-01-05 12:00:00" reads to the minute.
 std::string Minutes(const std::string& time) {
     return time.size() > 16 ? time.substr(0, 16) : time;
@@ -127,8 +131,15 @@ void OpeningHistory::Add(HistoryEntry entry) {
 void OpeningHistory::Restore(std::vector<HistoryEntry> saved) {
     if (saved.size() > static_cast<std::size_t>(knifecase::protocol::historyLength))
         saved.resize(static_cast<std::size_t>(knifecase::protocol::historyLength));
-    for (HistoryEntry& entry : saved)
+    const Catalogue* catalogue = state::CatalogueOf(*this);
+    for (HistoryEntry& entry : saved) {
+        const Knifes* knife = catalogue && IsKnife(entry) ? catalogue->Knife(entry.SpriteName) : nullptr;
+        if (knife) {
+            entry.name = knife->weapName;
+            entry.grade = knife->type;
+        }
         entry.name = platform::LimitCharacters(entry.name, longestName);
+    }
     entries = std::move(saved);
     Recount();
 }
@@ -288,10 +299,11 @@ void OpeningHistory::DrawRow(platform::GameObject& row, const HistoryEntry& entr
     const platform::Engine& game = engine();
     row.localScale = {1, 1, 1};
     const Catalogue* catalogue = state::CatalogueOf(*this);
-    const bool knife = !entry.SpriteName.empty();
+    const bool knife = IsKnife(entry);
     if (platform::Image* background = ImageOf(row, "background")) {
         background->sprite = knife && catalogue ? catalogue->Picture(entry.grade) : nullptr;
-        background->color = entry.kind == "roulette" ? RouletteInk(entry.grade) : platform::Color{1, 1, 1, 1};
+        background->color =
+            entry.kind == "roulette" ? RouletteInk(entry.SpriteName) : platform::Color{1, 1, 1, 1};
         if (!knife && entry.kind != "roulette") background->color = {0.2f, 0.22f, 0.26f, 1};
     }
     if (platform::Image* picture = ImageOf(row, "picture"))

@@ -24,9 +24,9 @@ struct PendingDrop {
 struct HistoryEntry {
     std::string kind = {};       // "case", "contract", "roulette", "wheel"
     std::int32_t box = -1;       // the case index of an opening ("case" in the record), else -1
-    std::string SpriteName = {}; // the knife's picture; empty for coins
-    std::string name = {};       // the knife's display name
-    std::string grade = {};      // the knife's grade word; a roulette spin's colour
+    std::string SpriteName = {}; // the knife's picture; a roulette spin's colour; empty for coins
+    std::string name = {};       // the knife's display name, not saved: the catalogue knows it
+    std::string grade = {};      // the knife's grade word, not saved either
     std::int32_t value = 0;      // coins: the knife's sale value, or what the spin or the wheel paid
     std::int32_t price = 0;      // coins the case or the bets cost
     bool kept = false;           // the knife went into the inventory

@@ -69,6 +69,12 @@ void SaveLoad::Saving() {
     // Older records never carry it, and a record without a won knife waiting need not either.
     if (record.pending.SpriteName.empty()) json.erase("pending");
     if (record.history.empty()) json.erase("history");
+    // A knife's name and grade come from the catalogue by its picture, so the lines go up without them.
+    if (const auto history = json.find("history"); history != json.end())
+        for (platform::Json& line : *history) {
+            line.erase("name");
+            line.erase("grade");
+        }
     prefs().SetString(keys::SaveData, platform::JsonText(json));
     if (DBManager::dBManager) DBManager::dBManager->BUTTONFOR();
 }

@@ -428,7 +428,8 @@ TEST_F(SaveLoadTest, ASavedRecordLoadsBackIntoAnEmptyGame) {
                  InvWeapon("bayonet", 1, "blue", "Bayonet", 120, false)};
     inventory[1].bought = true;
     redeemed = {promolist{1, "SPRING"}};
-    history = {HistoryEntry{.kind = "case", .box = 3, .name = "Karambit", .value = 450, .price = 300}};
+    history = {HistoryEntry{
+        .kind = "case", .box = 3, .SpriteName = "karambit", .name = "Karambit", .value = 450, .price = 300}};
     serverDay = 40;
     engine.prefs.SetInt("Rank", 3);
     save->Saving();
@@ -446,7 +447,8 @@ TEST_F(SaveLoadTest, ASavedRecordLoadsBackIntoAnEmptyGame) {
         "knife count 1", "sort",    "profile",    "inventory panel", "no sign-in", "profile"};
     EXPECT_EQ(asked, expected);
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].name, "Karambit");
+    EXPECT_EQ(history[0].SpriteName, "karambit");
+    EXPECT_EQ(history[0].name, "") << "the catalogue names the knife by its picture, not the record";
     EXPECT_EQ(history[0].price, 300);
     ASSERT_EQ(inventory.size(), 1u);
     EXPECT_EQ(inventory[0].SpriteName, "karambit");
