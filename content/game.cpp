@@ -24,13 +24,13 @@ std::string BuildGame(platform::Engine& engine) {
         BuildMainMenu(builder, core);
         BuildKnifeShop(builder);
         BuildCaseScreens(builder, core);
-        BuildHistory(builder, core);
         BuildInventoryViews(builder);
         BuildContractScreen(builder);
         BuildRoulette(builder);
         BuildFortune(builder, core);
         BuildSignIn(builder);
         BuildOnline(builder);
+        BuildHistory(builder, core);
         RaiseConnectionPanel(builder);
     } catch (const BuildError& e) {
         return e.what();

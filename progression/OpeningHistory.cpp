@@ -53,6 +53,10 @@ void SetText(const OpeningHistory::Label& label, const std::string& text) {
     if (label) label->text = text;
 }
 
+void Raise(const OpeningHistory::Object& screen) {
+    if (screen && screen->parent()) screen->SetSiblingIndex(screen->parent()->childCount() - 1);
+}
+
 bool IsKnife(const HistoryEntry& entry) {
     return entry.kind != "roulette" && !entry.SpriteName.empty();
 }
@@ -62,8 +66,9 @@ std::string Minutes(const std::string& time) {
     return time.size() > 16 ? time.substr(0, 16) : time;
 }
 
+// The mark keeps the sign before the digits in right-to-left languages too.
 std::string Signed(std::int32_t coins) {
-    return coins > 0 ? "+" + std::to_string(coins) : std::to_string(coins);
+    return "\u200E" + (coins > 0 ? "+" + std::to_string(coins) : std::to_string(coins));
 }
 
 } // namespace
@@ -144,7 +149,9 @@ void OpeningHistory::Restore(std::vector<HistoryEntry> saved) {
     Recount();
 }
 
+// Each screen comes up over whatever else the profile holds.
 void OpeningHistory::ShowHistory() {
+    Raise(historypan);
     Show(historypan, true);
     if (rowsStale_) DrawRows();
 }
@@ -154,6 +161,7 @@ void OpeningHistory::CloseHistory() {
 }
 
 void OpeningHistory::ShowLuck() {
+    Raise(luckpan);
     Show(luckpan, true);
     DrawLuck();
 }
@@ -255,11 +263,17 @@ void OpeningHistory::DrawLuck() {
     SetText(luckbeaten, Say(game, messages::luckBeaten) + std::to_string(totals.beaten) +
                             Say(game, messages::dailyOf) + std::to_string(totals.opened) + " (" +
                             std::to_string(percent) + " %)");
+    // No bracket at the end, which a right-to-left line would turn the other way round.
     SetText(luckbest,
-            Say(game, messages::luckBest) + totals.bestName + " (" + std::to_string(totals.best) + ")");
+            Say(game, messages::luckBest) + totals.bestName + " \u2014 " + std::to_string(totals.best));
     const Catalogue* catalogue = state::CatalogueOf(*this);
-    if (bestpicture) bestpicture->sprite = catalogue ? catalogue->Picture(totals.bestSprite) : nullptr;
-    if (bestbackground) bestbackground->sprite = catalogue ? catalogue->Picture(totals.bestGrade) : nullptr;
+    // A picture the catalogue lacks leaves its place empty rather than a blank square.
+    for (auto [image, name] :
+         {std::pair{bestpicture.get(), &totals.bestSprite}, {bestbackground.get(), &totals.bestGrade}})
+        if (image) {
+            image->sprite = catalogue ? catalogue->Picture(*name) : nullptr;
+            image->color.a = image->sprite ? 1 : 0;
+        }
 
     if (!casetable || !caserow) return;
     // The first child is the table's head; the rows below it are made again.
@@ -306,7 +320,7 @@ void OpeningHistory::DrawRow(platform::GameObject& row, const HistoryEntry& entr
             entry.kind == "roulette" ? RouletteInk(entry.SpriteName) : platform::Color{1, 1, 1, 1};
         if (!knife && entry.kind != "roulette") background->color = {0.2f, 0.22f, 0.26f, 1};
     }
-    if (platform::Image* picture = ImageOf(row, "picture"))
+    if (platform::Image* picture = ImageOf(row, "background/picture"))
         picture->sprite =
             knife && catalogue ? catalogue->Picture(entry.SpriteName) : resources().Load("UI/coin");
     Write(row, "name", knife ? entry.name : SourceOf(entry));
@@ -325,7 +339,7 @@ void OpeningHistory::DrawRow(platform::GameObject& row, const HistoryEntry& entr
         }
     }
     Write(row, "source", knife ? SourceOf(entry) : "");
-    Write(row, "price", entry.price > 0 ? "-" + std::to_string(entry.price) : "");
+    Write(row, "price", entry.price > 0 ? Signed(-entry.price) : "");
     Write(row, "value", Signed(entry.value));
     Write(row, "kept",
           knife ? localisation::Say(game, entry.kept ? messages::historyKept : messages::historySold) : "");

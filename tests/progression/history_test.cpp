@@ -136,7 +136,10 @@ TEST_F(HistoryTest, TheLuckScreenShowsWhatToDoFirstThenTheTotalsInThePlayersLang
     EXPECT_EQ(Value("get OpeningHistory.luckfilled.@active"), false);
     EXPECT_EQ(Value("get OpeningHistory.luckhint.@text").get<std::string>().rfind("Вы ещё не открыли", 0),
               0u);
-    Value("call OpeningHistory.CloseLuck");
+    EXPECT_EQ(Value("get OpeningHistory.luckgo.@text"), "Открыть кейс");
+    Value("tap MainMenu/Screen/profilepanel/luckpan/luckempty/luckgo");
+    EXPECT_EQ(Value("get OpeningHistory.luckpan.@active"), false);
+    EXPECT_EQ(Value("get MainMenu.casepan.@visible"), true) << "the way to a first opening";
 
     Value("pref set Coins int 5000");
     const Drop drop = Open(3, false);
@@ -163,8 +166,8 @@ TEST_F(HistoryTest, TheLuckScreenShowsWhatToDoFirstThenTheTotalsInThePlayersLang
     const platform::GameObject& row = *OpeningHistory::openingHistory->historylist->GetChild(0);
     EXPECT_EQ(TextIn(row, "kept"), "Sold");
     EXPECT_EQ(TextIn(row, "name"), drop.name);
-    EXPECT_EQ(TextIn(row, "price"), "-300");
-    EXPECT_EQ(TextIn(row, "value"), "+" + std::to_string(drop.value));
+    EXPECT_EQ(TextIn(row, "price"), "\u200E-300");
+    EXPECT_EQ(TextIn(row, "value"), "\u200E+" + std::to_string(drop.value));
 }
 
 } // namespace
