@@ -140,12 +140,7 @@ void ContractManager::GoObmen() {
         result >= 0 ? game::AddContractResult(result, inventoryId, statTrack) : std::nullopt;
     if (won) {
         DescribeResult(*won);
-        game::RecordHistory(HistoryEntry{.kind = "contract",
-                                         .SpriteName = won->SpriteName,
-                                         .name = won->weapName,
-                                         .grade = won->type,
-                                         .value = won->knifePrice / 2,
-                                         .kept = true});
+        game::RecordHistory(KeptKnifeLine("contract", *won));
     }
 
     Show(contractdrop, true);

@@ -196,12 +196,7 @@ void FortuneWheel::PayPrize(FortunePrize prize) {
     // The knife goes into the inventory, whose save takes the history's line along.
     if (const Catalogue* catalogue = state::CatalogueOf(*this))
         if (const Knifes* knife = catalogue->Knife(image->sprite->name))
-            game::RecordHistory(HistoryEntry{.kind = "wheel",
-                                             .SpriteName = knife->SpriteName,
-                                             .name = knife->weapName,
-                                             .grade = knife->type,
-                                             .value = knife->knifePrice / 2,
-                                             .kept = true});
+            game::RecordHistory(KeptKnifeLine("wheel", *knife));
     game::GiveKnife(image->sprite);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/reflect.h"
@@ -34,6 +35,16 @@ struct HistoryEntry {
 
     static void Describe(platform::ClassBuilder<HistoryEntry>& c);
 };
+
+// The line of a knife that went into the inventory (a Knifes or an InvWeapon), worth its sale value.
+template <class Knife> HistoryEntry KeptKnifeLine(std::string kind, const Knife& knife) {
+    return HistoryEntry{.kind = std::move(kind),
+                        .SpriteName = knife.SpriteName,
+                        .name = knife.weapName,
+                        .grade = knife.type,
+                        .value = knife.knifePrice / 2,
+                        .kept = true};
+}
 
 struct SaveData {
     std::vector<InvWeapon> shopList;
