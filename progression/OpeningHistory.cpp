@@ -61,9 +61,9 @@ bool IsKnife(const HistoryEntry& entry) {
     return entry.kind != "roulette" && !entry.SpriteName.empty();
 }
 
-// "2026-01-05 12:00:00" reads to the minute.
+// "2026-01-05 12:00:00" reads to the minute; whatever else a record brings is cut as short.
 std::string Minutes(const std::string& time) {
-    return time.size() > 16 ? time.substr(0, 16) : time;
+    return platform::LimitCharacters(time, 16);
 }
 
 // The mark keeps the sign before the digits in right-to-left languages too.
@@ -351,7 +351,8 @@ std::string OpeningHistory::SourceOf(const HistoryEntry& entry) const {
     if (entry.kind == "case") return CaseName(entry.box);
     if (entry.kind == "contract") return localisation::Say(game, messages::historyContract);
     if (entry.kind == "roulette") return localisation::Say(game, messages::historyRoulette);
-    return localisation::Say(game, messages::historyWheel);
+    if (entry.kind == "wheel") return localisation::Say(game, messages::historyWheel);
+    return {}; // a kind of a newer version
 }
 
 std::string OpeningHistory::CaseName(std::int32_t box) const {

@@ -92,13 +92,23 @@ TEST_F(HistoryTest, ALoadedRecordBringsItsLinesBackNamedByTheCatalogueAndNoMoreT
     Json record = {{"money", 10}, {"history", Json::array({line, line})}};
     record["history"][1]["case"] = 6;
     record["history"][1]["price"] = 50;
+    // A line of a kind this version does not know, with a time no clock wrote, counts for nothing.
+    std::string longTime;
+    for (int i = 0; i < 500; ++i)
+        longTime += "é";
+    record["history"].push_back({{"kind", "jackpot"}, {"price", 9999}, {"time", longTime}});
     Value("pref set SaveData text " + Json(record.dump()).dump());
     Value("call SaveLoad.Loading");
     const Json entries = Value("list OpeningHistory.entries");
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0]["name"], knife.weapName);
     EXPECT_EQ(entries[0]["grade"], knife.type);
     EXPECT_EQ(Value("get OpeningHistory.totals")["spent"], 350);
+    Value("call OpeningHistory.ShowHistory");
+    const platform::GameObject& odd = *OpeningHistory::openingHistory->historylist->GetChild(2);
+    EXPECT_EQ(TextIn(odd, "name"), "");
+    EXPECT_EQ(TextIn(odd, "time"), longTime.substr(0, 32)) << "sixteen characters, none split";
+    Value("call OpeningHistory.CloseHistory");
 
     // A longer history than the save keeps is no record the game loads; nothing changes.
     const std::size_t kept = knifecase::protocol::historyLength;
@@ -108,7 +118,7 @@ TEST_F(HistoryTest, ALoadedRecordBringsItsLinesBackNamedByTheCatalogueAndNoMoreT
     Value("pref set SaveData text " + Json(record.dump()).dump());
     Value("call SaveWeapon.Destroychild");
     Value("call SaveLoad.Loading");
-    EXPECT_EQ(Value("list OpeningHistory.entries").size(), 2u);
+    EXPECT_EQ(Value("list OpeningHistory.entries").size(), 3u);
 
     // A full history loads; the next opening pushes the oldest line out.
     record["history"].erase(record["history"].begin());
