@@ -262,7 +262,7 @@ void OpeningHistory::DrawLuck() {
     const long percent = std::lround(100.0 * totals.beaten / totals.opened);
     SetText(luckbeaten, Say(game, messages::luckBeaten) + std::to_string(totals.beaten) +
                             Say(game, messages::dailyOf) + std::to_string(totals.opened) + " (" +
-                            std::to_string(percent) + " %)");
+                            std::to_string(percent) + "%)");
     // No bracket at the end, which a right-to-left line would turn the other way round.
     SetText(luckbest,
             Say(game, messages::luckBest) + totals.bestName + " \u2014 " + std::to_string(totals.best));

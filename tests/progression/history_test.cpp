@@ -165,7 +165,7 @@ TEST_F(HistoryTest, TheLuckScreenShowsWhatToDoFirstThenTheTotalsInThePlayersLang
               "Средний возврат этих кейсов: " + std::to_string(average));
     EXPECT_EQ(Value("get OpeningHistory.luckbeaten.@text"),
               std::string("Выпадения дороже среднего возврата кейса: ") + (drop.value > average ? "1" : "0") +
-                  " из 1 (" + (drop.value > average ? "100" : "0") + " %)");
+                  " из 1 (" + (drop.value > average ? "100" : "0") + "%)");
     // The same average return as the case's preview shows.
     EXPECT_EQ(std::to_string(average), TextIn(*chooser().b[3]->Find("odds"), "averagereturn"));
 
