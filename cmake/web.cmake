@@ -31,8 +31,11 @@ endforeach()
 add_library(knifecase_web_base INTERFACE)
 target_include_directories(knifecase_web_base SYSTEM INTERFACE
     ${CMAKE_SOURCE_DIR}/platform/web/compat ${host_headers})
-# Symmetric transfer between routines needs tail calls; the game's errors are C++ exceptions.
-target_compile_options(knifecase_web_base INTERFACE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# Symmetric transfer between routines needs tail calls; the game's errors are C++ exceptions. No other
+# call is made a tail call: this compiler frees a by-value argument's copy (a Color, a Vec2) before the
+# tail call that reads it.
+target_compile_options(knifecase_web_base INTERFACE -fexceptions -mtail-call -fno-optimize-sibling-calls
+    -Wno-deprecated-experimental-coroutine)
 target_link_options(knifecase_web_base INTERFACE -fexceptions -mtail-call)
 set(KNIFECASE_PLATFORM_DEPS knifecase_web_base)
 

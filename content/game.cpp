@@ -6,6 +6,7 @@
 #include "content/scene_contract.h"
 #include "content/scene_core.h"
 #include "content/scene_fortune.h"
+#include "content/scene_history.h"
 #include "content/scene_menu.h"
 #include "content/scene_mirror.h"
 #include "content/scene_online.h"
@@ -34,6 +35,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildRankList(builder);
         BuildOnline(builder);
         BuildBackup(builder);
+        BuildHistory(builder, core);
         MirrorForRightToLeft(builder);
         RaiseConnectionPanel(builder);
     } catch (const BuildError& e) {

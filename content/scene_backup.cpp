@@ -75,10 +75,13 @@ void BuildBackup(Builder& b) {
     panel.SetActive(false);
     backup.backuppanel = &panel;
     BuildPanel(s, panel, backup);
-    // On the player card, in the room between the rank and the identifier.
-    GameObject& open =
-        s.Button("backupbut", Made(b, "MainMenu/Screen/profilepanel/PlayerCard"),
-                 Place::Anchored({0, 0}, {20, 96}, {200, 52}), {{&s.audio, "Sound"}, {&backup, "Open"}});
+    // Beside the rating button, which gives up the right half of its row.
+    GameObject& like = Made(b, "MainMenu/Screen/profilepanel/Actions/likebut");
+    like.rect.sizeDelta.x = 305;
+    like.rect.anchoredPosition.x = -157.5f;
+    GameObject& open = s.Button("backupbut", Made(b, "MainMenu/Screen/profilepanel/Actions"),
+                                Place::Anchored({0.5f, 0}, {157.5f, 0}, {305, 70}),
+                                {{&s.audio, "Sound"}, {&backup, "Open"}});
     Caption(open).bestFit = true;
     MakeLive(Caption(open), "backup");
     // Before any account has loaded, a code from another device is a way in.
