@@ -334,10 +334,16 @@ const SceneRenderer::SpriteTextureInfo& SceneRenderer::SpriteTexture(const platf
     if (surface) SDL_FreeSurface(surface);
     if (texture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    } else {
+    } else if (!awaitingFiles_) {
         std::fprintf(stderr, "knifecase: cannot draw picture %s: %s\n", sprite->name.c_str(), SDL_GetError());
     }
     return sprites_.emplace(sprite, SpriteTextureInfo{texture, opaque}).first->second;
+}
+
+void SceneRenderer::AwaitFiles(bool awaiting) {
+    awaitingFiles_ = awaiting;
+    if (awaiting) return;
+    std::erase_if(sprites_, [](const auto& entry) { return !entry.second.texture; });
 }
 
 // ---- Texts ---------------------------------------------------------------------------------------
@@ -580,12 +586,14 @@ void SceneRenderer::Uncover(Queued& q, const std::vector<SDL_FRect>& covers) {
     q.geometry = std::move(g);
 }
 
+// The pixels whose centres lie inside, as drawing fills them: a pixel the edge cuts through but whose
+// centre is outside would show one column of what lies beyond the edge.
 SDL_Rect SceneRenderer::ClipPixels(const Clip& clip) const {
     const SDL_FPoint topLeft = view_.ToWindow({clip.min.x, clip.max.y});
     const SDL_FPoint bottomRight = view_.ToWindow({clip.max.x, clip.min.y});
-    const int x = static_cast<int>(std::floor(topLeft.x)), y = static_cast<int>(std::floor(topLeft.y));
-    return {x, y, std::max(0, static_cast<int>(std::ceil(bottomRight.x)) - x),
-            std::max(0, static_cast<int>(std::ceil(bottomRight.y)) - y)};
+    const auto edge = [](float at) { return static_cast<int>(std::lround(at)); };
+    const int x = edge(topLeft.x), y = edge(topLeft.y);
+    return {x, y, std::max(0, edge(bottomRight.x) - x), std::max(0, edge(bottomRight.y) - y)};
 }
 
 void SceneRenderer::SetClip(const Clip& clip) {

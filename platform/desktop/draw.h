@@ -82,6 +82,9 @@ public:
     void Label(const std::string& text, Vec2 min, Vec2 max, int fontSize, platform::Color color,
                platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter, bool bold = false);
     const View& CurrentView() const { return view_; }
+    // While files are awaited (the page's knife pictures), a picture that cannot load is left out
+    // quietly; once they are in, every picture left out is loaded again.
+    void AwaitFiles(bool awaiting);
     // Font size in scene units that an input field of this height uses.
     static int InputFontSize(float height);
     static constexpr float kInputPadding = 8;
@@ -145,6 +148,7 @@ private:
     std::vector<HitEntry> hits_;
     std::vector<platform::Ref<platform::GameObject>> deferred_;
     std::unordered_map<const platform::Sprite*, SpriteTextureInfo> sprites_;
+    bool awaitingFiles_ = false;
 };
 
 } // namespace desktop

@@ -32,9 +32,15 @@ SoundOutput::~SoundOutput() {
 Mix_Chunk* SoundOutput::Chunk(const platform::AudioClip& clip) {
     if (auto found = chunks_.find(clip.path); found != chunks_.end()) return found->second;
     Mix_Chunk* chunk = clip.path.empty() ? nullptr : Mix_LoadWAV(clip.path.c_str());
-    if (!chunk) std::fprintf(stderr, "knifecase: cannot play %s: %s\n", clip.name.c_str(), Mix_GetError());
+    if (!chunk && !awaitingFiles_)
+        std::fprintf(stderr, "knifecase: cannot play %s: %s\n", clip.name.c_str(), Mix_GetError());
     chunks_.emplace(clip.path, chunk);
     return chunk;
+}
+
+void SoundOutput::AwaitFiles(bool awaiting) {
+    awaitingFiles_ = awaiting;
+    if (!awaiting) std::erase_if(chunks_, [](const auto& entry) { return !entry.second; });
 }
 
 int SoundOutput::ChannelOf(const platform::AudioSource& source) const {

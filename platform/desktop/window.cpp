@@ -295,6 +295,11 @@ void DesktopWindow::Present() {
     SDL_RenderPresent(renderer_);
 }
 
+void DesktopWindow::AwaitFiles(bool awaiting) {
+    scene_->AwaitFiles(awaiting);
+    if (sound_) sound_->AwaitFiles(awaiting);
+}
+
 std::string DesktopWindow::SaveScreenshot(const std::string& file) {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);

@@ -50,6 +50,9 @@ public:
     // same pixels on screen as the last one drawn is skipped unless forced: false when nothing was drawn.
     bool Draw(bool force = true);
     void Present();
+    // While the page still fetches pictures and sounds, those missing are left out quietly; once they
+    // are in, they are loaded again.
+    void AwaitFiles(bool awaiting);
     // Saves what Draw drew, before Present, as a PNG.
     std::string SaveScreenshot(const std::string& file);
     void ToggleFullscreen();
