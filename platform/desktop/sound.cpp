@@ -12,6 +12,8 @@ constexpr int kFirstChannels = 16;
 }
 
 SoundOutput::SoundOutput() {
+    // Before the device opens, so that Ogg Vorbis clips (the page's) load beside WAV ones.
+    Mix_Init(MIX_INIT_OGG);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         std::fprintf(stderr, "knifecase: no sound: %s\n", SDL_GetError());
         return;
@@ -26,21 +28,16 @@ SoundOutput::~SoundOutput() {
     for (auto& [path, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Mix_Chunk* SoundOutput::Chunk(const platform::AudioClip& clip) {
     if (auto found = chunks_.find(clip.path); found != chunks_.end()) return found->second;
     Mix_Chunk* chunk = clip.path.empty() ? nullptr : Mix_LoadWAV(clip.path.c_str());
-    if (!chunk && !awaitingFiles_)
-        std::fprintf(stderr, "knifecase: cannot play %s: %s\n", clip.name.c_str(), Mix_GetError());
+    if (!chunk) std::fprintf(stderr, "knifecase: cannot play %s: %s\n", clip.name.c_str(), Mix_GetError());
     chunks_.emplace(clip.path, chunk);
     return chunk;
-}
-
-void SoundOutput::AwaitFiles(bool awaiting) {
-    awaitingFiles_ = awaiting;
-    if (!awaiting) std::erase_if(chunks_, [](const auto& entry) { return !entry.second; });
 }
 
 int SoundOutput::ChannelOf(const platform::AudioSource& source) const {

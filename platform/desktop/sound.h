@@ -26,10 +26,6 @@ public:
     void Stop(const platform::AudioSource& source);
     platform::AudioOutput Output();
 
-    // While files are awaited (the page's sounds), a clip that cannot load stays silent quietly; once
-    // they are in, every such clip is loaded again when it next plays.
-    void AwaitFiles(bool awaiting);
-
     // The channel a source is playing on, or -1.
     int ChannelOf(const platform::AudioSource& source) const;
 
@@ -43,7 +39,7 @@ private:
     Mix_Chunk* Chunk(const platform::AudioClip& clip);
     int FreeChannel();
 
-    bool open_ = false, awaitingFiles_ = false;
+    bool open_ = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
     std::vector<Owner> owners_; // by channel
 };
