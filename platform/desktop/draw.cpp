@@ -322,6 +322,8 @@ bool Opaque(SDL_Surface* surface) {
 
 const SceneRenderer::SpriteTextureInfo& SceneRenderer::SpriteTexture(const platform::Sprite* sprite) {
     if (auto found = sprites_.find(sprite); found != sprites_.end()) return found->second;
+    static const SpriteTextureInfo awaited;
+    if (!awaitedFolder_.empty() && sprite->path.starts_with(awaitedFolder_)) return awaited;
     SDL_Surface* surface = nullptr;
     if (!sprite->path.empty()) {
         surface = IMG_Load(sprite->path.c_str());
@@ -334,16 +336,14 @@ const SceneRenderer::SpriteTextureInfo& SceneRenderer::SpriteTexture(const platf
     if (surface) SDL_FreeSurface(surface);
     if (texture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    } else if (!awaitingFiles_) {
+    } else {
         std::fprintf(stderr, "knifecase: cannot draw picture %s: %s\n", sprite->name.c_str(), SDL_GetError());
     }
     return sprites_.emplace(sprite, SpriteTextureInfo{texture, opaque}).first->second;
 }
 
-void SceneRenderer::AwaitFiles(bool awaiting) {
-    awaitingFiles_ = awaiting;
-    if (awaiting) return;
-    std::erase_if(sprites_, [](const auto& entry) { return !entry.second.texture; });
+void SceneRenderer::AwaitFiles(std::string folder) {
+    awaitedFolder_ = std::move(folder);
 }
 
 // ---- Texts ---------------------------------------------------------------------------------------

@@ -82,9 +82,9 @@ public:
     void Label(const std::string& text, Vec2 min, Vec2 max, int fontSize, platform::Color color,
                platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter, bool bold = false);
     const View& CurrentView() const { return view_; }
-    // While files are awaited (the page's knife pictures), a picture that cannot load is left out
-    // quietly; once they are in, every picture left out is loaded again.
-    void AwaitFiles(bool awaiting);
+    // The pictures below `folder` are still on their way (the page's knife pictures): they are left out,
+    // without a try to load them, until the folder is empty again; then each loads when first drawn.
+    void AwaitFiles(std::string folder);
     // Font size in scene units that an input field of this height uses.
     static int InputFontSize(float height);
     static constexpr float kInputPadding = 8;
@@ -148,7 +148,7 @@ private:
     std::vector<HitEntry> hits_;
     std::vector<platform::Ref<platform::GameObject>> deferred_;
     std::unordered_map<const platform::Sprite*, SpriteTextureInfo> sprites_;
-    bool awaitingFiles_ = false;
+    std::string awaitedFolder_;
 };
 
 } // namespace desktop

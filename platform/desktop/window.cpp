@@ -300,8 +300,8 @@ void DesktopWindow::Present() {
     SDL_RenderPresent(renderer_);
 }
 
-void DesktopWindow::AwaitFiles(bool awaiting) {
-    scene_->AwaitFiles(awaiting);
+void DesktopWindow::AwaitFiles(std::string folder) {
+    scene_->AwaitFiles(std::move(folder));
 }
 
 std::string DesktopWindow::SaveScreenshot(const std::string& file) {

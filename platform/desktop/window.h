@@ -53,9 +53,9 @@ public:
     // same pixels on screen as the last one drawn is skipped unless forced: false when nothing was drawn.
     bool Draw(bool force = true);
     void Present();
-    // While the page still fetches the knife pictures, those missing are left out quietly; once they are
-    // in, they are loaded again.
-    void AwaitFiles(bool awaiting);
+    // While the page still fetches the pictures below `folder` (the knives'), they are left out; an
+    // empty folder: they are in.
+    void AwaitFiles(std::string folder);
     // Saves what Draw drew, before Present, as a PNG.
     std::string SaveScreenshot(const std::string& file);
     void ToggleFullscreen();

@@ -203,6 +203,10 @@
         .catch(loadFailed);
       return {};
     },
+    // The game decodes its pictures and sounds itself, when it first draws or plays them: the runtime's
+    // decoding of every one by the browser at the start would only cost the start its time.
+    noImageDecoding: true,
+    noAudioDecoding: true,
     // The bar tells the loading; the runtime's own words are not for the player.
     setStatus: () => {},
     onAbort: what => fail("The game stopped: " + what),

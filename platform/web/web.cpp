@@ -107,7 +107,7 @@ public:
     std::string Open() {
         if (std::string error = window_.Open(); !error.empty()) return error;
         // The knife pictures arrive after the start (page.js).
-        window_.AwaitFiles(true);
+        window_.AwaitFiles(engine_.resources.AssetsDir() + "/Sprites/");
         if (options_.automate) {
             // As the headless console: the simulators answer what the console tells them, and nothing
             // leaves the page.
@@ -162,7 +162,7 @@ public:
 
     // The files the page fetched after the start are in its file system.
     void FilesArrived() {
-        Guarded([&] { window_.AwaitFiles(false); });
+        Guarded([&] { window_.AwaitFiles({}); });
     }
 
     // The page is hidden or going away: whatever it still has to keep goes out now.
