@@ -426,6 +426,50 @@ TEST_F(PageTest, TheFilesComeCompressedAndTheHashedOnesAreKept) {
     EXPECT_EQ(seen[3]["caching"], "no-cache");
 }
 
+// Distinct colours of a screenshot inside a box given in CSS pixels.
+std::size_t ColoursIn(const std::string& png, const Json& box, double pixelRatio) {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                              static_cast<int>(png.size()), &width, &height, &channels, 3);
+    if (!pixels || !box.is_object()) return 0;
+    const auto at = [&](const char* key) { return static_cast<int>(box[key].get<double>() * pixelRatio); };
+    std::set<int> colours;
+    for (int y = std::max(0, at("y")); y < std::min(height, at("y") + at("height")); ++y)
+        for (int x = std::max(0, at("x")); x < std::min(width, at("x") + at("width")); ++x) {
+            const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 3;
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    stbi_image_free(pixels);
+    return colours.size();
+}
+
+// The first screen comes without the knife pictures, which follow on a slow network while the game
+// already runs; once they are in, the pictures left out are drawn.
+TEST_F(PageTest, TheKnifePicturesFollowTheStartAndAreDrawnOnceIn) {
+    ASSERT_EQ(browser_->Throttle(20, 2e6, 2e6, 1), "");
+    SignInByTap("?automate=1&device-id=later-player");
+    for (const char* line : {"wait 3", "tap MainMenu/dailypan/CloseDaily", "call MainMenu.caseandshop",
+                             "call casechoose.opencase 3", "wait 0.5"})
+        Reply(line);
+    const Json sizes =
+        browser_->Script("const name = '/assets/Sprites/' + Module.FS.readdir('/assets/Sprites')[2];"
+                         "done(Module.FS.stat(name).size);");
+    ASSERT_LE(sizes.get<int>(), 33) << "a knife picture came with the first screen";
+    const Json list =
+        browser_->Script("knifecase.locate('MainMenu/Screen/opencasepan/caseop/casecontent').then(done);");
+    const std::size_t waiting = ColoursIn(browser_->Screenshot(), list, kPhone.pixelRatio);
+
+    const Json arrived = browser_->Script(R"(
+        const name = '/assets/Sprites/' + Module.FS.readdir('/assets/Sprites')[2];
+        const look = () => Module.FS.stat(name).size > 33 ? done(true) : setTimeout(look, 100);
+        look();)");
+    ASSERT_EQ(arrived, true);
+    Reply("wait 0.5");
+    const std::size_t drawn = ColoursIn(browser_->Screenshot(), list, kPhone.pixelRatio);
+    EXPECT_GT(drawn, waiting * 2 + 100) << "the knife pictures are not drawn: " << waiting << " -> " << drawn;
+}
+
 // Once the service worker keeps the build, the page starts without the server: the sign-in screen
 // shows, though nothing of the game could come from the network.
 TEST_F(PageTest, ASecondStartWithoutTheServerReachesTheSignInScreen) {
