@@ -4,7 +4,8 @@
 //   - fetches and uploads of 4 KiB records per second with latency percentiles at 1, 16 and 64
 //     keep-alive connections (the median of --rounds runs), on SQLite and (with --pg) PostgreSQL, beside
 //     nginx serving a 200-byte file from all cores with its access log off (when nginx is installed), the
-//     same client for both (wrk when installed, each request made by a script, else a built-in one);
+//     same client for both (wrk when installed, picking each request from a table made once, else a
+//     built-in one);
 //   - behind nginx as a load balancer with upstream keep-alive, 256 clients on one server process, and
 //     with --pg on one and on three server processes sharing the PostgreSQL database;
 //   - a player's fetches while 10,000 silent and 1,000 trickling connections are held open;
@@ -202,22 +203,25 @@ Result RunWrk(const std::string& url, Operation operation, int connections, doub
                        : operation == Operation::Fetch ? knifecase::paths::GetUser
                                                        : knifecase::paths::SetCoin;
     fs::path script = dir / (std::string(Name(operation)) + ".lua");
-    // The static file's requests are made by a script too, so that the client spends the same on
-    // each request whichever server it measures.
+    // Every request is made once, when each client thread starts, and picked from a table as it is
+    // sent, the static file's too: the client spends the same on each request whichever server it
+    // measures, and little, so that on a busy machine it is not the client that sets the pace.
+    std::ofstream out(script);
+    out << "local requests = {}\ninit = function(args)\n";
     if (operation == Operation::Static) {
-        std::ofstream(script) << "request = function()\n  return wrk.format(\"GET\", \"" << path
-                              << "\")\nend\n";
+        out << "  requests[1] = wrk.format(\"GET\", \"" << path << "\")\n";
     } else {
         fs::path bodies = dir / (std::string(Name(operation)) + ".txt");
-        std::ofstream out(bodies);
+        std::ofstream lines(bodies);
         for (const auto& body : operation == Operation::Fetch ? Bodies().fetches : Bodies().uploads)
-            out << body << "\n";
-        std::ofstream(script) << "local bodies = {}\nfor line in io.lines(\"" << bodies.string()
-                              << "\") do bodies[#bodies + 1] = line end\n"
-                              << "local headers = {[\"Content-Type\"] = \"" << formType << "\"}\n"
-                              << "request = function()\n  local body = bodies[math.random(#bodies)]\n"
-                              << "  return wrk.format(\"POST\", \"" << path << "\", headers, body)\nend\n";
+            lines << body << "\n";
+        out << "  local headers = {[\"Content-Type\"] = \"" << formType << "\"}\n"
+            << "  for line in io.lines(\"" << bodies.string() << "\") do\n"
+            << "    requests[#requests + 1] = wrk.format(\"POST\", \"" << path
+            << "\", headers, line)\n  end\n";
     }
+    out << "end\nrequest = function()\n  return requests[math.random(#requests)]\nend\n";
+    out.close();
     int threads = std::min(4, connections);
     std::string command = "wrk -t" + std::to_string(threads) + " -c" + std::to_string(connections) + " -d" +
                           std::to_string(static_cast<int>(seconds)) + "s --latency --timeout 10s " + "-s " +

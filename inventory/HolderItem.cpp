@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "game/services.h"
+#include "inventory/InventoryTools.h"
 #include "inventory/SaveWeapon.h"
 #include "localisation/messages.h"
 #include "platform/prefs.h"
@@ -26,7 +27,8 @@ void HolderItem::Describe(platform::ClassBuilder<HolderItem>& c) {
     c.Field("weapName", &H::weapName).Field("SpriteName", &H::SpriteName).Field("smokes", &H::smokes);
     c.Field("blockImage", &H::blockImage).Field("temp", &H::temp).Field("mainmenu", &H::mainmenu);
     c.Field("shop", &H::shop).Field("content", &H::content).Field("parent", &H::parent);
-    c.Field("oldparent", &H::oldparent).Field("example", &H::example);
+    c.Field("oldparent", &H::oldparent).Field("example", &H::example).Field("chosenmark", &H::chosenmark);
+    c.Field("chosen", &H::chosen);
     c.Op("ViewBuy", &H::ViewBuy).Op("CancelBuy", &H::CancelBuy).Op("SellWeap", &H::SellWeap);
 }
 
@@ -37,13 +39,15 @@ namespace {
 constexpr std::size_t unsellableParts[] = {3, 4, 6, 9};
 constexpr std::size_t contractSize = 10;
 
-void ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool shown) {
+} // namespace
+
+void inventory::ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool shown) {
     if (!mainmenu) return;
     for (const char* name : {"leftblock", "upblock"})
         if (platform::GameObject* blocker = mainmenu->Find(name)) blocker->SetActive(shown);
 }
 
-} // namespace
+using inventory::ShowMenuBlockers;
 
 // The screen objects come from the main menu and the inventory, which are set up before any card.
 void HolderItem::Start() {
@@ -76,7 +80,13 @@ void HolderItem::ViewBuy() {
         for (std::size_t part : unsellableParts)
             if (platform::GameObject* element = sellbutton->GetChild(part)) element->SetActive(false);
     if (MoveInContract()) return;
+    if (InventoryTools::inventoryTools && InventoryTools::inventoryTools->TakeTap(*this)) return;
     OpenSellPanel();
+}
+
+void HolderItem::Choose(bool yes) {
+    chosen = yes;
+    Show(chosenmark, yes);
 }
 
 // In the contract screen a tap chooses the card, or takes it back; it never opens the sell panel.

@@ -34,9 +34,11 @@ public:
     Object blockImage; // template of the click blocker laid under an open sell panel
     Object temp;       // the blocker made for the open panel
     Object mainmenu, shop, content;
-    Object parent;    // the inventory panel, where an open sell panel sits
-    Object oldparent; // this card, where a closed sell panel returns
-    Object example;   // where the sell panel opens
+    Object parent;     // the inventory panel, where an open sell panel sits
+    Object oldparent;  // this card, where a closed sell panel returns
+    Object example;    // where the sell panel opens
+    Object chosenmark; // shown while the card is chosen to be sold with others
+    bool chosen = false;
 
     void Start() override;
 
@@ -46,9 +48,19 @@ public:
 
     // Half the price label's number, or nothing when the label holds no whole number.
     std::optional<std::int32_t> SalePrice() const;
+    // Chosen to be sold with others, or let go.
+    void Choose(bool yes);
 
 private:
     bool MoveInContract();
     void OpenSellPanel();
     void PaySale(std::size_t record, std::int32_t paid);
 };
+
+namespace inventory {
+
+// The main menu's blockers over its tab column and top bar, laid while a panel over the inventory is
+// open.
+void ShowMenuBlockers(const platform::Ref<platform::GameObject>& mainmenu, bool shown);
+
+} // namespace inventory

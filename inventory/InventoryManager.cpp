@@ -48,7 +48,8 @@ void InventoryManager::FirstPage() {
 
 void InventoryManager::ChangePage() {
     if (!SaveWeapon::saveWeapon) return;
-    const auto& cards = SaveWeapon::saveWeapon->itemHolderList;
+    // Pages follow the order the cards are shown in.
+    const std::vector<HolderItem*> cards = SaveWeapon::saveWeapon->CardsInOrder();
     const auto n = static_cast<std::int32_t>(cards.size());
     if (k1 == pageSize && n > pageSize) {
         Show(leftb, false);
@@ -61,6 +62,5 @@ void InventoryManager::ChangePage() {
         Show(rightb, s != 0 && static_cast<double>(n) / s > pageSize);
     }
     for (std::int32_t i = 0; i < n; ++i)
-        if (cards[static_cast<std::size_t>(i)])
-            cards[static_cast<std::size_t>(i)]->gameObject().SetActive(i > k2 && i < k1);
+        cards[static_cast<std::size_t>(i)]->gameObject().SetActive(i > k2 && i < k1);
 }

@@ -1,5 +1,5 @@
 // The inventory controller: renumbering, the rebuild from the save record, the three ways knives are
-// added, and the search and grade views over the cards.
+// added, the search and grade views over the cards, and their sort.
 #include "inventory/SaveWeapon.h"
 
 #include <algorithm>
@@ -8,9 +8,11 @@
 
 #include "game/services.h"
 #include "inventory/InventoryManager.h"
+#include "inventory/InventoryTools.h"
 #include "inventory/Knifeshop.h"
 #include "inventory/filters.h"
 #include "inventory/purchase.h"
+#include "inventory/sorting.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "state/Catalogue.h"
@@ -28,11 +30,13 @@ void SaveWeapon::Describe(platform::ClassBuilder<SaveWeapon>& c) {
     c.Field("itemHolderPrefab", &SaveWeapon::itemHolderPrefab).Field("Content", &SaveWeapon::Content);
     c.Field("IF", &SaveWeapon::IF).Field("dropLabel", &SaveWeapon::dropLabel);
     c.Field("itemStatTrack", &SaveWeapon::itemStatTrack).Field("v", &SaveWeapon::v);
+    c.Field("sortLabel", &SaveWeapon::sortLabel).Field("sortBy", &SaveWeapon::sortBy);
     c.Op("SortFunc2", &SaveWeapon::SortFunc2).Op("Destroychild", &SaveWeapon::Destroychild);
     c.Op("SavingWeap", &W::SavingWeap).Op("SavingWeap2", &W::SavingWeap2).Op("SavingWeap3", &W::SavingWeap3);
     c.Op("SearchWeap", &W::SearchWeap).Op("ViewSimple", &W::ViewSimple).Op("ViewAqua", &W::ViewAqua);
     c.Op("ViewBlue", &W::ViewBlue).Op("ViewPurple", &W::ViewPurple).Op("ViewPink", &W::ViewPink);
     c.Op("ViewRed", &W::ViewRed).Op("ViewAll", &W::ViewAll).Op("ChooseView", &W::ChooseView);
+    c.Op("ChooseSort", &W::ChooseSort);
 }
 
 namespace {
@@ -58,6 +62,16 @@ void ShowPagerButtons(bool left, bool right) {
 
 void FirstPage() {
     if (InventoryManager::inventoryManager) InventoryManager::inventoryManager->FirstPage();
+}
+
+// A chosen card that a new view may hide is let go, so that a sale never takes a knife out of sight.
+void ForgetChoice() {
+    if (InventoryTools::inventoryTools) InventoryTools::inventoryTools->ClearChoice();
+}
+
+// A new view or order is seen from its top, also when its first card is the one the last showed first.
+void ScrollToTop(platform::GameObject& list) {
+    list.rect.anchoredPosition = {0, 0};
 }
 
 } // namespace
@@ -133,6 +147,7 @@ void SaveWeapon::RestoreSaved(const std::vector<InvWeapon>& saved) {
             prefs().SetInt(state::keys::WeapCount, static_cast<std::int32_t>(saved.size()));
         }
     }
+    LayOutInOrder();
 }
 
 HolderItem& SaveWeapon::MakeCard() {
@@ -243,14 +258,14 @@ void SaveWeapon::UseUpCardsIn(const platform::GameObject& list) {
     }
 }
 
-// A card moved back lands at the end, so the container is put in the card list's order again.
+// A card moved back lands at the end, so the container is put in the shown order again.
 void SaveWeapon::ReturnCardsTo(platform::GameObject& container) {
     for (const auto& card : itemHolderList)
         if (card && card->gameObject().parent() != &container)
             card->gameObject().SetParent(&container, false);
     std::size_t place = 0;
-    for (const auto& card : itemHolderList)
-        if (card && card->gameObject().parent() == &container) card->gameObject().SetSiblingIndex(place++);
+    for (HolderItem* card : CardsInOrder())
+        if (card->gameObject().parent() == &container) card->gameObject().SetSiblingIndex(place++);
 }
 
 void SaveWeapon::Rebuild() {
@@ -269,6 +284,8 @@ void SaveWeapon::AddExperience(std::int32_t amount) {
 
 // While a text is typed the grade view is set aside and nothing is paged.
 void SaveWeapon::SearchWeap() {
+    ForgetChoice();
+    ScrollToTop(gameObject());
     ShowPagerButtons(false, false);
     const std::string text = IF ? IF->text : std::string();
     for (const auto& card : itemHolderList)
@@ -310,6 +327,8 @@ void SaveWeapon::ViewRed() {
 void SaveWeapon::ViewGrade(int grade) {
     const state::Grade& chosen = state::Grades()[static_cast<std::size_t>(grade)];
     v = grade + 1;
+    ForgetChoice();
+    ScrollToTop(gameObject());
     SayWhyEmpty("emptyGrade");
     inventory::ShowGradeLabel(dropLabel, chosen);
     ShowPagerButtons(false, false);
@@ -320,6 +339,8 @@ void SaveWeapon::ViewGrade(int grade) {
 
 void SaveWeapon::ViewAll() {
     v = 7;
+    ForgetChoice();
+    ScrollToTop(gameObject());
     SayWhyEmpty("emptyInventory");
     inventory::ShowAllGradesLabel(dropLabel);
     ShowPagerButtons(false, true);
@@ -341,6 +362,42 @@ void SaveWeapon::ShowCurrentView() {
         return;
     }
     if (InventoryManager::inventoryManager) InventoryManager::inventoryManager->FirstPage();
+}
+
+// ---- Sort ----------------------------------------------------------------------------------------------
+
+// The shown cards stay as they are; only their places change, and a paged list starts again at page 1.
+void SaveWeapon::ChooseSort(std::int32_t index) {
+    inventory::CloseMenuOf(sortLabel);
+    if (!inventory::SortOrderAt(index)) {
+        Log("ChooseSort: there is no sort " + std::to_string(index));
+        return;
+    }
+    sortBy = index;
+    LayOutInOrder();
+    ScrollToTop(gameObject());
+    const bool searching = IF && !IF->text.empty();
+    if (!searching && (v == 0 || v == 7)) FirstPage();
+}
+
+std::vector<HolderItem*> SaveWeapon::CardsInOrder() const {
+    const inventory::SortOrder order =
+        inventory::SortOrderAt(sortBy).value_or(inventory::SortOrder::Acquired);
+    std::vector<std::size_t> positions = inventory::ShownOrder(invitems, order);
+    // A card whose record is not there yet (a contract's result) follows the others.
+    for (std::size_t i = invitems.size(); i < itemHolderList.size(); ++i)
+        positions.push_back(i);
+    std::vector<HolderItem*> cards;
+    for (std::size_t i : positions)
+        if (i < itemHolderList.size() && itemHolderList[i]) cards.push_back(itemHolderList[i].get());
+    return cards;
+}
+
+void SaveWeapon::LayOutInOrder() {
+    const platform::GameObject* container = Content ? Content.get() : &gameObject();
+    std::size_t place = 0;
+    for (HolderItem* card : CardsInOrder())
+        if (card->gameObject().parent() == container) card->gameObject().SetSiblingIndex(place++);
 }
 
 void SaveWeapon::SayWhyEmpty(const char* key) {

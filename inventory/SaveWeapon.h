@@ -1,5 +1,6 @@
 // The inventory controller: the owned knives and, in the same order, the cards that show them; the only
-// way knives enter the inventory, and the name search and grade views over the cards.
+// way knives enter the inventory, the name search and grade views over the cards, and the order they
+// are shown in.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,12 @@ public:
     platform::Ref<platform::GameObject> Content;          // where cards are made: this object
     platform::Ref<platform::InputField> IF;               // the search field
     platform::Ref<platform::Text> dropLabel;              // the grade filter's label
+    platform::Ref<platform::Text> sortLabel;              // the sort menu's label
     platform::Ref<platform::Text> itemStatTrack;          // the contract result's StatTrack label
     platform::Ref<LiveCaption> emptyHint;                 // says why the list shows no card
     std::int32_t v = 0; // current view: 0 none yet, 1..6 one grade, 7 all grades
+    // The sort menu's entry (inventory::SortOrder): kept, as the view is, across rebuilds and sales.
+    std::int32_t sortBy = 0;
 
     void Awake() override;
     void Start() override;
@@ -58,6 +62,11 @@ public:
     void ChooseView(std::int32_t index);
     // After the list is rebuilt: the search or grade view that was on, else the first page.
     void ShowCurrentView();
+    // The sort menu's choice; an entry outside the menu changes nothing.
+    void ChooseSort(std::int32_t index);
+
+    // The cards in the order the sort shows them.
+    std::vector<HolderItem*> CardsInOrder() const;
 
     // The cards lying in this list are used up in a contract: records marked bought, cards destroyed.
     void UseUpCardsIn(const platform::GameObject& list);
@@ -71,6 +80,8 @@ public:
 
 private:
     void ViewGrade(int grade);
+    // The cards inside the container stand in the shown order.
+    void LayOutInOrder();
     void SayWhyEmpty(const char* key);
     void Rebuild();
     void AddExperience(std::int32_t amount);

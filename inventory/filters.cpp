@@ -1,4 +1,4 @@
-// The search match and the grade menu caption.
+// The search match, the order of names and the grade menu caption.
 #include "inventory/filters.h"
 
 #include <algorithm>
@@ -27,6 +27,10 @@ void Paint(platform::Text& label, const state::GradeColour& colour) {
 
 bool NameMatches(std::string_view name, std::string_view text) {
     return Lower(name).find(Lower(text)) != std::string::npos;
+}
+
+bool NameBefore(std::string_view a, std::string_view b) {
+    return Lower(a) < Lower(b);
 }
 
 void ShowGradeLabel(const platform::Ref<platform::Text>& label, const state::Grade& grade) {

@@ -10,6 +10,8 @@ namespace inventory {
 
 // A display name contains the search text, ignoring the case of Latin letters.
 bool NameMatches(std::string_view name, std::string_view text);
+// Whether name a comes before name b from A to Z, ignoring the case of Latin letters.
+bool NameBefore(std::string_view a, std::string_view b);
 
 // The grade menu's caption shows a grade's label in its colour.
 void ShowGradeLabel(const platform::Ref<platform::Text>& label, const state::Grade& grade);

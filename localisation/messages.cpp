@@ -28,6 +28,17 @@ std::string TextIn(const Message& message, Language language) {
     return text ? text : message.texts[0];
 }
 
+std::string Fill(std::string text, std::initializer_list<std::string> values) {
+    std::size_t number = 0;
+    for (const std::string& value : values) {
+        const std::string mark = "%" + std::to_string(++number);
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
 std::string Say(const platform::Engine& engine, const Message& message) {
     return TextIn(message, ChooseLanguage(engine, message.rule));
 }

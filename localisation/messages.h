@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 #include "localisation/language.h"
@@ -33,6 +34,8 @@ struct Message {
 std::string Say(const platform::Engine& engine, const Message& message);
 // Its text in one language, falling back to English.
 std::string TextIn(const Message& message, Language language);
+// A text with "%1", "%2", ... in it, the values put in their places: the word order is the language's.
+std::string Fill(std::string text, std::initializer_list<std::string> values);
 
 namespace messages {
 
@@ -48,6 +51,66 @@ inline constexpr Message sellLabel{
 inline constexpr Message closeLabel{Rule::Player,
                                     {"Close", "Закрыть", "关闭", "닫기", "閉じる", "Cerrar", "Fechar",
                                      "Fermer", "Schließen", "إغلاق", "Kapat"}};
+
+// ---- Inventory tools ----
+// The sort menu's entries, in the order of its numbers.
+inline constexpr Message sortAcquired{Rule::Player,
+                                      {"Acquired", "По получению", "按获得顺序", "획득순", "入手順",
+                                       "Por obtención", "Por obtenção", "Par obtention", "Nach Erhalt",
+                                       "حسب الحصول", "Alınış sırası"}};
+inline constexpr Message sortValue{Rule::Player,
+                                   {"Value", "По стоимости", "按价值", "가치순", "価値順", "Por valor",
+                                    "Por valor", "Par valeur", "Nach Wert", "حسب القيمة", "Değere göre"}};
+inline constexpr Message sortGrade{Rule::Player,
+                                   {"Grade", "По качеству", "按等级", "등급순", "グレード順", "Por grado",
+                                    "Por grau", "Par qualité", "Nach Stufe", "حسب الدرجة", "Dereceye göre"}};
+inline constexpr Message sortName{Rule::Player,
+                                  {"Name", "По названию", "按名称", "이름순", "名前順", "Por nombre",
+                                   "Por nome", "Par nom", "Nach Name", "حسب الاسم", "İsme göre"}};
+inline constexpr std::array<const Message*, 4> sortOrders{&sortAcquired, &sortValue, &sortGrade, &sortName};
+// %1: the prices of every owned knife together.
+inline constexpr Message totalValue{
+    Rule::Player,
+    {"Total value: %1", "Общая стоимость: %1", "总价值：%1", "총 가치: %1", "合計価値: %1", "Valor total: %1",
+     "Valor total: %1", "Valeur totale : %1", "Gesamtwert: %1", "القيمة الإجمالية: %1", "Toplam değer: %1"}};
+inline constexpr Message selectLabel{Rule::Player,
+                                     {"Select", "Выбрать", "选择", "선택", "選択", "Elegir", "Escolher",
+                                      "Choisir", "Auswählen", "تحديد", "Seç"}};
+inline constexpr Message doneLabel{
+    Rule::Player,
+    {"Done", "Готово", "完成", "완료", "完了", "Listo", "Pronto", "Terminé", "Fertig", "تم", "Bitti"}};
+// %1 knives chosen, %2 the coins they sell for together.
+inline constexpr Message sellChosen{Rule::Player,
+                                    {"Sell %1 for %2", "Продать %1 за %2", "出售 %1 件，得 %2",
+                                     "%1개 판매: %2", "%1本を %2 で売る", "Vender %1 por %2",
+                                     "Vender %1 por %2", "Vendre %1 pour %2", "%1 verkaufen für %2",
+                                     "بيع %1 مقابل %2", "%1 bıçağı sat: %2"}};
+inline constexpr Message confirmSellChosen{
+    Rule::Player,
+    {"Sell the chosen knives (%1) for %2?", "Продать выбранные ножи (%1) за %2?",
+     "以 %2 出售所选的刀（%1）？", "선택한 칼(%1개)을 %2에 판매할까요?",
+     "選んだナイフ（%1本）を %2 で売りますか？", "¿Vender los cuchillos elegidos (%1) por %2?",
+     "Vender as facas escolhidas (%1) por %2?", "Vendre les couteaux choisis (%1) pour %2 ?",
+     "Die ausgewählten Messer (%1) für %2 verkaufen?", "بيع السكاكين المحددة (%1) مقابل %2؟",
+     "Seçilen bıçaklar (%1) %2 karşılığında satılsın mı?"}};
+inline constexpr Message cancelLabel{Rule::Player,
+                                     {"Cancel", "Отмена", "取消", "취소", "キャンセル", "Cancelar",
+                                      "Cancelar", "Annuler", "Abbrechen", "إلغاء", "İptal"}};
+inline constexpr Message soldChosen{
+    Rule::Player,
+    {"Knives sold: %1, for %2", "Продано ножей: %1, за %2", "已售出 %1 把刀，获得 %2",
+     "칼 %1개 판매, %2 획득", "ナイフを %1 本売りました: %2", "Cuchillos vendidos: %1, por %2",
+     "Facas vendidas: %1, por %2", "Couteaux vendus : %1, pour %2", "Messer verkauft: %1, für %2",
+     "السكاكين المبيعة: %1، مقابل %2", "Satılan bıçak: %1, karşılığı %2"}};
+inline constexpr Message choiceChanged{
+    Rule::Player,
+    {"The chosen knives have changed: nothing was sold", "Выбор изменился: ничего не продано",
+     "所选的刀已变化：未出售任何刀", "선택한 칼이 바뀌었습니다: 아무것도 판매되지 않았습니다",
+     "選んだナイフが変わりました：何も売れていません",
+     "Los cuchillos elegidos han cambiado: no se vendió nada",
+     "As facas escolhidas mudaram: nada foi vendido", "Les couteaux choisis ont changé : rien n'a été vendu",
+     "Die Auswahl hat sich geändert: nichts wurde verkauft", "تغيّرت السكاكين المحددة: لم يُبع شيء",
+     "Seçilen bıçaklar değişti: hiçbir şey satılmadı"}};
 
 // ---- Knife purchase ----
 // Between the quantity bought and the coins paid: "Name (2) has bought for 1000".

@@ -47,21 +47,31 @@ AccessLog::~AccessLog() {
     writer_.join();
 }
 
-// Counts the line against this second's lines; false when the second has had its share.
-bool AccessLog::Admitted(std::int64_t micros) {
+AccessLog::Shard& AccessLog::Mine() {
+    static std::atomic<size_t> nextShard{0};
+    thread_local size_t shard = nextShard.fetch_add(1, std::memory_order_relaxed) % std::size(shards_);
+    return shards_[shard];
+}
+
+// Counts the line against this second's lines; false when the second has had its share. Once it
+// has, the count is only read, so that a flood's threads do not all write the one counter.
+bool AccessLog::Admitted(std::int64_t micros, Shard& shard) {
     if (linesPerSecond_ <= 0) return true;
     std::int64_t second = micros / 1000000;
     std::int64_t seen = second_.load(std::memory_order_relaxed);
     if (seen != second && second_.compare_exchange_strong(seen, second, std::memory_order_relaxed))
         inSecond_.store(0, std::memory_order_relaxed);
-    if (inSecond_.fetch_add(1, std::memory_order_relaxed) < linesPerSecond_) return true;
-    dropped_.fetch_add(1, std::memory_order_relaxed);
+    if (inSecond_.load(std::memory_order_relaxed) < linesPerSecond_ &&
+        inSecond_.fetch_add(1, std::memory_order_relaxed) < linesPerSecond_)
+        return true;
+    shard.dropped.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
 
 void AccessLog::Write(std::string_view method, std::string_view path, int status,
                       std::chrono::microseconds elapsed) {
-    if (!Admitted(NowMicros())) return;
+    Shard& shard = Mine();
+    if (!Admitted(NowMicros(), shard)) return;
     thread_local std::string line;
     line = " info ";
     line += ForLog(method);
@@ -70,7 +80,6 @@ void AccessLog::Write(std::string_view method, std::string_view path, int status
     char tail[64];
     std::snprintf(tail, sizeof tail, " %d %.3fms\n", status, static_cast<double>(elapsed.count()) / 1000.0);
     line += tail;
-    Shard& shard = shards_[std::hash<std::thread::id>()(std::this_thread::get_id()) % shards_.size()];
     {
         std::lock_guard lock(shard.mutex);
         shard.text += line;
@@ -113,7 +122,10 @@ void AccessLog::WriteBefore(std::int64_t cut) {
         AppendStamp(out, line.micros);
         out += line.text;
     }
-    if (std::uint64_t dropped = dropped_.exchange(0, std::memory_order_relaxed)) {
+    std::uint64_t dropped = 0;
+    for (auto& shard : shards_)
+        dropped += shard.dropped.exchange(0, std::memory_order_relaxed);
+    if (dropped) {
         metrics_.CountDroppedLogLines(dropped);
         AppendStamp(out, cut);
         out += " warn access log: " + std::to_string(dropped) + " lines not written, over " +

@@ -40,17 +40,20 @@ private:
     // Lines gather in shards chosen by thread, so that threads answering at once seldom meet on a lock.
     // A line's time is taken under its shard's lock, so that a flush holding every line before its cut
     // can write them in order.
-    struct Shard {
+    // Lines over the rate are counted in the shard too: a flood's every request counts one.
+    struct alignas(64) Shard {
         std::mutex mutex;
         std::string text;
         std::vector<Mark> marks;
+        std::atomic<std::uint64_t> dropped{0};
     };
     struct Line {
         std::int64_t micros;
         std::string text;
     };
 
-    bool Admitted(std::int64_t micros);
+    Shard& Mine();
+    bool Admitted(std::int64_t micros, Shard& shard);
     void WriteBefore(std::int64_t cut);
     void FlushLoop();
 
@@ -59,7 +62,6 @@ private:
     const int linesPerSecond_;
     std::atomic<std::int64_t> second_{0};
     std::atomic<int> inSecond_{0};
-    std::atomic<std::uint64_t> dropped_{0};
     std::array<Shard, 16> shards_;
     std::atomic<size_t> gathered_{0};
     std::mutex flushMutex_;   // one flush at a time

@@ -147,8 +147,8 @@ void AddressBudgets::CloseConnection(const ClientAddress& address) {
 }
 
 ClientLimits::ClientLimits(ClientLimitSettings settings)
-    : settings_(std::move(settings)),
-      budgets_({settings_.writeBytes, settings_.accounts, settings_.proofFailures}) {}
+    : settings_(std::move(settings)), budgets_({settings_.writeBytes, settings_.accounts,
+                                                settings_.proofFailures, settings_.newAccountBytes}) {}
 
 bool ClientLimits::Trusted(const ClientAddress& address) const {
     const auto& proxies = settings_.trustedProxies;

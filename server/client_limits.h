@@ -31,7 +31,7 @@ public:
     void CloseConnection(const ClientAddress& address);
 
 private:
-    static constexpr size_t maxBuckets = 3;
+    static constexpr size_t maxBuckets = 4;
     using Key = std::array<std::uint8_t, 16>;
     struct KeyHash {
         size_t operator()(const Key& key) const;
@@ -61,7 +61,7 @@ private:
     std::array<Shard, 16> shards_;
 };
 
-enum class Budget { WriteBytes, Accounts, ProofFailures };
+enum class Budget { WriteBytes, Accounts, ProofFailures, NewAccountBytes };
 
 // The game listener's limits per client, as the settings say; all off with --no-client-limits.
 class ClientLimits {

@@ -236,6 +236,10 @@ std::map<std::string, Setter> MakeSetters() {
          [](auto& c, auto& v, auto* e) { return SetRate(c.clientLimits.writeBytes, "write-limit", v, e); }},
         {"account-limit",
          [](auto& c, auto& v, auto* e) { return SetRate(c.clientLimits.accounts, "account-limit", v, e); }},
+        {"new-account-limit",
+         [](auto& c, auto& v, auto* e) {
+             return SetRate(c.clientLimits.newAccountBytes, "new-account-limit", v, e);
+         }},
         {"proof-failure-limit",
          [](auto& c, auto& v, auto* e) {
              return SetRate(c.clientLimits.proofFailures, "proof-failure-limit", v, e);

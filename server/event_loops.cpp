@@ -9,6 +9,8 @@ namespace knifecase::server {
 namespace {
 
 constexpr auto sweepEvery = std::chrono::milliseconds(250);
+// New connections gather on a loop up to this many before the next loop is used.
+constexpr int gatheredPerLoop = 4;
 constexpr std::int64_t noneIdle = std::numeric_limits<std::int64_t>::max();
 
 } // namespace
@@ -132,10 +134,25 @@ EventLoops::~EventLoops() {
     Stop();
 }
 
+std::vector<boost::asio::io_context*> EventLoops::Contexts() {
+    std::vector<boost::asio::io_context*> contexts;
+    for (auto& loop : loops_)
+        contexts.push_back(&loop->Context());
+    return contexts;
+}
+
+// A new connection joins the first loop that holds fewer than a few, and only once every loop holds
+// that many the loop that holds fewest. Gathered, a loop finds several requests ready at each wake-up;
+// spread one or two to a thread, nearly every request wakes a thread of its own, and on a busy machine
+// that switch costs more than the request.
 EventLoop& EventLoops::Next() {
-    EventLoop& loop = *loops_[next_];
-    next_ = (next_ + 1) % loops_.size();
-    return loop;
+    EventLoop* fewest = loops_.front().get();
+    for (auto& loop : loops_) {
+        int held = loop->Connections();
+        if (held < gatheredPerLoop) return *loop;
+        if (held < fewest->Connections()) fewest = loop.get();
+    }
+    return *fewest;
 }
 
 bool EventLoops::EvictOldestIdle() {

@@ -73,6 +73,11 @@ public:
     void AbortOldestIdle();
     void BeginStop();
 
+    // Connections living on the loop: joined when accepted (on the acceptor's thread), left when closed.
+    void Joined() { connections_.fetch_add(1, std::memory_order_relaxed); }
+    void Left() { connections_.fetch_sub(1, std::memory_order_relaxed); }
+    int Connections() const { return connections_.load(std::memory_order_relaxed); }
+
     // When the oldest idle connection became idle, in steady-clock ticks; max when none is idle.
     std::int64_t OldestIdle() const { return oldestIdle_.load(std::memory_order_relaxed); }
 
@@ -93,6 +98,7 @@ private:
     ConnectionList busy_;
     bool stopping_ = false;
     std::atomic<std::int64_t> oldestIdle_;
+    std::atomic<int> connections_{0};
 };
 
 class EventLoops {
@@ -103,7 +109,9 @@ public:
     const Limits& Settings() const { return limits_; }
     ServerMetrics& Metrics() { return metrics_; }
     EventLoop& First() { return *loops_.front(); }
-    // The loop for the next new connection, in turn (called from the first loop's thread only).
+    // Every loop's context, for work that runs on the loops themselves.
+    std::vector<boost::asio::io_context*> Contexts();
+    // The loop for the next new connection (called from the first loop's thread only).
     EventLoop& Next();
     // Makes room for a connection by closing the oldest idle one; false when none is idle.
     bool EvictOldestIdle();
@@ -118,7 +126,6 @@ private:
     ServerMetrics& metrics_;
     std::vector<std::unique_ptr<EventLoop>> loops_;
     std::vector<std::thread> threads_;
-    size_t next_ = 0;
 };
 
 } // namespace knifecase::server

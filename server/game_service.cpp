@@ -66,20 +66,20 @@ GameService::GameService(Store& store, OperatorValues& values, ServerClock& cloc
 
 const std::vector<GameService::Route>& GameService::Routes() {
     static const std::vector<Route> routes = {
-        {paths::RegisterUser, "POST", nullptr, &GameService::RegisterUser, Storage::Writes},
-        {paths::GetUser, "POST", &GameService::GetUser, nullptr, Storage::Reads},
-        {paths::SetCoin, "POST", nullptr, &GameService::SetCoin, Storage::Writes},
-        {paths::RegisterEmail, "POST", nullptr, &GameService::RegisterEmail, Storage::Writes},
-        {paths::Day, "GET", &GameService::Day, nullptr, Storage::Reads},
-        {paths::DailyMoney, "GET", &GameService::DailyMoney, nullptr, Storage::Reads},
-        {paths::DailyCase, "GET", &GameService::DailyCase, nullptr, Storage::Reads},
-        {paths::PromoCode, "POST", &GameService::PromoCode, nullptr, Storage::Reads},
-        {paths::Time, "GET", &GameService::Time, nullptr, Storage::None},
-        {paths::Version, "POST", &GameService::Version, nullptr, Storage::Reads},
-        {paths::PromotionNumber, "GET", &GameService::PromotionNumber, nullptr, Storage::Reads},
-        {paths::PromotionUrl, "GET", &GameService::PromotionUrl, nullptr, Storage::Reads},
-        {paths::PromotionImage, "GET", &GameService::PromotionImage, nullptr, Storage::Reads},
-        {paths::Health, "GET", &GameService::Health, nullptr, Storage::Reads},
+        {paths::RegisterUser, "POST", nullptr, nullptr, &GameService::RegisterUser, Storage::Writes},
+        {paths::GetUser, "POST", nullptr, &GameService::GetUser, nullptr, Storage::Reads},
+        {paths::SetCoin, "POST", nullptr, nullptr, &GameService::SetCoin, Storage::Writes},
+        {paths::RegisterEmail, "POST", nullptr, nullptr, &GameService::RegisterEmail, Storage::Writes},
+        {paths::Day, "GET", &GameService::Day, nullptr, nullptr, Storage::Reads},
+        {paths::DailyMoney, "GET", &GameService::DailyMoney, nullptr, nullptr, Storage::Reads},
+        {paths::DailyCase, "GET", &GameService::DailyCase, nullptr, nullptr, Storage::Reads},
+        {paths::PromoCode, "POST", &GameService::PromoCode, nullptr, nullptr, Storage::Reads},
+        {paths::Time, "GET", &GameService::Time, nullptr, nullptr, Storage::None},
+        {paths::Version, "POST", &GameService::Version, nullptr, nullptr, Storage::Reads},
+        {paths::PromotionNumber, "GET", &GameService::PromotionNumber, nullptr, nullptr, Storage::Reads},
+        {paths::PromotionUrl, "GET", &GameService::PromotionUrl, nullptr, nullptr, Storage::Reads},
+        {paths::PromotionImage, "GET", &GameService::PromotionImage, nullptr, nullptr, Storage::Reads},
+        {paths::Health, "GET", &GameService::Health, nullptr, nullptr, Storage::Health},
     };
     return routes;
 }
@@ -96,10 +96,18 @@ bool GameService::Serves(const std::string& path) {
     return std::any_of(routes.begin(), routes.end(), [&](const Route& route) { return path == route.path; });
 }
 
+bool GameService::Writes(const std::string& path) {
+    const auto& routes = Routes();
+    return std::any_of(routes.begin(), routes.end(), [&](const Route& route) {
+        return path == route.path && route.storage == Storage::Writes;
+    });
+}
+
 bool GameService::Waits(const HttpRequest& request) const {
     for (const auto& route : Routes()) {
         if (request.path != route.path) continue;
-        // A write may read the account's binding first.
+        // A write may read the account's binding first. The health check asks the database itself.
+        if (route.storage == Storage::Health) return !store_.PingsWithoutWaiting();
         return (route.storage == Storage::Writes && !store_.WritesWithoutWaiting()) ||
                (route.storage != Storage::None && !store_.ReadsWithoutWaiting());
     }
@@ -117,39 +125,54 @@ void GameService::Serve(const HttpRequest& request, Respond respond) {
         form = std::move(*parsed);
     }
     if (route->handler) return respond((this->*route->handler)(form));
+    if (route->reader) return (this->*route->reader)(form, std::move(respond));
     auto write = (this->*route->write)(form, &refusal);
     if (!write) return respond(std::move(refusal));
     write->received = request.received;
     auto proof = guard_.Read(form, write->id, clock_.Now(), &refusal);
     if (!proof) return respond(std::move(refusal));
-    WriteWithProof(std::move(*write), std::move(*proof), std::move(respond), false);
+    WriteWithProof(std::move(*write), std::move(*proof), request.client, std::move(respond), false);
 }
 
 // A secret is checked against the account's own salt, so its write reads the binding first; a binding
 // never changes once made, so the check still holds when the write lands. Any other claim is the same
 // for every write, and the store checks it in the write's own statement.
-void GameService::WriteWithProof(StoreWrite write, Proof proof, Respond respond, bool again) {
-    std::optional<StoreWrite> retry;
+void GameService::WriteWithProof(StoreWrite write, Proof proof, const ClientAddress& client, Respond respond,
+                                 bool again) {
     if (proof.kind != Proof::Kind::Secret) {
         write.claim = AccountGuard::Claim(proof, Account{});
-    } else {
-        AccountLookup lookup = store_.FetchAccount(write.id);
+        return WriteClaimed(std::move(write), std::move(proof), client, std::move(respond), std::nullopt);
+    }
+    std::string id = write.id;
+    store_.FetchAccountLater(id, [this, write = std::move(write), proof = std::move(proof), client,
+                                  respond = std::move(respond), again](AccountLookup lookup) mutable {
         if (!lookup.ok) return respond(StorageFailure(lookup.error));
         if (auto refusal = AccountGuard::Refusal(proof, lookup.account))
             return respond(TextReply(403, *refusal));
+        // Anyone can make up Ids and secrets, so the accounts they make cost their address.
+        bool makesAccount = !lookup.account.binding && !lookup.account.record;
+        if (makesAccount && !again && newAccounts_) {
+            if (auto refusal = newAccounts_(client, write.value.size())) return respond(std::move(*refusal));
+        }
         write.claim = AccountGuard::Claim(proof, lookup.account);
         // A new binding carries a fresh salt, so the same device's other first write differs from it.
+        std::optional<StoreWrite> retry;
         if (!again && !lookup.account.binding) retry = write;
-    }
-    store_.Write(std::move(write),
-                 [this, proof = std::move(proof), retry = std::move(retry),
-                  respond = std::move(respond)](WriteResult result, std::string error) mutable {
-                     if (result == WriteResult::Refused && retry)
-                         return WriteWithProof(std::move(*retry), std::move(proof), std::move(respond), true);
-                     if (result == WriteResult::Refused)
-                         return respond(TextReply(403, AccountGuard::BoundElsewhere(proof)));
-                     respond(Stored(result == WriteResult::Stored, error));
-                 });
+        WriteClaimed(std::move(write), std::move(proof), client, std::move(respond), std::move(retry));
+    });
+}
+
+void GameService::WriteClaimed(StoreWrite write, Proof proof, const ClientAddress& client, Respond respond,
+                               std::optional<StoreWrite> retry) {
+    store_.Write(
+        std::move(write), [this, proof = std::move(proof), retry = std::move(retry), client,
+                           respond = std::move(respond)](WriteResult result, std::string error) mutable {
+            if (result == WriteResult::Refused && retry)
+                return WriteWithProof(std::move(*retry), std::move(proof), client, std::move(respond), true);
+            if (result == WriteResult::Refused)
+                return respond(TextReply(403, AccountGuard::BoundElsewhere(proof)));
+            respond(Stored(result == WriteResult::Stored, error));
+        });
 }
 
 // Registration and upload differ only in whether the record may be empty and whether it replaces
@@ -170,16 +193,19 @@ std::optional<StoreWrite> GameService::SetCoin(const Form& form, HttpReply* refu
     return KeepRecord(form, true, refusal);
 }
 
-HttpReply GameService::GetUser(const Form& form) {
+void GameService::GetUser(const Form& form, Respond respond) {
     HttpReply refusal;
     auto id = ReadId(form, &refusal);
-    if (!id) return refusal;
+    if (!id) return respond(std::move(refusal));
     auto proof = guard_.Read(form, *id, clock_.Now(), &refusal);
-    if (!proof) return refusal;
-    AccountLookup lookup = store_.FetchAccount(*id);
-    if (!lookup.ok) return StorageFailure(lookup.error);
-    if (auto refused = AccountGuard::Refusal(*proof, lookup.account)) return TextReply(403, *refused);
-    return TextReply(200, std::move(lookup.account.record).value_or(""));
+    if (!proof) return respond(std::move(refusal));
+    store_.FetchAccountLater(
+        *id, [this, proof = std::move(*proof), respond = std::move(respond)](AccountLookup lookup) {
+            if (!lookup.ok) return respond(StorageFailure(lookup.error));
+            if (auto refused = AccountGuard::Refusal(proof, lookup.account))
+                return respond(TextReply(403, *refused));
+            respond(TextReply(200, std::move(lookup.account.record).value_or("")));
+        });
 }
 
 std::optional<StoreWrite> GameService::RegisterEmail(const Form& form, HttpReply* refusal) {

@@ -111,9 +111,9 @@ const std::string& DateHeader() {
 
 enum class Ending { KeepAlive, KeepAlive10, Close };
 
-std::string ReplyHead(const HttpReply& reply, std::uint64_t bodySize, Ending ending) {
-    std::string head;
-    head.reserve(192);
+// Into `head`, whose room is kept from reply to reply.
+void ReplyHead(const HttpReply& reply, std::uint64_t bodySize, Ending ending, std::string& head) {
+    head.clear();
     head += "HTTP/1.1 ";
     char status[8];
     head.append(status, std::to_chars(status, status + sizeof status, reply.status).ptr);
@@ -140,7 +140,6 @@ std::string ReplyHead(const HttpReply& reply, std::uint64_t bodySize, Ending end
     if (ending == Ending::Close) head += "Connection: close\r\n";
     if (ending == Ending::KeepAlive10) head += "Connection: keep-alive\r\n";
     head += "\r\n";
-    return head;
 }
 
 // The deadline of a body or a reply that must keep moving at the least rate.
@@ -343,7 +342,7 @@ private:
                   : parser_->version == 10 ? Ending::KeepAlive10
                                            : Ending::KeepAlive;
         dispatched_ = Clock::now();
-        ++loop_.Metrics().requestsInFlight;
+        loop_.Metrics().RequestStarted();
         shared_->handler(std::move(request), [self = this->shared_from_this()](HttpReply reply) {
             asio::dispatch(self->stream_.get_executor(),
                            [self, reply = std::move(reply)]() mutable { self->Answer(std::move(reply)); });
@@ -351,7 +350,7 @@ private:
     }
 
     void Answer(HttpReply reply) {
-        --loop_.Metrics().requestsInFlight;
+        loop_.Metrics().RequestEnded();
         if (closed_) return;
         auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - dispatched_);
         shared_->observer(method_, path_, reply.status, elapsed);
@@ -372,7 +371,7 @@ private:
         reply_ = std::move(reply);
         ending_ = ending;
         bool withBody = !headOnly_ && reply_.status != 304;
-        head_ = ReplyHead(reply_, reply_.BodySize(), ending);
+        ReplyHead(reply_, reply_.BodySize(), ending, head_);
         if (!withBody) {
             reply_.body.clear();
             reply_.file.reset();
@@ -511,6 +510,7 @@ private:
         ClientLimits* limits = shared_->options.clientLimits;
         if (limits && !addressFull_) limits->CloseConnection(peer_);
         --loop_.Metrics().openConnections;
+        loop_.Left();
         ErrorCode ignored;
         Socket().close(ignored);
     }
@@ -575,6 +575,7 @@ void Accepted(const std::shared_ptr<HttpListener::Shared>& shared, EventLoop& lo
         return;
     }
     ++metrics.openConnections;
+    loop.Joined();
     ErrorCode ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     asio::post(loop.Context(), [shared, &loop, socket = std::move(socket), tls = std::move(tls), peer,

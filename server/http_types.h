@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,8 @@ struct HttpReply {
     int status = 200;
     std::string body;
     std::shared_ptr<const FileBody> file; // when set, the body instead of `body`
-    std::string contentType = "text/plain; charset=utf-8";
+    // Always text of static storage (a literal, a table's entry): a reply is made on every request.
+    std::string_view contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
 
     std::uint64_t BodySize() const { return file ? file->size : body.size(); }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,12 @@ enum class Refusal {
     ProofBudget, // too many requests refused for their proof
     CrossOrigin,
     UnknownHost,
-    AdminGuessing, // the admin listener slowing an address after wrong tokens
+    AdminGuessing,   // the admin listener slowing an address after wrong tokens
+    NewAccountBytes, // the address has made its share of new accounts' records
 };
-inline constexpr const char* refusalNames[] = {"address_connections", "write_budget", "account_budget",
-                                               "proof_budget",        "cross_origin", "unknown_host",
-                                               "admin_guessing"};
+inline constexpr const char* refusalNames[] = {"address_connections", "write_budget",     "account_budget",
+                                               "proof_budget",        "cross_origin",     "unknown_host",
+                                               "admin_guessing",      "new_account_bytes"};
 
 class ServerMetrics {
 public:
@@ -39,8 +41,11 @@ public:
     }
     void CountDroppedLogLines(std::uint64_t lines) { droppedLogLines_ += lines; }
 
+    // A request read whole, and its answer given.
+    void RequestStarted() { Mine().inFlight.fetch_add(1, std::memory_order_relaxed); }
+    void RequestEnded() { Mine().inFlight.fetch_sub(1, std::memory_order_relaxed); }
+
     std::atomic<std::int64_t> openConnections{0};
-    std::atomic<std::int64_t> requestsInFlight{0};
 
     std::string Text() const;
 
@@ -52,9 +57,20 @@ private:
         std::array<std::atomic<std::uint64_t>, bucketSeconds.size() + 1> buckets{}; // the last: beyond 5 s
         std::atomic<std::uint64_t> microseconds{0};
     };
+    // What the threads count on every request is kept apart per thread (a shard each, taken in turn),
+    // so that threads answering at once do not pass the counters' cache lines between them.
+    struct alignas(64) Shard {
+        explicit Shard(size_t paths) : counts(paths) {}
+        std::vector<PathCounts> counts;
+        std::atomic<std::int64_t> inFlight{0};
+    };
+    static constexpr size_t shardCount = 32;
+    Shard& Mine();
+    // The sum over the shards of what `pick` gives of a shard.
+    template <class Pick> std::uint64_t Sum(Pick pick) const;
 
     std::vector<std::string> paths_; // the last entry stands for every other path
-    std::vector<PathCounts> counts_;
+    std::vector<std::unique_ptr<Shard>> shards_;
     std::atomic<std::uint64_t> storageFailures_{0};
     std::atomic<std::uint64_t> refusedConnections_{0};
     std::atomic<std::uint64_t> timedOutConnections_{0};

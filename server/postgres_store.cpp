@@ -1,4 +1,6 @@
-// PostgreSQL storage: libpq, statements prepared on every connection, a bounded connection pool.
+// PostgreSQL storage: libpq, statements prepared on every connection. Requests from the event loops
+// run on each loop's own connections (postgres_pipeline.h); everything else (the operators' values,
+// the admin command, callers without a loop) on a bounded pool of connections that it waits for.
 //
 // Every statement is a single auto-committed upsert, update or select, so several server processes on
 // the same database need no coordination beyond PostgreSQL's own row locking.
@@ -7,27 +9,22 @@
 // timeout and a statement within the statement timeout (PostgreSQL's own; a second later the
 // connection is given up, for a database that has stopped answering altogether).
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <chrono>
+#include <boost/asio/post.hpp>
 #include <condition_variable>
-#include <csignal>
-#include <cstdlib>
 #include <deque>
-#include <libpq-fe.h>
+#include <future>
 #include <mutex>
-#include <poll.h>
 #include <thread>
-#include <tuple>
 #include <vector>
 
-#include "server/sql_store.h"
+#include "server/postgres_connection.h"
+#include "server/postgres_pipeline.h"
+#include "server/postgres_uploads.h"
 
 namespace knifecase::server {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
+using namespace postgres;
 
 // Taken while creating the tables or adding the columns an older version lacks, so that processes
 // starting together do not race on them. A transaction's lock, since it must last until the change
@@ -42,242 +39,15 @@ std::string SchemaSql() {
     for (const AddedColumn& added : addedAccountColumns)
         sql += std::string("ALTER TABLE accounts ADD COLUMN IF NOT EXISTS ") + added.name + " " + added.type +
                ";";
+    // Records are read far more often than written: lz4 unpacks them in a fraction of pglz's time.
+    // Where the database was built without it, records stay as they are.
+    sql += "DO $$ BEGIN"
+           " IF (SELECT attcompression FROM pg_attribute WHERE attrelid = 'accounts'::regclass"
+           " AND attname = 'record') <> 'l' THEN"
+           " ALTER TABLE accounts ALTER COLUMN record SET COMPRESSION lz4; END IF;"
+           " EXCEPTION WHEN feature_not_supported THEN NULL; END $$;";
     return sql + "COMMIT;";
 }
-
-// The name the server's connections carry in pg_stat_activity.
-constexpr const char* applicationName = "knifecase-server";
-
-// How long one connection may take over each step.
-struct Deadlines {
-    milliseconds connect;
-    milliseconds statement; // PostgreSQL's statement_timeout
-    milliseconds answer;    // the server's own, past which the connection is given up
-};
-
-Deadlines PoolDeadlines(const PostgresTimeouts& timeouts) {
-    auto statement = milliseconds(std::chrono::seconds(timeouts.statementSeconds));
-    return {std::chrono::seconds(timeouts.connectSeconds), statement, statement + std::chrono::seconds(1)};
-}
-
-// The health check must answer within two seconds, connecting included.
-constexpr Deadlines healthDeadlines{milliseconds(800), milliseconds(800), milliseconds(1000)};
-
-void IgnoreNotice(void*, const char*) {}
-
-// The server blocks its stop signals while it starts and waits for them later; one that arrives while
-// a connection is being made ends the wait, so that a database that never answers cannot keep the
-// server from stopping.
-bool StopRequested() {
-    sigset_t pending;
-    return sigpending(&pending) == 0 &&
-           (sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1);
-}
-
-enum class Wait { Ready, TimedOut, Stopped };
-
-// Waits until the socket has one of `events` or the deadline passes; in short steps when `stoppable`.
-Wait WaitFor(int socket, short events, Clock::time_point deadline, bool stoppable) {
-    for (;;) {
-        auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return Wait::TimedOut;
-        if (stoppable && StopRequested()) return Wait::Stopped;
-        pollfd fd{socket, events, 0};
-        int ready = poll(&fd, 1, static_cast<int>(stoppable ? std::min<long long>(left, 100) : left));
-        if (ready > 0 || (ready < 0 && errno != EINTR)) return Wait::Ready;
-    }
-}
-
-std::string Seconds(milliseconds duration) {
-    auto tenths = duration.count() / 100;
-    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
-}
-
-class Connection {
-public:
-    static std::unique_ptr<Connection> Open(const std::string& url, const Deadlines& deadlines,
-                                            std::string* error) {
-        // The address may name its own application; the encoding is the server's.
-        const char* keys[] = {"application_name", "dbname", "client_encoding", nullptr};
-        const char* values[] = {applicationName, url.c_str(), "UTF8", nullptr};
-        auto connection =
-            std::unique_ptr<Connection>(new Connection(PQconnectStartParams(keys, values, 1), deadlines));
-        if (!connection->Connect(error) || !connection->Configure(error)) {
-            *error = "cannot connect to PostgreSQL: " + *error;
-            return nullptr;
-        }
-        return connection;
-    }
-
-    ~Connection() { PQfinish(conn_); }
-
-    bool Exec(const char* sql, std::string* error) {
-        if (!PQsendQuery(conn_, sql)) return Failed(error);
-        return Finish(nullptr, nullptr, error);
-    }
-
-    bool Prepare(std::string* error) {
-        for (int index = 0; index < statementCount; ++index) {
-            auto statement = static_cast<Statement>(index);
-            if (!PQsendPrepare(conn_, Name(statement).c_str(), Sql(statement), 0, nullptr))
-                return Failed(error);
-            if (!Finish(nullptr, nullptr, error)) return false;
-        }
-        return true;
-    }
-
-    bool Run(Statement statement, const Parameters& parameters, Row* row, long long* changes,
-             std::string* error) {
-        std::vector<const char*> values;
-        std::vector<int> lengths, formats;
-        for (size_t i = 0; i < parameters.size(); ++i) {
-            const auto& value = parameters[i];
-            values.push_back(value ? value->c_str() : nullptr);
-            lengths.push_back(value ? static_cast<int>(value->size()) : 0);
-            formats.push_back(IsBinary(statement) && i == 1 ? 1 : 0);
-        }
-        int binary = IsBinary(statement) ? 1 : 0;
-        if (!PQsendQueryPrepared(conn_, Name(statement).c_str(), static_cast<int>(values.size()),
-                                 values.data(), lengths.data(), formats.data(), binary))
-            return Failed(error);
-        return Finish(row, changes, error);
-    }
-
-    // Runs a statement that is not prepared; `column` receives the first column of every row.
-    bool RunText(const std::string& sql, const Parameters& parameters, std::vector<std::string>* column,
-                 std::string* error) {
-        std::vector<const char*> values;
-        std::vector<int> lengths;
-        for (const auto& value : parameters) {
-            values.push_back(value ? value->c_str() : nullptr);
-            lengths.push_back(value ? static_cast<int>(value->size()) : 0);
-        }
-        if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                               lengths.data(), nullptr, 0))
-            return Failed(error);
-        return Finish(nullptr, nullptr, error, column);
-    }
-
-    // True when the connection cannot be used again: the database dropped it, or it did not answer in
-    // time and may still be working on what it was sent.
-    bool Broken() const { return timedOut_ || PQstatus(conn_) != CONNECTION_OK; }
-    // True when the database dropped the connection (a restart drops all that were open before).
-    bool Dropped() const { return !timedOut_ && PQstatus(conn_) != CONNECTION_OK; }
-
-private:
-    Connection(PGconn* conn, const Deadlines& deadlines) : conn_(conn), deadlines_(deadlines) {}
-
-    bool Connect(std::string* error) {
-        if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return Failed(error);
-        auto deadline = Clock::now() + deadlines_.connect;
-        PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-        while (state != PGRES_POLLING_OK) {
-            if (state == PGRES_POLLING_FAILED) return Failed(error);
-            short events = state == PGRES_POLLING_WRITING ? POLLOUT : POLLIN;
-            Wait wait = WaitFor(PQsocket(conn_), events, deadline, true);
-            if (wait == Wait::TimedOut) {
-                *error = "no answer within " + Seconds(deadlines_.connect);
-                return false;
-            }
-            if (wait == Wait::Stopped) {
-                *error = "stopped while waiting for the database";
-                return false;
-            }
-            state = PQconnectPoll(conn_);
-        }
-        PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
-        return PQsetnonblocking(conn_, 1) == 0 || Failed(error);
-    }
-
-    // The statement timeout, and (PostgreSQL 14 and later) a backend that notices soon when the
-    // server has given up its connection, rather than finishing a long statement for nobody.
-    bool Configure(std::string* error) {
-        std::string timeout = "SET statement_timeout = " + std::to_string(deadlines_.statement.count());
-        if (!Exec(timeout.c_str(), error)) return false;
-        std::string ignored;
-        return Exec("SET client_connection_check_interval = 1000", &ignored) || !Broken() || Failed(error);
-    }
-
-    // Waits for every result of what was sent; true when none failed. `row`, when given, receives the
-    // first row of the last result, if any, and `changes` the rows it changed.
-    bool Finish(Row* row, long long* changes, std::string* error,
-                std::vector<std::string>* column = nullptr) {
-        auto deadline = Clock::now() + deadlines_.answer;
-        if (!Flush(deadline, error)) return false;
-        bool ok = true;
-        for (;;) {
-            while (PQisBusy(conn_)) {
-                if (!Await(POLLIN, deadline, error)) return false;
-                if (!PQconsumeInput(conn_)) return Failed(error);
-            }
-            PGresult* result = PQgetResult(conn_);
-            if (!result) return ok;
-            if (ok && !Succeeded(result, error)) ok = false;
-            if (ok) Read(result, row, changes);
-            for (int at = 0; ok && column && at < PQntuples(result); ++at)
-                column->emplace_back(PQgetvalue(result, at, 0), size_t(PQgetlength(result, at, 0)));
-            PQclear(result);
-        }
-    }
-
-    static void Read(PGresult* result, Row* row, long long* changes) {
-        if (row && PQntuples(result) > 0) {
-            row->clear();
-            for (int column = 0; column < PQnfields(result); ++column) {
-                if (PQgetisnull(result, 0, column))
-                    row->emplace_back(std::nullopt);
-                else
-                    row->emplace_back(
-                        std::string(PQgetvalue(result, 0, column), size_t(PQgetlength(result, 0, column))));
-            }
-        }
-        if (changes) *changes = std::atoll(PQcmdTuples(result));
-    }
-
-    bool Flush(Clock::time_point deadline, std::string* error) {
-        for (;;) {
-            int left = PQflush(conn_);
-            if (left == 0) return true;
-            if (left < 0) return Failed(error);
-            if (!Await(POLLOUT | POLLIN, deadline, error)) return false;
-            if (!PQconsumeInput(conn_)) return Failed(error);
-        }
-    }
-
-    bool Await(short events, Clock::time_point deadline, std::string* error) {
-        if (WaitFor(PQsocket(conn_), events, deadline, false) == Wait::Ready) return true;
-        timedOut_ = true;
-        *error = "PostgreSQL gave no answer within " + Seconds(deadlines_.answer);
-        return false;
-    }
-
-    static std::string Name(Statement statement) { return "knifecase_" + std::to_string(Index(statement)); }
-
-    bool Failed(std::string* error) const {
-        *error = conn_ ? PQerrorMessage(conn_) : "out of memory";
-        Trim(error);
-        return false;
-    }
-
-    // Only the primary message is kept: the detail lines may quote the values of a row.
-    bool Succeeded(PGresult* result, std::string* error) const {
-        auto status = PQresultStatus(result);
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return true;
-        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-        if (!primary) return Failed(error);
-        *error = primary;
-        return false;
-    }
-
-    static void Trim(std::string* text) {
-        while (!text->empty() && text->back() == '\n')
-            text->pop_back();
-    }
-
-    PGconn* conn_;
-    Deadlines deadlines_;
-    bool timedOut_ = false;
-};
 
 // The health checks' own connection, so that they never queue behind requests for the pool's. One
 // check runs at a time; those that arrive meanwhile share its answer.
@@ -328,58 +98,26 @@ private:
     std::string error_;
 };
 
-// An upload's parameters: id, record, the claim's kind, key and value, the order of receipt.
-constexpr size_t uploadParameters = 6;
-// Most uploads written by one statement, and most waiting for a writer.
-constexpr size_t maxBatch = 64;
+// Most uploads waiting for a writer.
 constexpr size_t maxQueuedUploads = 16384;
 // Threads that write batches of uploads, each on a connection of the pool while it writes.
 constexpr int uploadWriters = 4;
 
-// "$1" becomes "$(1 + shift)", and so on.
-std::string ShiftParameters(const std::string& sql, size_t shift) {
-    std::string shifted;
-    for (size_t at = 0; at < sql.size(); ++at) {
-        shifted += sql[at];
-        if (sql[at] != '$') continue;
-        size_t end = at + 1;
-        while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end])))
-            ++end;
-        shifted += std::to_string(std::stoul(sql.substr(at + 1, end - at - 1)) + shift);
-        at = end - 1;
-    }
-    return shifted;
-}
+class PostgresStore;
 
-// The upload statement for `rows` records at once, answering with the accounts it changed: those it
-// left out were bound to another proof.
-std::string BatchUploadSql(size_t rows) {
-    const std::string single = Sql(Statement::UploadRecord);
-    size_t values = single.find(" VALUES (") + 8;
-    size_t conflict = single.find(" ON CONFLICT");
-    const std::string row = single.substr(values, conflict - values);
-    std::string sql = single.substr(0, values);
-    for (size_t at = 0; at < rows; ++at)
-        sql += (at ? ", " : "") + ShiftParameters(row, at * uploadParameters);
-    return sql + single.substr(conflict) + " RETURNING id";
-}
-
-struct QueuedUpload {
-    Parameters parameters;
-    WriteDone done;
-    Clock::time_point queued;
-    WriteResult result = WriteResult::Failed;
-    std::string error = {};
+// The connections that the loop this thread runs uses, of the store that serves it: the loop's own,
+// or (with fewer connections than loops) those of another loop, which then calls back.
+struct LoopOfThread {
+    const PostgresStore* store = nullptr;
+    LoopDatabase* database = nullptr;
+    bool own = false;
 };
+thread_local LoopOfThread loopOfThread;
 
-// What tells the uploads of one account under one claim apart: only the latest received needs writing.
-auto AccountAndClaim(const QueuedUpload& upload) {
-    const Parameters& p = upload.parameters;
-    return std::tie(p[0], p[2], p[3], p[4]);
-}
-
-std::int64_t OrderOf(const QueuedUpload& upload) {
-    return std::stoll(upload.parameters[5].value_or("0"));
+Executed FirstRow(Outcome outcome) {
+    Executed executed{outcome.ok, {}, outcome.changes, std::move(outcome.error)};
+    if (!outcome.rows.empty()) executed.row = std::move(outcome.rows.front());
+    return executed;
 }
 
 class PostgresStore : public SqlStore {
@@ -393,7 +131,7 @@ public:
             writers_.emplace_back([this] { WriteUploads(); });
     }
 
-    // Writes what is still queued, then ends the writers.
+    // Writes what is still queued, then ends the writers. The loops have stopped by now.
     ~PostgresStore() override {
         {
             std::lock_guard lock(uploadsMutex_);
@@ -402,9 +140,37 @@ public:
         uploadQueued_.notify_all();
         for (auto& writer : writers_)
             writer.join();
+        for (auto& loop : loops_)
+            loop->StopConnecting();
     }
 
     bool Ping(std::string* error) override { return health_.Run(error); }
+
+    // The connections are shared out among the loops; when there are fewer than loops, the loops
+    // without any use those of another.
+    void ServeOn(const std::vector<boost::asio::io_context*>& loops) override {
+        size_t owners = std::min(loops.size(), static_cast<size_t>(limit_));
+        for (size_t at = 0; at < owners; ++at) {
+            int connections = limit_ / static_cast<int>(owners) + (at < limit_ % owners ? 1 : 0);
+            loops_.push_back(std::make_shared<LoopDatabase>(*loops[at], url_, deadlines_, connections));
+        }
+        for (size_t at = 0; at < loops.size(); ++at) {
+            LoopDatabase* database = loops_[at % owners].get();
+            bool own = at < owners;
+            std::promise<void> started;
+            boost::asio::post(*loops[at], [this, database, own, &started] {
+                loopOfThread = {this, database, own};
+                if (own) database->Start();
+                started.set_value();
+            });
+            started.get_future().wait();
+        }
+    }
+
+    bool ReadsWithoutWaiting() const override { return !loops_.empty(); }
+    bool WritesWithoutWaiting() const override { return !loops_.empty(); }
+    // The health check has a connection of its own, on a thread that may wait for it.
+    bool PingsWithoutWaiting() const override { return false; }
 
 protected:
     // A statement that failed on a connection the database had dropped (a restart) is tried once more,
@@ -424,10 +190,26 @@ protected:
         return false;
     }
 
-    // Uploads queue for the writers, which commit what has gathered together.
+    void ExecuteThen(Statement statement, Parameters parameters, ExecutedDone done) override {
+        if (!ServesThisThread())
+            return SqlStore::ExecuteThen(statement, std::move(parameters), std::move(done));
+        OnLoop([statement, parameters = std::move(parameters),
+                done = std::move(done)](LoopDatabase& database) mutable {
+            database.Run(statement, std::move(parameters),
+                         [done = std::move(done)](Outcome outcome) { done(FirstRow(std::move(outcome))); });
+        });
+    }
+
+    // Uploads are written together: on an event loop with the loop's others, elsewhere by the writers.
     void ExecuteLater(Statement statement, Parameters parameters, WriteDone done) override {
         if (statement != Statement::UploadRecord)
             return SqlStore::ExecuteLater(statement, std::move(parameters), std::move(done));
+        if (ServesThisThread()) {
+            return OnLoop(
+                [parameters = std::move(parameters), done = std::move(done)](LoopDatabase& database) mutable {
+                    database.Upload(std::move(parameters), std::move(done));
+                });
+        }
         {
             std::lock_guard lock(uploadsMutex_);
             if (uploads_.size() < maxQueuedUploads) {
@@ -440,6 +222,16 @@ protected:
     }
 
 private:
+    bool ServesThisThread() const { return loopOfThread.store == this; }
+
+    // Runs `work` with the connections this thread's loop uses, on their loop.
+    template <class Work> void OnLoop(Work work) {
+        LoopDatabase& database = *loopOfThread.database;
+        if (loopOfThread.own) return work(database);
+        boost::asio::post(database.Context(), [shared = database.shared_from_this(),
+                                               work = std::move(work)]() mutable { work(*shared); });
+    }
+
     void WriteUploads() {
         std::unique_lock lock(uploadsMutex_);
         for (;;) {
@@ -458,57 +250,25 @@ private:
         }
     }
 
-    // The latest upload of each account and claim is written, in the order of the accounts'
-    // identifiers (one lock order for every process), in one statement and so one transaction; the
-    // older ones are answered as it is. When the statement fails for a row's sake, each is written
-    // alone, so that one bad row cannot fail the others.
     void CommitUploads(std::vector<QueuedUpload>& batch) {
-        std::vector<size_t> order(batch.size());
-        for (size_t at = 0; at < order.size(); ++at)
-            order[at] = at;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            auto keyA = AccountAndClaim(batch[a]);
-            auto keyB = AccountAndClaim(batch[b]);
-            return keyA < keyB || (keyA == keyB && OrderOf(batch[a]) > OrderOf(batch[b]));
-        });
-        std::vector<size_t> latest, latestOf(batch.size());
-        auto late = Clock::now() - deadlines_.statement;
-        for (size_t at : order) {
-            if (batch[at].queued < late) {
-                batch[at].error =
-                    "the upload waited for PostgreSQL longer than " + Seconds(deadlines_.statement);
-                latestOf[at] = at;
-                continue;
-            }
-            if (latest.empty() || AccountAndClaim(batch[latest.back()]) != AccountAndClaim(batch[at]))
-                latest.push_back(at);
-            latestOf[at] = latest.back();
-        }
-        WriteLatest(batch, latest);
-        for (size_t at = 0; at < batch.size(); ++at) {
-            if (latestOf[at] == at) continue;
-            batch[at].result = batch[latestOf[at]].result;
-            batch[at].error = batch[latestOf[at]].error;
-        }
+        UploadPlan plan =
+            PlanUploads(batch, Clock::now() - deadlines_.statement,
+                        "the upload waited for PostgreSQL longer than " + Seconds(deadlines_.statement));
+        WriteLatest(batch, plan.latest);
+        AnswerOlder(batch, plan);
     }
 
+    // When the statement fails for a row's sake, each is written alone, so that one bad row cannot
+    // fail the others.
     void WriteLatest(std::vector<QueuedUpload>& batch, const std::vector<size_t>& latest) {
         if (latest.empty()) return;
-        Parameters parameters;
-        for (size_t at : latest)
-            parameters.insert(parameters.end(), batch[at].parameters.begin(), batch[at].parameters.end());
         if (latest.size() == 1) return WriteOne(batch[latest.front()]);
         std::vector<std::string> changed;
         std::string error;
         bool rowFault = false;
-        if (RunBatch(BatchUploadSql(latest.size()), parameters, &changed, &error, &rowFault)) {
-            for (size_t at : latest) {
-                bool stored =
-                    std::find(changed.begin(), changed.end(), *batch[at].parameters[0]) != changed.end();
-                batch[at].result = stored ? WriteResult::Stored : WriteResult::Refused;
-            }
-            return;
-        }
+        if (RunBatch(BatchUploadSql(latest.size()), BatchParameters(batch, latest), &changed, &error,
+                     &rowFault))
+            return MarkWritten(batch, latest, changed);
         for (size_t at : latest) {
             if (rowFault)
                 WriteOne(batch[at]);
@@ -516,7 +276,6 @@ private:
                 batch[at].error = error;
         }
     }
-
     // Through the prepared statement.
     void WriteOne(QueuedUpload& upload) {
         long long changes = 0;
@@ -597,6 +356,7 @@ private:
     std::deque<QueuedUpload> uploads_;
     bool stopping_ = false;
     std::vector<std::thread> writers_;
+    std::vector<std::shared_ptr<LoopDatabase>> loops_;
 };
 
 } // namespace

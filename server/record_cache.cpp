@@ -106,7 +106,7 @@ void RecordCache::Committed(const std::vector<const std::string*>& ids,
 }
 
 RecordCache::Shard& RecordCache::ShardOf(const std::string& id) {
-    return shards_[std::hash<std::string>()(id) % shards_.size()];
+    return shards_[IdHash()(id) % shards_.size()];
 }
 
 // Someone else changed the database: what is held may be stale, so start again from empty.

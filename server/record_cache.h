@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,9 +59,16 @@ public:
     void Committed(const std::vector<const std::string*>& ids, const std::optional<LogHeader>& before);
 
 private:
-    struct Shard {
+    // A hash of our own type: libstdc++ scans a small map of std::hash<std::string> keys one by one
+    // instead of hashing (a string comparison per entry of a shard); and one that may throw has its
+    // codes kept in the nodes rather than computed again for each node a lookup passes.
+    struct IdHash {
+        size_t operator()(const std::string& id) const { return std::hash<std::string>()(id); }
+    };
+    // A cache line each, so that locking one shard does not take the line of its neighbour.
+    struct alignas(64) Shard {
         std::mutex mutex;
-        std::unordered_map<std::string, AccountRow> records;
+        std::unordered_map<std::string, AccountRow, IdHash> records;
         size_t bytes = 0;
         size_t nextBucket = 0; // where making room goes on from
     };

@@ -121,6 +121,15 @@ std::optional<HttpReply> RequestChecks::OverBudget(Budget budget, Refusal why, c
     return reply;
 }
 
+std::optional<HttpReply> RequestChecks::NewAccount(const ClientAddress& client, size_t bytes) {
+    auto wait = limits_.Take(Budget::NewAccountBytes, client, std::max(leastWriteCost, double(bytes)));
+    if (!wait) return std::nullopt;
+    metrics_.CountRefusal(Refusal::NewAccountBytes);
+    HttpReply reply = TextReply(429, "Too many new accounts from your address; try again later");
+    reply.headers.emplace_back("Retry-After", std::to_string(*wait));
+    return reply;
+}
+
 void RequestChecks::Answered(const ClientAddress& client, int status) {
     if (status == 403) limits_.Take(Budget::ProofFailures, client, 1);
 }

@@ -32,6 +32,9 @@ public:
     static bool CarriesProof(const HttpRequest& request);
     // The game service's answer to a request that carries a proof: a 403 counts as a failed proof.
     void Answered(const ClientAddress& client, int status);
+    // A write that would make a new account with a record of `bytes`: the refusal when the client has
+    // made its share of new accounts' records, else nullopt (and the bytes are taken).
+    std::optional<HttpReply> NewAccount(const ClientAddress& client, size_t bytes);
 
 private:
     std::optional<HttpReply> OverBudget(Budget budget, Refusal why, const HttpRequest& request, double cost);

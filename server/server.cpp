@@ -114,7 +114,8 @@ struct Server::Parts {
 // the event loop, at once or when the store calls back. Health checks have threads of their own, so
 // that they never queue behind the requests whose storage they check.
 void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
-    request.received = ReceivedOrder();
+    // Only writes are ordered by their arrival; the clock and the shared counter cost every request.
+    if (GameService::Writes(request.path)) request.received = ReceivedOrder();
     if (auto refusal = checks.Check(request)) return respond(std::move(*refusal));
     if (request.path == knifecase::paths::Metrics) {
         return respond(metricsOnGamePort ? MetricsReply(metrics) : TextReply(404, "Unknown path"));
@@ -203,6 +204,7 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
     auto parts = std::make_unique<Parts>(config);
     parts->store = OpenStore(config.store, error);
     if (!parts->store) return nullptr;
+    parts->store->ServeOn(parts->loops.Contexts());
     // The address of a PostgreSQL database may hold a password, so only its kind is logged.
     const std::string& database = config.store.database;
     parts->log.Info(database.starts_with("sqlite:") ? "storage: SQLite file " + database.substr(7)
@@ -211,6 +213,11 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays, parts->log);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
                                                 parts->metrics, config.proofs);
+    if (parts->checks.Limits().Enabled()) {
+        parts->game->CheckNewAccounts([checks = &parts->checks](const ClientAddress& client, size_t bytes) {
+            return checks->NewAccount(client, bytes);
+        });
+    }
     parts->admin = std::make_unique<admin::AdminService>(*parts->values, *parts->store, config.adminToken,
                                                          parts->log, parts->metrics);
     // Said at start-up, so that a test setting left in a production config shows in its log.

@@ -22,16 +22,26 @@ Parameters WriteParameters(StoreWrite& write) {
     return parameters;
 }
 
-} // namespace
-
-AccountLookup SqlStore::FetchAccount(const std::string& id) {
-    AccountLookup lookup;
-    Row row;
-    lookup.ok = Execute(Statement::FetchAccount, {id}, &row, nullptr, &lookup.error);
+AccountLookup AccountOf(Executed executed) {
+    AccountLookup lookup{executed.ok, {}, std::move(executed.error)};
+    Row& row = executed.row;
     if (!lookup.ok || row.empty()) return lookup;
     lookup.account.record = std::move(row[0]);
     if (row[1]) lookup.account.binding = AccountBinding{*row[1], row[2].value_or(""), row[3].value_or("")};
     return lookup;
+}
+
+} // namespace
+
+AccountLookup SqlStore::FetchAccount(const std::string& id) {
+    Executed executed;
+    executed.ok = Execute(Statement::FetchAccount, {id}, &executed.row, nullptr, &executed.error);
+    return AccountOf(std::move(executed));
+}
+
+void SqlStore::FetchAccountLater(const std::string& id, AccountDone done) {
+    ExecuteThen(Statement::FetchAccount, {id},
+                [done = std::move(done)](Executed executed) { done(AccountOf(std::move(executed))); });
 }
 
 Lookup SqlStore::GetValue(const std::string& name) {
@@ -57,11 +67,16 @@ void SqlStore::Write(StoreWrite write, WriteDone done) {
     ExecuteLater(statement, WriteParameters(write), std::move(done));
 }
 
+void SqlStore::ExecuteThen(Statement statement, Parameters parameters, ExecutedDone done) {
+    Executed executed;
+    executed.ok = Execute(statement, parameters, &executed.row, &executed.changes, &executed.error);
+    done(std::move(executed));
+}
+
 void SqlStore::ExecuteLater(Statement statement, Parameters parameters, WriteDone done) {
-    std::string error;
-    long long changes = 0;
-    bool ok = Execute(statement, parameters, nullptr, &changes, &error);
-    done(ResultOf(statement, ok, changes), std::move(error));
+    ExecuteThen(statement, std::move(parameters), [statement, done = std::move(done)](Executed executed) {
+        done(ResultOf(statement, executed.ok, executed.changes), std::move(executed.error));
+    });
 }
 
 } // namespace knifecase::server

@@ -105,9 +105,19 @@ inline WriteResult ResultOf(Statement statement, bool ok, long long changes) {
     return ChangesAccount(statement) && changes == 0 ? WriteResult::Refused : WriteResult::Stored;
 }
 
+// What a statement gave: its first row (empty when none) and the rows it changed.
+struct Executed {
+    bool ok = false;
+    Row row;
+    long long changes = 0;
+    std::string error;
+};
+using ExecutedDone = std::function<void(Executed executed)>;
+
 class SqlStore : public Store {
 public:
     AccountLookup FetchAccount(const std::string& id) override;
+    void FetchAccountLater(const std::string& id, AccountDone done) override;
     Lookup GetValue(const std::string& name) override;
     bool PutValue(const std::string& name, const std::string& value, std::string* error) override;
     bool DeleteValue(const std::string& name, std::string* error) override;
@@ -118,7 +128,12 @@ protected:
     virtual bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
                          std::string* error) = 0;
 
-    // Runs a write and calls `done` with its outcome; by default at once, through Execute.
+    // Runs one statement and calls `done` with what it gave: by default at once, through Execute. On an
+    // event loop that the store serves it does not wait there, which makes it the way for a request to
+    // run any statement, a rare one included.
+    virtual void ExecuteThen(Statement statement, Parameters parameters, ExecutedDone done);
+
+    // Runs a write and calls `done` with its outcome; by default through ExecuteThen.
     virtual void ExecuteLater(Statement statement, Parameters parameters, WriteDone done);
 };
 

@@ -7,6 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace knifecase::server {
 
@@ -48,6 +53,8 @@ enum class WriteResult { Stored, Refused, Failed };
 // A write's outcome, told once it is durable (or failed), from any thread.
 using WriteDone = std::function<void(WriteResult result, std::string error)>;
 
+using AccountDone = std::function<void(AccountLookup lookup)>;
+
 // A registration, upload, e-mail or restore of the previous record.
 struct StoreWrite {
     enum class Kind { Register, Upload, Email, Undo };
@@ -77,6 +84,8 @@ public:
     // Email stores the account's e-mail. Undo swaps the record and the previous one.
     virtual void Write(StoreWrite write, WriteDone done) = 0;
     virtual AccountLookup FetchAccount(const std::string& id) = 0;
+    // FetchAccount, telling `done`; on an event loop that the store serves, without waiting there.
+    virtual void FetchAccountLater(const std::string& id, AccountDone done) { done(FetchAccount(id)); }
 
     // The operators' values that were set while a server ran; they outlive restarts and are seen by
     // every server process on the same database.
@@ -90,8 +99,15 @@ public:
     // True when a read never waits on another process or on a writer, so that it may run on an
     // event loop.
     virtual bool ReadsWithoutWaiting() const { return false; }
+    // True when the health check answers without waiting on the database, so that it may run on an
+    // event loop.
+    virtual bool PingsWithoutWaiting() const { return ReadsWithoutWaiting(); }
     // True when Write returns at once and calls back later, so that it may be started on an event loop.
     virtual bool WritesWithoutWaiting() const { return false; }
+
+    // Lets the store run what these event loops ask of it on connections of their own, so that they
+    // never wait for it; called once, before they serve requests.
+    virtual void ServeOn(const std::vector<boost::asio::io_context*>&) {}
 
     // Write, waiting for the outcome.
     WriteResult WriteAndWait(StoreWrite write, std::string* error);

@@ -13,6 +13,9 @@ namespace {
 constexpr size_t maxTextValue = 2048;
 constexpr size_t maxImageBytes = 8 * 1024 * 1024;
 constexpr auto refreshEvery = std::chrono::seconds(1);
+// Stored beside the values and changed after each of them, so that a reading asks for this alone
+// until it changes, rather than for every value (the banner picture among them) every second.
+constexpr const char* changeMark = "values.changed";
 
 const ValueMap defaults = {{"day", "auto"}, {"dailymoney", "1000"}, {"dailycase", "10"}, {"promotion", "0"}};
 
@@ -102,21 +105,33 @@ void OperatorValues::RefreshLoop() {
 // have overtaken.
 void OperatorValues::Refresh() {
     std::uint64_t changes = 0;
+    std::string error;
+    Lookup mark = store_.GetValue(changeMark);
+    std::optional<Stored> stored;
     {
         std::lock_guard lock(mutex_);
         changes = changes_;
+        if (mark.ok && stored_ && mark.value == readMark_) return NoteReading(true, error);
     }
-    std::string error;
-    auto stored = ReadStored(&error);
+    if (mark.ok)
+        stored = ReadStored(&error);
+    else
+        error = mark.error;
     std::lock_guard lock(mutex_);
     if (stored && changes != changes_) return;
     if (stored) {
-        if (failing_) log_.Info("operators' values read again");
         stored_ = std::move(stored);
-    } else if (!failing_) {
-        log_.Error("cannot read the operators' values, the last ones read are served: " + error);
+        readMark_ = std::move(mark.value);
     }
-    failing_ = !stored;
+    NoteReading(stored.has_value(), error);
+}
+
+// Called with the mutex held.
+void OperatorValues::NoteReading(bool ok, const std::string& error) {
+    if (ok && failing_) log_.Info("operators' values read again");
+    if (!ok && !failing_)
+        log_.Error("cannot read the operators' values, the last ones read are served: " + error);
+    failing_ = !ok;
 }
 
 std::vector<std::string> OperatorValues::Names() {
@@ -167,9 +182,14 @@ Lookup OperatorValues::Day(TimePoint now) const {
 
 bool OperatorValues::Set(const std::string& name, const std::string& value, std::string* error) {
     auto normalized = Normalize(name, value, error);
-    if (!normalized || !store_.PutValue(name, *normalized, error)) return false;
+    if (!normalized || !store_.PutValue(name, *normalized, error) || !MarkChanged(error)) return false;
     Remember(name, std::move(*normalized));
     return true;
+}
+
+// A mark that no other change made: the order of receipt, which also differs between processes.
+bool OperatorValues::MarkChanged(std::string* error) {
+    return store_.PutValue(changeMark, std::to_string(ReceivedOrder()), error);
 }
 
 void OperatorValues::Remember(const std::string& name, std::optional<std::string> value) {
@@ -184,7 +204,7 @@ bool OperatorValues::Unset(const std::string& name, std::string* error) {
         *error = "unknown value " + name;
         return false;
     }
-    if (!store_.DeleteValue(name, error)) return false;
+    if (!store_.DeleteValue(name, error) || !MarkChanged(error)) return false;
     Remember(name, std::nullopt);
     return true;
 }

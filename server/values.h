@@ -2,8 +2,9 @@
 //
 // A value set while a server runs is kept in the database, so it outlives a restart and every server
 // process on the same database serves it; otherwise the configured value holds, else the default.
-// The stored values are read into memory and read again every second on a thread of their own, so
-// that serving them never waits on the database: behind a stream of saves, or while it is away.
+// The stored values are read into memory and read again on a thread of their own whenever a change
+// mark beside them, asked for every second, has changed, so that serving them never waits on the
+// database: behind a stream of saves, or while it is away.
 #pragma once
 
 #include <array>
@@ -56,6 +57,9 @@ private:
 
     // The stored values, or nullopt with the reason when the database cannot be read.
     std::optional<Stored> ReadStored(std::string* error) const;
+    // Logs when readings start failing and when they work again.
+    void NoteReading(bool ok, const std::string& error);
+    bool MarkChanged(std::string* error);
     void RefreshLoop();
     void Refresh();
     // What this process just stored, served at once rather than after the next reading.
@@ -66,9 +70,10 @@ private:
     bool localZoneDays_;
     Log& log_;
     mutable std::mutex mutex_;
-    std::optional<Stored> stored_; // nullopt until read once
-    std::uint64_t changes_ = 0;    // made by this process, so far
-    bool failing_ = false;         // the last reading failed (logged once until one succeeds)
+    std::optional<Stored> stored_;        // nullopt until read once
+    std::optional<std::string> readMark_; // the change mark when stored_ was read
+    std::uint64_t changes_ = 0;           // made by this process, so far
+    bool failing_ = false;                // the last reading failed (logged once until one succeeds)
     bool stopping_ = false;
     std::condition_variable wake_;
     std::thread refresher_;

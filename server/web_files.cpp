@@ -44,8 +44,8 @@ bool SafeSegments(const std::string& path) {
     return true;
 }
 
-std::string ContentType(const fs::path& file) {
-    static const std::map<std::string, std::string> types = {
+std::string_view ContentType(const fs::path& file) {
+    static const std::map<std::string, std::string_view> types = {
         {".html", "text/html; charset=utf-8"},
         {".js", "text/javascript; charset=utf-8"},
         {".mjs", "text/javascript; charset=utf-8"},
@@ -70,7 +70,7 @@ std::string ContentType(const fs::path& file) {
         {".woff2", "font/woff2"},
     };
     auto found = types.find(file.extension().string());
-    return found != types.end() ? found->second : "application/octet-stream";
+    return found != types.end() ? found->second : std::string_view("application/octet-stream");
 }
 
 // Size and modification time of the file sent, and its encoding, so that no two variants share a tag.

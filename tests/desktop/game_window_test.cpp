@@ -90,3 +90,51 @@ TEST_F(GameWindowTest, ANoticeTakesTheClickOnItAndCloses) {
     EXPECT_EQ(Value("get MainMenu.contrpan.@visible"), false);
     EXPECT_EQ(Value("get MainMenu.inventorypanel.@visible"), true);
 }
+
+// The inventory's choice by pointer and keys: a click chooses a card, a drag across the cards scrolls
+// them and chooses none, Escape answers the confirmation no, and Enter on its first control yes.
+TEST_F(GameWindowTest, CardsAreChosenByClicksAndTheSaleIsAnsweredByTheKeys) {
+    Value("call SaveWeapon.SavingWeap 3 20 false");
+    Value("call MainMenu.invent");
+    Settle();
+    const auto cardAt = [&](int i) {
+        const platform::Quad quad =
+            Object("MainMenu/Screen/inventorypan/Scroll View/Content2").GetChild(i)->WorldQuad();
+        return platform::Vec2{(quad[1].x + quad[3].x) / 2, (quad[1].y + quad[3].y) / 2};
+    };
+    const std::string tools = "MainMenu/Screen/inventorypan/Tools1/";
+    Click(CentreOf(tools + "selectbttn"));
+    Settle();
+    Click(cardAt(0));
+    Click(cardAt(1));
+    Settle();
+    ASSERT_EQ(Value("get InventoryTools.chosen"), 2);
+
+    const platform::Vec2& scrolled =
+        Object("MainMenu/Screen/inventorypan/Scroll View/Content2").rect.anchoredPosition;
+    const platform::Vec2 from = cardAt(7);
+    Press(from);
+    MoveTo(from, from + platform::Vec2{0, 150}, true);
+    Release(from + platform::Vec2{0, 150});
+    Settle();
+    EXPECT_NE(scrolled.y, 0) << "the drag scrolled the list";
+    EXPECT_EQ(Value("get InventoryTools.chosen"), 2) << "and chose no card";
+
+    const platform::Json coins = Value("pref get Coins");
+    const int sale = Value("get InventoryTools.chosenValue");
+    Click(CentreOf(tools + "sellchosen"));
+    Settle();
+    ASSERT_EQ(Value("get InventoryTools.confirm.@visible"), true);
+    Key(SDLK_ESCAPE);
+    Settle();
+    EXPECT_EQ(Value("get InventoryTools.confirm.@visible"), false);
+    EXPECT_EQ(Value("pref get Coins"), coins);
+
+    Click(CentreOf(tools + "sellchosen"));
+    Settle();
+    Key(SDLK_TAB);
+    Key(SDLK_RETURN);
+    Settle();
+    EXPECT_EQ(Value("pref get Coins"), coins.get<int>() + sale);
+    EXPECT_EQ(Value("get SaveWeapon.invitems.@count"), 18);
+}

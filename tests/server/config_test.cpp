@@ -100,6 +100,7 @@ TEST(ConfigFile, BadSettingsAreNamed) {
         {"write-limit", "64M", "AMOUNT/SECONDS"},
         {"account-limit", "0/60", "AMOUNT/SECONDS"},
         {"proof-failure-limit", "10/0", "AMOUNT/SECONDS"},
+        {"new-account-limit", "4M/soon", "AMOUNT/SECONDS"},
         {"trusted-proxy", "proxy.internal", "IP addresses"},
         {"no-client-limits", "maybe", "true or false"},
         {"max-connections-per-address", "0", "max-connections-per-address"},

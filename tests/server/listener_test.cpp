@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "protocol/paths.h"
+#include "server/event_loops.h"
 #include "server/server.h"
 #include "tests/server/support.h"
 
@@ -24,6 +25,29 @@ std::string FetchRequest(const std::string& id) {
     std::string body = FormBody({{"Id", id}});
     return "POST /db/lognew4.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + form +
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// New connections fill a loop to four before the next is used, go to the least loaded once every loop
+// holds four, and a loop that some have left takes new ones again.
+TEST(EventLoopPlacement, ConnectionsGatherBeforeTheNextLoopIsUsed) {
+    Limits limits;
+    limits.threads = 3;
+    ServerMetrics metrics({});
+    EventLoops loops(limits, metrics);
+    std::vector<EventLoop*> placed;
+    for (int i = 0; i < 13; ++i) {
+        placed.push_back(&loops.Next());
+        placed.back()->Joined();
+    }
+    EventLoop* first = placed[0];
+    EXPECT_EQ(std::count(placed.begin(), placed.begin() + 4, first), 4);
+    EXPECT_NE(placed[4], first);
+    EXPECT_EQ(placed[4]->Connections(), 4);
+    EXPECT_EQ(placed[12], first) << "all three held four: the first of the fewest";
+    EXPECT_EQ(first->Connections(), 5);
+    placed[5]->Left();
+    placed[5]->Left();
+    EXPECT_EQ(&loops.Next(), placed[5]);
 }
 
 class Listener : public ::testing::Test {

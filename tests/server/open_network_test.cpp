@@ -168,6 +168,39 @@ TEST_F(OpenNetwork, OneAddressIsSlowedToItsBudgetWhileAnotherIsServed) {
     EXPECT_EQ(Metric(metrics, "knifecase_refusals_total{reason=\"write_budget\"}"), slowed) << metrics;
 }
 
+// Ids and device secrets cost nothing to make up, so the records of the accounts they make are budgeted
+// apart from uploads; an account once made uploads as before.
+TEST_F(OpenNetwork, NewAccountsCostTheirAddressAndKnownOnesDoNot) {
+    ServerConfig config;
+    config.clientLimits.newAccountBytes = {100 * 1024, 3600};
+    auto server = Start(config);
+    ASSERT_TRUE(server);
+    const std::string record = SaveRecord(150);
+    auto upload = [&](const std::string& id, const std::string& source) {
+        std::string secret(64, id.back() == '0' ? 'a' : 'b');
+        return Exchange(port_,
+                        PostRequest(paths::SetCoin,
+                                    FormBody({{"Id", id}, {"SaveFile", record}, {"Secret", secret}})),
+                        source)
+            .status;
+    };
+    int made = 0, slowed = 0;
+    for (int i = 0; i < 10; ++i) {
+        std::string id = "new-" + std::to_string(i);
+        int status = upload(id, "127.0.0.1");
+        EXPECT_EQ(server->Storage().Fetch(id).value.has_value(), status == 200)
+            << i << " answered " << status;
+        made += status == 200;
+        slowed += status == 429;
+    }
+    EXPECT_EQ(made, static_cast<int>(100 * 1024 / record.size()));
+    EXPECT_EQ(made + slowed, 10);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(upload("new-0", "127.0.0.1"), 200) << "an account made uploads as before";
+    EXPECT_EQ(upload("elsewhere-0", "127.0.0.2"), 200) << "another address makes its own";
+    EXPECT_EQ(Metric(Metrics(), "knifecase_refusals_total{reason=\"new_account_bytes\"}"), slowed);
+}
+
 TEST_F(OpenNetwork, RefusedProofsMakeAnAddressWait) {
     ServerConfig config;
     config.clientLimits.proofFailures = {3, 600};

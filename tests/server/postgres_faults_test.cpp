@@ -339,6 +339,43 @@ TEST_F(PostgresFaults, AStalledUploadThatLandsLateReplacesNoNewerOne) {
     EXPECT_EQ(held.value, SaveRecord(3));
 }
 
+// Uploads that a server's event loops write together, one of them a row the database refuses: that
+// one fails alone, the others are stored. Many clients at once, so that the refused row shares its
+// statement with others.
+TEST_F(PostgresFaults, ARowTheDatabaseRefusesFailsAloneAmongUploadsWrittenTogether) {
+    std::string error;
+    auto server = StartServer({});
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(cluster_->Sql("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                              " IF NEW.id LIKE 'refused%' THEN RAISE EXCEPTION 'refused row'; END IF;"
+                              " RETURN NEW; END $$;"
+                              "CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON accounts"
+                              " FOR EACH ROW EXECUTE FUNCTION refuse()",
+                              &error))
+        << error;
+    const std::string url = server->Urls().front();
+    constexpr int clients = 48;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<int> statuses(clients);
+        std::vector<std::thread> threads;
+        for (int client = 0; client < clients; ++client) {
+            threads.emplace_back([&, client] {
+                std::string id = (client % 16 == 0 ? "refused-" : "taken-") + std::to_string(client);
+                statuses[client] =
+                    Post(url, paths::SetCoin, {{"Id", id}, {"SaveFile", SaveRecord(round, id)}}).status;
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        for (int client = 0; client < clients; ++client) {
+            std::string id = (client % 16 == 0 ? "refused-" : "taken-") + std::to_string(client);
+            EXPECT_EQ(statuses[client], client % 16 == 0 ? 503 : 200) << id << ", round " << round;
+            if (client % 16 != 0) EXPECT_EQ(Fetch(url, id), SaveRecord(round, id)) << id;
+        }
+    }
+    EXPECT_NE(server->Log().find("refused row"), std::string::npos);
+}
+
 // ---- Faults while the server starts ----
 
 // A port that completes TCP handshakes (the kernel does) and never says a word: a database host that

@@ -381,5 +381,50 @@ TEST_F(PageTest, TheAddressPicksNoAccountAndTheConsoleKeepsNothing) {
     EXPECT_EQ(browser_->Script("done(JSON.stringify(window.localStorage));"), kept);
 }
 
+// The inventory's choice by finger on a phone: taps choose cards, a drag across them scrolls and
+// chooses none, and the confirmation's button, tapped, sells what it named.
+TEST_F(PageTest, FingersChooseCardsAndTapTheSaleThrough) {
+    SignInByTap("?automate=1&device-id=choosing-player");
+    Reply("wait 3");
+    Reply("tap MainMenu/dailypan/CloseDaily");
+    Json knives = Json::array();
+    for (int i = 0; i < 20; ++i)
+        knives.push_back({{"SpriteName", "heron_flamingo_fade"},
+                          {"knifePrice", 100},
+                          {"type", "pink"},
+                          {"weapName", "Heron"}});
+    Reply("pref set SaveData text " + Json{{"shopList", knives}}.dump());
+    Reply("call SaveWeapon.Destroychild");
+    Reply("call MainMenu.invent");
+    Reply("wait 0.1");
+    const auto tap = [&](const std::string& path) {
+        const auto at = browser_->Centre(path);
+        ASSERT_TRUE(at) << path;
+        ASSERT_EQ(browser_->Tap(at->first, at->second), "");
+        Reply("wait 0.1");
+    };
+    const std::string tools = "MainMenu/Screen/inventorypan/Tools1/";
+    tap(tools + "selectbttn");
+    // The first card's place, and the grid's step from card to card, in CSS pixels.
+    const auto first = browser_->Centre("MainMenu/Screen/inventorypan/Scroll View/Content2/HolderItem");
+    ASSERT_TRUE(first);
+    const double step = (170 + 12) * kPhone.width / 1280.0;
+    ASSERT_EQ(browser_->Tap(first->first, first->second), "");
+    ASSERT_EQ(browser_->Tap(static_cast<int>(first->first + step), first->second), "");
+    Reply("wait 0.1");
+    EXPECT_EQ(Reply("get InventoryTools.chosen")["value"], 2);
+
+    const int below = static_cast<int>(first->second + step);
+    ASSERT_EQ(browser_->Drag(first->first, below, first->first, below - 60, 3), "");
+    Reply("wait 0.1");
+    EXPECT_EQ(Reply("get InventoryTools.chosen")["value"], 2) << "the drag chose a card";
+
+    const int coins = Reply("pref get Coins")["value"].get<int>();
+    tap(tools + "sellchosen");
+    tap("MainMenu/Screen/inventorypan/sellconfirm/dialog/confirmyes");
+    EXPECT_EQ(Reply("pref get Coins")["value"], coins + 2 * 50);
+    EXPECT_EQ(Reply("get SaveWeapon.invitems.@count")["value"], 18);
+}
+
 } // namespace
 } // namespace web_test
