@@ -58,6 +58,9 @@ void CaseScript::Describe(platform::ClassBuilder<CaseScript>& c) {
 
 namespace {
 
+// Cases a player has opened before a fine knife raises the rating prompt.
+constexpr std::int32_t kCasesBeforeRating = 20;
+
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
@@ -401,8 +404,10 @@ void CaseScript::HandleStop(const platform::RaycastHit2D& hit) {
         const platform::Prefs& prefs = this->prefs();
         for (const Knifes& knife : catalogue->knifelist) {
             if (knife.SpriteName != pictureName) continue;
+            // Asked after a few good moments, not on a new player's first lucky case.
             if (knife.type == "pink" || knife.type == "red")
-                likegot = prefs.GetInt(keys::Like) != 1 && !game::RatingPutOff();
+                likegot = prefs.GetInt(keys::Like) != 1 && !game::RatingPutOff() &&
+                          prefs.GetInt(keys::CaseCount) >= kCasesBeforeRating;
             // Cards with extra decoration sell for the full price.
             sellcost = card.childCount() > 2 ? knife.knifePrice : knife.knifePrice / 2;
             nametemp = knife.weapName;

@@ -6,7 +6,9 @@
 #include "content/scene_core.h"
 #include "content/scene_fortune.h"
 #include "content/scene_menu.h"
+#include "content/scene_mirror.h"
 #include "content/scene_online.h"
+#include "content/scene_ranks.h"
 #include "content/scene_roulette.h"
 #include "content/scene_signin.h"
 #include "platform/engine.h"
@@ -28,7 +30,9 @@ std::string BuildGame(platform::Engine& engine) {
         BuildRoulette(builder);
         BuildFortune(builder, core);
         BuildSignIn(builder);
+        BuildRankList(builder);
         BuildOnline(builder);
+        MirrorForRightToLeft(builder);
         RaiseConnectionPanel(builder);
     } catch (const BuildError& e) {
         return e.what();

@@ -170,6 +170,9 @@ void BuildNotices(MenuScene& s, GameObject& root) {
     m.notetxt2 =
         &s.Label("notetxt2", level, Inset(16, 16, 4, 4), "", 22, TextAnchor::MiddleCenter, look::background);
     m.Notelvl = &level;
+    // A long message draws smaller rather than spill out of its notice.
+    for (platform::Text* text : {m.notetxt.get(), m.notetxt2.get()})
+        text->bestFit = true, text->minSize = 14;
     for (GameObject* notice : {&note, &level}) {
         s.b.Wire(s.b.Button(*notice).onClick, m, "CloseNotes");
         auto* edge = notice->AddComponent<platform::Outline>();

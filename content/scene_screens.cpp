@@ -20,6 +20,10 @@ struct FilterRow {
     platform::InputField* search = nullptr;
 };
 
+// The grade menu is light like its open list, so every grade's colour and the black all-grades caption
+// read on it.
+constexpr Color menuLight{0.93f, 0.94f, 0.96f, 1};
+
 FilterRow BuildFilterRow(MenuScene& s, GameObject& panel,
                          LokalizationManager::Label LokalizationManager::*show,
                          LokalizationManager::Label LokalizationManager::*caption,
@@ -31,9 +35,10 @@ FilterRow BuildFilterRow(MenuScene& s, GameObject& panel,
         s.Panel("Filters" + suffix, panel, Place{{0, 1}, {1, 1}, {0, -32}, {0, 64}}, look::panel);
     w.*show = &s.Label("showonly" + suffix, bar, Place::Anchored({0, 0.5f}, {20, 0}, {140, 48}), "", 22);
     GameObject& menuObject =
-        s.Panel("Dropdown" + suffix, bar, Place::Anchored({0, 0.5f}, {170, 0}, {240, 48}), look::button);
-    row.menuCaption =
-        &s.Label("dropdlabel" + suffix, menuObject, Place::Fill(), "", 22, TextAnchor::MiddleCenter);
+        s.Panel("Dropdown" + suffix, bar, Place::Anchored({0, 0.5f}, {170, 0}, {240, 48}), menuLight);
+    row.menuCaption = &s.Label("dropdlabel" + suffix, menuObject, Place::Fill(), "", 22,
+                               TextAnchor::MiddleCenter, {0, 0, 0, 1});
+    row.menuCaption->bold = true;
     w.*caption = row.menuCaption;
     row.menu = menuObject.AddComponent<platform::Dropdown>();
     row.menu->captionText = row.menuCaption;

@@ -219,6 +219,14 @@ void ShowRankPicture(std::int32_t rank) {
     if (RankManager::rankManager) RankManager::rankManager->ShowRankPicture(rank);
 }
 
+void RefreshPlayerName() {
+    if (MainMenu::mainMenu) MainMenu::mainMenu->NameCheck();
+}
+
+bool GamesPlatformOffered() {
+    return RankManager::rankManager && RankManager::rankManager->MethodOffered(0);
+}
+
 void HideSignIn() {
     if (RankManager::rankManager) Show(RankManager::rankManager->autpan, false);
 }

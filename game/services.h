@@ -99,6 +99,10 @@ void CheckFortune();
 
 // The rank icon shows this rank's picture.
 void ShowRankPicture(std::int32_t rank);
+// Writes the player's name again, as the language has changed.
+void RefreshPlayerName();
+// Whether this run offers the games platform's sign-in, its achievements and leaderboard.
+bool GamesPlatformOffered();
 // Closes the sign-in panel.
 void HideSignIn();
 // Signs in again by the method of "whatlog".

@@ -25,6 +25,8 @@ const std::map<std::string, Message>& LiveTexts() {
            "Google hesabı"}}},
         {"otherAccounts", messages::onlyThisDevice},
         {"retry", messages::retry},
+        {"ranksTitle", messages::ranksTitle},
+        {"allRanks", messages::allRanks},
         {"chances",
          {Rule::Player,
           {"Chance per card:", "Шанс на карточку:", "每张卡概率：",

@@ -125,8 +125,15 @@ void LokalizationManager::cshoose() {
 void LokalizationManager::Apply(Language language) {
     const localisation::LanguageInfo& info = localisation::Info(language);
     WriteCaptions(language);
+    scene().rightToLeft = language == Language::Arabic;
     for (Label* label : {&dropdlabel1, &dropdlabel2, &showall1, &showall2})
         if (*label) (*label)->text = info.showAll;
+    // The grade menus' last entry is the all-grades one; the grades' own labels stay as they are.
+    for (const Label& caption : {dropdlabel1, dropdlabel2}) {
+        platform::GameObject* menuObject = caption ? caption->gameObject().parent() : nullptr;
+        auto* menu = menuObject ? menuObject->GetComponent<platform::Dropdown>() : nullptr;
+        if (menu && !menu->options.empty()) menu->options.back() = info.showAll;
+    }
     prefs().SetString(state::keys::Language, info.name);
     if (dropcur) dropcur->text = info.menuCaption;
     if (languageMenu) {
@@ -135,6 +142,7 @@ void LokalizationManager::Apply(Language language) {
         languageMenu->value = static_cast<std::int32_t>(language);
     }
     game::RedrawDailyProgress();
+    game::RefreshPlayerName();
 }
 
 void LokalizationManager::WriteCaptions(Language language) {

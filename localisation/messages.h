@@ -184,7 +184,66 @@ inline constexpr Message noPlayServices{
      "Keine Verbindung zu Google Play Services", "لا يوجد اتصال بخدمات Google Play",
      "Google Play Hizmetleri bağlantısı yok"}};
 
+// The ranks list: "{n}" is a number, "{name}" a rank's name.
+inline constexpr Message ranksTitle{Rule::Player,
+                                    {"Ranks", "Ранги", "等级", "랭크", "ランク", "Rangos", "Patentes",
+                                     "Rangs", "Ränge", "الرتب", "Rütbeler"}};
+inline constexpr Message allRanks{Rule::Player,
+                                  {"All ranks", "Все ранги", "全部等级", "모든 랭크", "全ランク",
+                                   "Todos los rangos", "Todas as patentes", "Tous les rangs", "Alle Ränge",
+                                   "كل الرتب", "Tüm rütbeler"}};
+inline constexpr Message experienceToLeave{Rule::Player,
+                                           {"{n} XP", "{n} опыта", "{n} 经验", "{n} 경험치", "{n} 経験値",
+                                            "{n} de experiencia", "{n} de experiência", "{n} d'expérience",
+                                            "{n} Erfahrung", "{n} نقطة خبرة", "{n} deneyim"}};
+inline constexpr Message topRank{Rule::Player,
+                                 {"Top rank", "Высший ранг", "最高等级", "최고 랭크", "最高ランク",
+                                  "Rango máximo", "Patente máxima", "Rang suprême", "Höchster Rang",
+                                  "أعلى رتبة", "En yüksek rütbe"}};
+inline constexpr Message yourRank{Rule::Player,
+                                  {"Your rank", "Ваш ранг", "你的等级", "내 랭크", "あなたのランク",
+                                   "Tu rango", "Sua patente", "Votre rang", "Dein Rang", "رتبتك", "Rütben"}};
+inline constexpr Message rankReached{Rule::Player,
+                                     {"Reached", "Получен", "已达成", "달성", "達成", "Alcanzado",
+                                      "Alcançada", "Atteint", "Erreicht", "تم بلوغها", "Ulaşıldı"}};
+inline constexpr Message towardsNextRank{
+    Rule::Player,
+    {"{n} XP to {name}", "До ранга {name}: {n} опыта", "距离{name}还需 {n} 经验", "{name}까지 {n} 경험치",
+     "{name}まであと{n}経験値", "{n} de experiencia para {name}", "{n} de experiência para {name}",
+     "{n} d'expérience avant {name}", "Noch {n} Erfahrung bis {name}", "{n} نقطة خبرة حتى {name}",
+     "{name} için {n} deneyim"}};
+inline constexpr Message beyondTopRank{
+    Rule::Player,
+    {"Top rank reached: {n} XP collected", "Высший ранг: собрано {n} опыта", "已达最高等级：已获得 {n} 经验",
+     "최고 랭크 달성: 경험치 {n} 획득", "最高ランク到達: {n}経験値獲得",
+     "Rango máximo alcanzado: {n} de experiencia", "Patente máxima alcançada: {n} de experiência",
+     "Rang suprême atteint : {n} d'expérience", "Höchster Rang erreicht: {n} Erfahrung gesammelt",
+     "تم بلوغ أعلى رتبة: {n} نقطة خبرة", "En yüksek rütbeye ulaşıldı: {n} deneyim"}};
+inline constexpr Message medalReceived{Rule::Player,
+                                       {"Received", "Получена", "已获得", "획득", "獲得済み", "Obtenida",
+                                        "Obtida", "Obtenue", "Erhalten", "تم الحصول عليها", "Kazanıldı"}};
+// Where the leaderboard's games platform is not offered.
+inline constexpr Message noLeaderboardHere{
+    Rule::Player,
+    {"The leaderboard is on the games platform, which this version does not have.",
+     "Таблица лидеров есть на игровой платформе, а в этой версии её нет.",
+     "排行榜在游戏平台上，本版本没有该平台。", "리더보드는 게임 플랫폼에 있으며 이 버전에는 없습니다.",
+     "リーダーボードはゲームプラットフォームにあり、このバージョンにはありません。",
+     "La clasificación está en la plataforma de juegos, que esta versión no tiene.",
+     "O placar fica na plataforma de jogos, que esta versão não tem.",
+     "Le classement est sur la plateforme de jeux, absente de cette version.",
+     "Die Bestenliste gibt es auf der Spieleplattform, die diese Version nicht hat.",
+     "لوحة المتصدرين على منصة الألعاب، وهي غير موجودة في هذا الإصدار.",
+     "Liderlik tablosu oyun platformunda; bu sürümde yok."}};
+
 // ---- Sign-in and account sync ----
+// The names shown before the player has one: the device's sign-in default and no name at all.
+inline constexpr Message yourName{Rule::Player,
+                                  {"Your name", "Ваше имя", "你的名字", "이름", "あなたの名前", "Tu nombre",
+                                   "Seu nome", "Votre nom", "Dein Name", "اسمك", "Adın"}};
+inline constexpr Message playerName{Rule::Player,
+                                    {"Player", "Игрок", "玩家", "플레이어", "プレイヤー", "Jugador",
+                                     "Jogador", "Joueur", "Spieler", "لاعب", "Oyuncu"}};
 // The backend refused the account's proof: the reply's first word says why.
 inline constexpr Message accountOtherDevice{
     Rule::Player,

@@ -452,7 +452,10 @@ void MainMenu::LeaderBut() {
     game.gamesPlatform.ShowLeaderboard();
     if (game.device.reachable && game.gamesPlatform.Authenticated()) return;
     game::PlayErrorSound();
-    Write(notetxt, localisation::Say(game, localisation::messages::noConnection));
+    // A network that works is not the trouble where this version has no games platform at all.
+    const bool offered = game::GamesPlatformOffered() || !game.device.reachable;
+    Write(notetxt, localisation::Say(game, offered ? localisation::messages::noConnection
+                                                   : localisation::messages::noLeaderboardHere));
     StartRoutine(NoteApp());
 }
 
@@ -469,10 +472,16 @@ void MainMenu::Copy() {
 }
 
 void MainMenu::NameCheck() {
+    // The game's own default names read in the player's language; a name the player has stays as it is.
+    const auto Shown = [this](const std::string& name) {
+        if (name == "Your name") return localisation::Say(engine(), localisation::messages::yourName);
+        if (name == "Player") return localisation::Say(engine(), localisation::messages::playerName);
+        return name;
+    };
     const platform::Prefs& prefs = this->prefs();
     const bool hasChosen = prefs.HasKey(keys::AnotherName), hasSignIn = prefs.HasKey(keys::username);
     if (!hasChosen && !hasSignIn) {
-        Write(IF, "Player");
+        Write(IF, Shown("Player"));
         return;
     }
     const std::string chosen = prefs.GetString(keys::AnotherName);
@@ -484,9 +493,9 @@ void MainMenu::NameCheck() {
     } else {
         return;
     }
-    Write(IF, name);
-    Write(playername, name);
-    Write(playername2, name);
+    Write(IF, Shown(name));
+    Write(playername, Shown(name));
+    Write(playername2, Shown(name));
 }
 
 void MainMenu::ChangeName() {

@@ -36,8 +36,14 @@ Affine GameObject::LocalMatrix() const {
 }
 
 Affine GameObject::LocalMatrixIn(Vec2 parentSize) const {
-    return Affine::Translate(AnchorReference(parentSize) + rect.anchoredPosition) *
-           Affine::Rotate(localRotation) * Affine::Scale({localScale.x, localScale.y});
+    Vec2 at = AnchorReference(parentSize) + rect.anchoredPosition;
+    if (mirrored && scene_->rightToLeft) {
+        // The rectangle reflected about the parent's middle; the pivot keeps its place in it.
+        const float middle = parent_ ? (0.5f - parent_->rect.pivot.x) * parentSize.x : parentSize.x / 2;
+        at.x = 2 * middle - at.x + (2 * rect.pivot.x - 1) * SizeIn(parentSize).x * localScale.x;
+    }
+    return Affine::Translate(at) * Affine::Rotate(localRotation) *
+           Affine::Scale({localScale.x, localScale.y});
 }
 
 Affine GameObject::LocalToWorld() const {

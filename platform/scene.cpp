@@ -265,6 +265,7 @@ std::unique_ptr<GameObject> Scene::CloneTree(const GameObject& original,
     copy->rect = original.rect;
     copy->localScale = original.localScale;
     copy->localRotation = original.localRotation;
+    copy->mirrored = original.mirrored;
     copy->active_ = original.active_;
     map.emplace_back(const_cast<GameObject*>(&original), copy.get());
     for (const auto& c : original.components_) {

@@ -106,6 +106,10 @@ public:
     RectTransform rect;
     Vec3 localScale{1, 1, 1};
     float localRotation = 0; // degrees about the axis perpendicular to the screen
+    // Laid out mirrored, left to right, in its parent while the scene reads right to left, its text
+    // aligned to the other side: a panel's rows and captions follow the reading direction (moving
+    // parts such as wheels and strips do not).
+    bool mirrored = false;
 
     Scene& scene() const { return *scene_; }
     bool activeSelf() const { return active_; }
@@ -200,6 +204,9 @@ public:
     void FreeDestroyed();
     Vec2 ScreenSize() const { return screenSize_; }
     bool Loaded() const { return loaded_; }
+    // The reading direction of the player's language. Right to left: every text is a right-to-left
+    // paragraph, and the objects marked mirrored swap left and right.
+    bool rightToLeft = false;
 
     // Lifecycle, driven by the engine.
     void Load();

@@ -13,6 +13,7 @@
 #include "platform/json.h"
 #include "progression/GPGSIds.h"
 #include "progression/GoogleSignInDemo.h"
+#include "progression/RankList.h"
 #include "state/DBManager.h"
 #include "state/settingkeys.h"
 
@@ -210,6 +211,11 @@ void RankManager::AchivBut() {
     platform::Engine& game = engine();
     game.gamesPlatform.ShowAchievements();
     if (game.device.reachable && game.gamesPlatform.Authenticated()) return;
+    // Without the games platform here, the game's own list shows each rank's achievement.
+    if (!MethodOffered(0) && RankList::rankList) {
+        RankList::rankList->ShowRanks();
+        return;
+    }
     game::PlayErrorSound();
     game::Notice(localisation::Say(game, localisation::messages::noPlayServices));
 }

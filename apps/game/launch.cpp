@@ -92,6 +92,7 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
     if (!dataDir.empty()) fs::create_directories(dataDir, ec);
     if (!dataDir.empty()) engine.local.Open((fs::path(dataDir) / "device-settings").string());
 
+    engine.device.appVersion = KNIFECASE_VERSION;
     engine.device.systemLanguage =
         options.deviceLanguage.empty()
             ? (options.headless ? "English" : LanguageOfLocale(EnvOr("LANG", "en")))

@@ -71,6 +71,12 @@ HAlign Horizontal(TextAnchor a) {
     }
 }
 
+// Left and right swapped, for a language read from right to left.
+TextAnchor Mirrored(TextAnchor a) {
+    const int row = static_cast<int>(a) / 3, column = static_cast<int>(a) % 3;
+    return static_cast<TextAnchor>(row * 3 + 2 - column);
+}
+
 // 0 for the top, 1 for the middle, 2 for the bottom.
 int Vertical(TextAnchor a) {
     return static_cast<int>(a) / 3;
@@ -149,6 +155,7 @@ int SceneRenderer::InputFontSize(float height) {
 void SceneRenderer::Draw(platform::Scene& scene, const View& view, const Look& look) {
     view_ = view;
     look_ = look;
+    rtl_ = scene.rightToLeft;
     hits_.clear();
     deferred_.clear();
     currentClip_ = queueClip_ = Clip{};
@@ -242,11 +249,15 @@ void SceneRenderer::DrawImage(GameObject& object, const platform::Image& image, 
     }
     const float amount = image.filled ? std::clamp(image.fillAmount, 0.0f, 1.0f) : 1.0f;
     if (amount <= 0) return;
+    // A bar in a mirrored panel fills the way its language reads.
+    const bool fromRight = rtl_ && object.mirrored;
     Geometry g;
     Outlined(outline, color, [&](Vec2 shift, SDL_Color c) {
         const Vec2 a = lo + shift, b = hi + shift;
         if (!image.filled || amount >= 1) {
             Quad(g, m, a, b, {0, 1}, {1, 0}, c);
+        } else if (image.fillMethod == platform::FillMethod::Horizontal && fromRight) {
+            Quad(g, m, {b.x - (b.x - a.x) * amount, a.y}, b, {1 - amount, 1}, {1, 0}, c);
         } else if (image.fillMethod == platform::FillMethod::Horizontal) {
             Quad(g, m, a, {a.x + (b.x - a.x) * amount, b.y}, {0, 1}, {amount, 0}, c);
         } else if (image.fillMethod == platform::FillMethod::Vertical) {
@@ -348,15 +359,17 @@ void SceneRenderer::DrawText(const platform::Text& text, const Affine& m, Vec2 s
     int fontSize = text.fontSize;
     std::string shown = text.text;
     if (text.bestFit) Fit(shown, fontSize, text.minSize, text.bold, size);
-    DrawTextBlock(shown, fontSize, text.bold, text.alignment, m, lo, lo + size, text.color,
-                  Enabled<platform::Outline>(text.gameObject()), true);
+    // Where the layout mirrors, the alignment does too; elsewhere the boxes stay where they are.
+    const bool mirror = rtl_ && text.gameObject().mirrored;
+    DrawTextBlock(shown, fontSize, text.bold, mirror ? Mirrored(text.alignment) : text.alignment, m, lo,
+                  lo + size, text.color, Enabled<platform::Outline>(text.gameObject()), true, rtl_);
 }
 
 bool SceneRenderer::Fits(const std::string& text, int fontSize, bool bold, Vec2 size) {
     const int pixels = static_cast<int>(std::lround(static_cast<float>(fontSize) * view_.scale));
     if (pixels < 1) return true;
     const TextStyle style{pixels, bold, std::max(1, static_cast<int>(std::lround(size.x * view_.scale))),
-                          HAlign::Left};
+                          HAlign::Left, rtl_};
     const RenderedText* rendered = texts_.Get(text, style);
     return !rendered || static_cast<float>(rendered->height) / view_.scale <= size.y + 0.5f;
 }
@@ -381,13 +394,13 @@ void SceneRenderer::Fit(std::string& text, int& fontSize, int minSize, bool bold
 
 void SceneRenderer::DrawTextBlock(const std::string& text, int fontSize, bool bold, TextAnchor alignment,
                                   const Affine& m, Vec2 lo, Vec2 hi, Color color,
-                                  const platform::Outline* outline, bool wrap) {
+                                  const platform::Outline* outline, bool wrap, bool rtl) {
     if (text.empty() || color.a <= 0) return;
     const int pixels = static_cast<int>(std::lround(static_cast<float>(fontSize) * view_.scale));
     if (pixels < 1) return;
     TextStyle style{pixels, bold,
                     wrap ? std::max(1, static_cast<int>(std::lround((hi.x - lo.x) * view_.scale))) : 0,
-                    Horizontal(alignment)};
+                    Horizontal(alignment), rtl};
     const RenderedText* rendered = texts_.Get(text, style);
     if (!rendered) return;
     const float w = static_cast<float>(rendered->width) / view_.scale;

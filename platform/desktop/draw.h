@@ -105,7 +105,7 @@ private:
     bool Fits(const std::string& text, int fontSize, bool bold, Vec2 size);
     void DrawTextBlock(const std::string& text, int fontSize, bool bold, platform::TextAnchor alignment,
                        const platform::Affine& m, Vec2 lo, Vec2 hi, platform::Color color,
-                       const platform::Outline* outline, bool wrap);
+                       const platform::Outline* outline, bool wrap, bool rtl = false);
     // A drawing waiting for Flush, with the window pixels it may touch.
     struct Queued {
         Geometry geometry;
@@ -138,6 +138,7 @@ private:
     TextRenderer& texts_;
     View view_;
     Look look_;
+    bool rtl_ = false; // the scene's texts read right to left
     Clip currentClip_, queueClip_;
     std::vector<Queued> queue_;
     bool measuring_ = false;

@@ -184,8 +184,8 @@ TextRenderer::~TextRenderer() {
 
 std::size_t TextRenderer::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::string>{}(k.text);
-    for (int part :
-         {k.style.pixels, k.style.wrapWidth, static_cast<int>(k.style.align), k.style.bold ? 1 : 0})
+    for (int part : {k.style.pixels, k.style.wrapWidth, static_cast<int>(k.style.align), k.style.bold ? 1 : 0,
+                     k.style.rtl ? 1 : 0})
         h = h * 1000003u ^ std::hash<int>{}(part);
     return h;
 }
@@ -195,7 +195,7 @@ SDL_Surface* TextRenderer::Render(const std::string& text, const TextStyle& styl
     Layout layout(fonts_, std::max(1, style.pixels), style.bold);
     std::vector<Paragraph> paragraphs;
     for (std::u32string& p : SplitParagraphs(text))
-        paragraphs.emplace_back(std::move(p), coverage);
+        paragraphs.emplace_back(std::move(p), coverage, style.rtl);
     // No box is taller than the tallest picture a renderer takes: lines below that are never drawn.
     const std::size_t mostLines = static_cast<std::size_t>(kTallestText / std::max(1, style.pixels));
     std::vector<Line> lines;

@@ -18,6 +18,7 @@ struct TextStyle {
     bool bold = false;
     int wrapWidth = 0; // in pixels; 0 keeps every paragraph on one line
     HAlign align = HAlign::Left;
+    bool rtl = false; // every paragraph reads right to left
     bool operator==(const TextStyle&) const = default;
 };
 

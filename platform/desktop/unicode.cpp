@@ -116,6 +116,18 @@ std::vector<Dir> ResolveWeak(const std::u32string& text) {
         if (separators.find(text[i]) != std::u32string::npos && dirs[i - 1] == Dir::Number &&
             dirs[i + 1] == Dir::Number)
             dirs[i] = Dir::Number;
+    // Percent and currency signs beside a number go with it ("45%" stays "45%" in a right-to-left line).
+    static const std::u32string terminators = U"%#$\u00B0\u2030\u00A2\u00A3\u00A5\u20AC";
+    const auto terminator = [&](std::size_t i) {
+        return terminators.find(text[i]) != std::u32string::npos && dirs[i] == Dir::Neutral;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (dirs[i] != Dir::Number) continue;
+        for (std::size_t j = i; j-- > 0 && terminator(j);)
+            dirs[j] = Dir::Number;
+        for (std::size_t j = i + 1; j < text.size() && terminator(j); ++j)
+            dirs[j] = Dir::Number;
+    }
     return dirs;
 }
 
@@ -212,7 +224,7 @@ std::string EncodeUtf8(std::u32string_view text) {
     return out;
 }
 
-Paragraph::Paragraph(std::u32string text, const GlyphCoverage& coverage) : text_(std::move(text)) {
+Paragraph::Paragraph(std::u32string text, const GlyphCoverage& coverage, bool rtl) : text_(std::move(text)) {
     const std::size_t n = text_.size();
     const FontRole cjk = CjkFace(text_);
     fonts_.resize(n);
@@ -237,7 +249,7 @@ Paragraph::Paragraph(std::u32string text, const GlyphCoverage& coverage) : text_
     const std::vector<Dir> dirs = ResolveWeak(text_);
     const auto firstStrong =
         std::find_if(dirs.begin(), dirs.end(), [](Dir d) { return d == Dir::L || d == Dir::R; });
-    rtl_ = firstStrong != dirs.end() && *firstStrong == Dir::R;
+    rtl_ = rtl || (firstStrong != dirs.end() && *firstStrong == Dir::R);
     levels_ = ResolveLevels(dirs, rtl_);
 }
 

@@ -31,7 +31,8 @@ struct TextRun {
 // Characters of one paragraph with the font, script and embedding level of each.
 class Paragraph {
 public:
-    Paragraph(std::u32string text, const GlyphCoverage& coverage);
+    // rtl: a right-to-left paragraph whatever its letters; otherwise its first letter says which.
+    Paragraph(std::u32string text, const GlyphCoverage& coverage, bool rtl = false);
 
     const std::u32string& Text() const { return text_; }
     bool Rtl() const { return rtl_; }

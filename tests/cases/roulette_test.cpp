@@ -298,17 +298,25 @@ TEST_F(RouletteTest, ACardWithMoreThanTwoChildrenSellsForTheFullPrice) {
     EXPECT_EQ(roulette().costtxt->text, std::to_string(price));
 }
 
+// Only a player who has opened a few cases is asked, and never again once the game was rated.
 TEST_F(RouletteTest, APinkOrRedDropRaisesTheRatingPromptUnlessTheGameWasRated) {
-    for (int like : {0, 1}) {
-        SCOPED_TRACE("Like " + std::to_string(like));
-        engine.prefs.SetInt("Like", like);
+    struct Case {
+        int like, openedBefore;
+        bool asked;
+    };
+    for (const Case& c : std::vector<Case>{{0, 19, true}, {1, 19, false}, {0, 0, false}, {0, 18, false}}) {
+        SCOPED_TRACE("Like " + std::to_string(c.like) + ", opened " + std::to_string(c.openedBefore));
+        engine.prefs.SetInt("Like", c.like);
+        engine.prefs.SetInt("CaseCount", c.openedBefore);
         OpenAndStop();
         CatalogueEntry(PictureOf(StoppedCard())).type = "red";
         Step();
         Value("call CaseScript.SaveKnife");
-        EXPECT_EQ(Value("get MainMenu.fivestar.@active"), like != 1);
-        EXPECT_EQ(Value("get MainMenu.blockimage.@active"), like != 1);
+        EXPECT_EQ(Value("get MainMenu.fivestar.@active"), c.asked);
+        EXPECT_EQ(Value("get MainMenu.blockimage.@active"), c.asked);
         EXPECT_FALSE(roulette().likegot);
+        Value("call MainMenu.PozheOcenka");
+        Value("set MainMenu.pozhe false");
     }
 }
 

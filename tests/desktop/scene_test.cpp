@@ -122,6 +122,80 @@ TEST_F(SceneTest, LatinArabicAndJapaneseTextsDrawTheirGlyphsNotBoxes) {
               0.7);
 }
 
+// The Arabic screens: in a mirrored panel an alignment to the left lands on the right and back, and
+// every paragraph reads right to left, so the colon after a word and a Latin word first in the line land
+// on the left; a text outside the mirrored panels keeps its side.
+TEST_F(SceneTest, ARightToLeftSceneMirrorsAlignmentsAndReadsEveryParagraphRightToLeft) {
+    using platform::TextAnchor;
+    struct Case {
+        std::string text;
+        TextAnchor alignment;
+        bool rightToLeft, mirrored;
+        bool atRight; // where the ink lies in its box
+    };
+    const std::vector<Case> cases{
+        {"Sound:", TextAnchor::MiddleLeft, false, true, false},
+        {"サウンド:", TextAnchor::MiddleLeft, false, true, false},
+        {"Sound:", TextAnchor::MiddleRight, false, true, true},
+        {"الصوت:", TextAnchor::MiddleLeft, true, true, true},
+        {"الصوت:", TextAnchor::UpperRight, true, true, false},
+        {"Velmo Games ألعاب", TextAnchor::LowerLeft, true, true, true},
+        {"الصوت:", TextAnchor::MiddleLeft, true, false, false},
+    };
+    Backdrop();
+    std::vector<platform::Text*> texts;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        platform::Text& text =
+            Caption("Text" + std::to_string(i), cases[i].text, {0, 300 - 100.0f * static_cast<float>(i)}, 40);
+        text.alignment = cases[i].alignment;
+        text.gameObject().mirrored = cases[i].mirrored;
+        texts.push_back(&text);
+    }
+    Open();
+    for (bool rightToLeft : {false, true}) {
+        engine.scene.rightToLeft = rightToLeft;
+        Frame();
+        const Picture shot = Grab();
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            if (cases[i].rightToLeft != rightToLeft) continue;
+            SCOPED_TRACE(cases[i].text);
+            const SDL_Rect box = WindowRect(texts[i]->gameObject());
+            int left = box.w, right = -1;
+            for (int y = 0; y < box.h; ++y)
+                for (int x = 0; x < box.w; ++x)
+                    if (shot.At(box.x + x, box.y + y).Distance(ToRgb(kBackground)) > 200)
+                        left = std::min(left, x), right = std::max(right, x);
+            ASSERT_GE(right, 0);
+            EXPECT_EQ(box.w - 1 - right < 12, cases[i].atRight) << left << ".." << right;
+            EXPECT_EQ(left < 12, !cases[i].atRight) << left << ".." << right;
+            if (!rightToLeft) continue;
+            const auto rendered = [&](bool rtl) {
+                SDL_Surface* surface =
+                    window->texts().Render(cases[i].text, {40, false, 600, desktop::HAlign::Left, rtl});
+                Ink ink = InkOfCoverage(surface);
+                SDL_FreeSurface(surface);
+                return ink;
+            };
+            EXPECT_GT(Overlap(Drawn(shot, *texts[i]), rendered(true)), 0.9);
+        }
+    }
+    // A bar in a mirrored panel fills from the right.
+    platform::GameObject& bar = Panel("Bar", Place::Anchored({0.5f, 0}, {0, 4}, {400, 20}), kOrange);
+    bar.mirrored = true;
+    auto* fill = bar.GetComponent<platform::Image>();
+    fill->filled = true;
+    fill->fillAmount = 0.25f;
+    Frame();
+    const Picture filled = Grab();
+    const SDL_Rect box = WindowRect(bar);
+    EXPECT_LT(filled.At(box.x + box.w - 20, box.y + box.h / 2).Distance(ToRgb(kOrange)), 8);
+    EXPECT_LT(filled.At(box.x + 20, box.y + box.h / 2).Distance(ToRgb(kBackground)), 8);
+    // Shaped as one right-to-left line: the colon on the left of the word.
+    EXPECT_GT(
+        Overlap(Drawn(Grab(), *texts[3]), Direct(desktop::FontRole::Arabic, "الصوت:", 40, true, "Arab")),
+        0.9);
+}
+
 TEST_F(SceneTest, LongTextWrapsInsideItsBox) {
     Backdrop();
     platform::GameObject& box = build.Object("Box", nullptr, Place::At({0, 0}, {300, 300}));

@@ -19,8 +19,9 @@ bool EveryFont(FontRole, char32_t) {
 }
 
 // Each run drawn from left to right as "text|font|script", with "|rtl" for right-to-left runs.
-std::vector<std::string> Visual(const std::string& text, const GlyphCoverage& coverage = EveryFont) {
-    const Paragraph paragraph(DecodeUtf8(text), coverage);
+std::vector<std::string> Visual(const std::string& text, const GlyphCoverage& coverage = EveryFont,
+                                bool rtl = false) {
+    const Paragraph paragraph(DecodeUtf8(text), coverage, rtl);
     std::vector<std::string> out;
     for (const TextRun& run : paragraph.VisualRuns(0, paragraph.Text().size())) {
         const std::string piece =
@@ -64,6 +65,23 @@ TEST(TextRuns, SplitByScriptFontAndDirectionInDrawingOrder) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Visual(c.text), c.runs) << c.text;
+}
+
+// A paragraph of a right-to-left screen whatever letter comes first; numbers keep their signs.
+TEST(TextRuns, ARightToLeftParagraphPutsItsFirstWordOnTheRight) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> runs;
+    };
+    const std::vector<Case> cases{
+        {"Velmo Games ألعاب", {"ألعاب|Arabic|Arab|rtl", " |Latin|Latn|rtl", "Velmo Games|Latin|Latn"}},
+        {"45.5%", {"45.5%|Latin|Latn"}},
+        {"%45 مرة", {"مرة|Arabic|Arab|rtl", " |Latin|Arab|rtl", "%45|Latin|Arab"}},
+        {"+1000", {"1000|Latin|Latn", "+|Latin|Latn|rtl"}},
+        {"الصوت:", {"الصوت:|Arabic|Arab|rtl"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Visual(c.text, EveryFont, true), c.runs) << c.text;
 }
 
 TEST(TextRuns, MissingGlyphFallsToTheNextFontThatHasIt) {

@@ -149,6 +149,12 @@ void CheckFortune() {
 void ShowRankPicture(std::int32_t rank) {
     asked.push_back("rank picture " + std::to_string(rank));
 }
+void RefreshPlayerName() {
+    asked.push_back("player name");
+}
+bool GamesPlatformOffered() {
+    return true;
+}
 void HideSignIn() {
     asked.push_back("no sign-in");
 }

@@ -141,6 +141,11 @@ TEST_F(Installed, BothProgramsTellTheProjectsVersion) {
         EXPECT_EQ(version.status, 0) << program;
         EXPECT_EQ(version.output, std::string(program) + " " KNIFECASE_VERSION "\n");
     }
+    // The settings screen shows the same version.
+    const Outcome shown = Shell("echo 'get MainMenu.versionapp.@text' | " +
+                                (prefix / "bin" / "knifecase").string() + " --automate");
+    EXPECT_NE(shown.output.find("{\"ok\":true,\"value\":\"" KNIFECASE_VERSION "\"}"), std::string::npos)
+        << shown.output;
 }
 
 // The config the server's package writes to /etc on first install: every key of it is one the server

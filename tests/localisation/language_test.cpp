@@ -63,6 +63,11 @@ TEST_F(LanguageTest, ARoutineWritesEveryCaptionAndRemembersItsLanguage) {
     EXPECT_EQ(words().dropcur->text, "Português");
     EXPECT_EQ(words().dropdlabel1->text, "Mostrar tudo");
     EXPECT_EQ(words().showall2->text, "Mostrar tudo");
+    // The open grade menu offers all grades in the language too; the grades keep their fixed labels.
+    const auto& options =
+        words().dropdlabel1->gameObject().parent()->GetComponent<platform::Dropdown>()->options;
+    EXPECT_EQ(options.back(), "Mostrar tudo");
+    EXPECT_EQ(options.front(), "Common");
     EXPECT_EQ(words().sellbut->text, "Vender para ");
     ASSERT_EQ(words().dayweek.size(), 7u);
     EXPECT_EQ(words().dayweek[0]->text, "Segunda-feira");
@@ -72,6 +77,22 @@ TEST_F(LanguageTest, ARoutineWritesEveryCaptionAndRemembersItsLanguage) {
     Value("call LokalizationManager.Arabic");
     EXPECT_EQ(words().contrbutfake->text, "");
     EXPECT_EQ(words().dropcur->text, "عربى");
+}
+
+// Arabic screens read from right to left; switching away turns them back.
+TEST_F(LanguageTest, OnlyArabicReadsFromRightToLeft) {
+    for (const localisation::LanguageInfo& info : localisation::Languages()) {
+        Value(std::string("call LokalizationManager.") + info.name);
+        EXPECT_EQ(engine.scene.rightToLeft, info.language == localisation::Language::Arabic) << info.name;
+    }
+    Value("call LokalizationManager.languageMenu.Select 9");
+    EXPECT_TRUE(engine.scene.rightToLeft);
+    // The profile's rows read from the right: the number moves from the row's right end to its left.
+    const auto x = [&] { return Value("get MainMenu.CaseCount.@position")[0].get<double>(); };
+    const double arabic = x();
+    Value("call LokalizationManager.English");
+    EXPECT_FALSE(engine.scene.rightToLeft);
+    EXPECT_LT(arabic, x() - 300);
 }
 
 TEST_F(LanguageTest, TheLanguageMenuChoosesARoutineAndCloses) {

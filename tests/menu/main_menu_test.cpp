@@ -244,6 +244,22 @@ TEST_F(MainMenuTest, NameCheckPrefersTheChosenName) {
     }
 }
 
+// The game's own default names follow the language; the stored name stays the sign-in's.
+TEST_F(MainMenuTest, TheDefaultNamesReadInThePlayersLanguage) {
+    prefs().SetString("username", "Your name");
+    const std::pair<const char*, const char*> languages[] = {
+        {"German", "Dein Name"}, {"Japanese", "あなたの名前"}, {"Arabic", "اسمك"}, {"English", "Your name"}};
+    for (const auto& [language, shown] : languages) {
+        Value(std::string("call LokalizationManager.") + language);
+        EXPECT_EQ(menu().playername2->text, shown) << language;
+        EXPECT_EQ(menu().IF->text, shown) << language;
+    }
+    EXPECT_EQ(prefs().GetString("username"), "Your name");
+    prefs().DeleteKey("username");
+    Value("call LokalizationManager.Russian");
+    EXPECT_EQ(menu().IF->text, "Игрок");
+}
+
 TEST_F(MainMenuTest, ChangeNameAcceptsAnyTextAndAnEmptyOneGivesBackTheSignInName) {
     prefs().SetString("username", "Ann");
     Value("type MainMenu.IF \"Night Owl\"");

@@ -18,6 +18,7 @@ protected:
         for (Knifes& knife : Knifelist())
             knife.type = "red";
         engine.prefs.SetInt("Coins", 1000);
+        engine.prefs.SetInt("CaseCount", 20); // a player who has opened a few cases
         Confirm(3);
         RollToStop();
         Value("call CaseScript.SaveKnife");
