@@ -10,7 +10,7 @@
 //     with --pg on one and on three server processes sharing the PostgreSQL database;
 //   - a player's fetches while 10,000 silent and 1,000 trickling connections are held open;
 //   - a player's fetches while 200 connections ask for a 10 MiB web file and never read it, with the
-//     server's peak resident memory and the time until it has closed them all.
+//     peak resident memory of a freshly started server and the time until it has closed them all.
 //
 //   bench_server [--seconds N] [--rounds N] [--pg postgresql://USER@HOST:PORT/DB]
 #include <algorithm>
@@ -640,7 +640,12 @@ int main(int argc, char** argv) {
     }
     if (nginx && servers.size() > 1) ScaledOut(postgres, servers.back().second.url, dir, seconds);
     HostileFigure(servers.front().second.url, seconds);
-    StalledReadersFigure(servers.front().second.url, servers.front().second.process->Process().Pid());
+    // A server of its own, so that its resident memory shows what the stalled readers cost and not
+    // what the allocator kept from the figures before.
+    if (auto fresh = StartServer("sqlite:" + (dir / "stalled.db").string(), dir, "stalled")) {
+        StalledReadersFigure(fresh->url, fresh->process->Process().Pid());
+        fresh->process->Process().Signal(SIGTERM);
+    }
     if (nginx) StopNginx(*nginx);
     for (auto& [name, server] : servers)
         server.process->Process().Signal(SIGTERM);

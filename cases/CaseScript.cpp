@@ -109,7 +109,8 @@ void CaseScript::Start() {
 void CaseScript::caseBttn(std::int32_t caseint) {
     ShowOpenButtons(false);
     platform::Prefs& prefs = this->prefs();
-    if (const auto price = cases::CasePrice(caseint)) state::AddCoins(prefs, -std::int64_t{*price});
+    const auto price = cases::CasePrice(caseint);
+    if (price) state::AddCoins(prefs, -std::int64_t{*price});
     state::AddCount(prefs, keys::CaseCount, 1);
     // A negative daily state means today's gift is settled; it counts no more cases.
     if (!prefs.HasKey(keys::Dailyrew) || prefs.GetInt(keys::Dailyrew) >= 0) {
@@ -117,6 +118,7 @@ void CaseScript::caseBttn(std::int32_t caseint) {
         game::CheckDailyTask();
     }
     StartRoll(caseint);
+    pending.paid = price.value_or(0);
     game::SaveNow();
 }
 
@@ -141,6 +143,7 @@ void CaseScript::StartRoll(std::int32_t caseint) {
     winShown_ = -1;
     Show(winglow, false);
     const Rest rest = sp ? RestingPlace() : Rest{};
+    pending.paid = 0;
     pending = rest.card ? DropOn(*rest.card, false) : PendingDrop{};
     quick_ = prefs().GetInt(keys::QuickOpen) == 1 && sp;
     if (quick_) {
@@ -151,7 +154,7 @@ void CaseScript::StartRoll(std::int32_t caseint) {
 }
 
 PendingDrop CaseScript::DropOn(const platform::GameObject& card, bool credited) const {
-    return PendingDrop{currentCase, PictureName(CardPicture(card)), credited};
+    return PendingDrop{currentCase, PictureName(CardPicture(card)), credited, pending.paid};
 }
 
 // The strip is built anew around the won card, which stands centred under the marker; the next
@@ -448,6 +451,7 @@ void CaseScript::SaveKnife() {
     game::CheckPromotion();
     platform::GameObject* card = hit2.object();
     platform::Image* picture = card ? CardPicture(*card) : nullptr;
+    RecordDrop(true);
     pending = {};
     // Adding the knife saves; without one the save still drops the pending knife from the record.
     if (picture && picture->sprite)
@@ -462,6 +466,7 @@ void CaseScript::SaveKnife() {
 void CaseScript::Sellknife() {
     platform::Engine& game = engine();
     game::RecheckRewardedVideos();
+    RecordDrop(false);
     pending = {};
     state::AddCoins(game.prefs, sellcost);
     Show(blockimage, false);
@@ -471,6 +476,20 @@ void CaseScript::Sellknife() {
                  std::to_string(sellcost));
     game::SaveNow();
     CLoseAll();
+}
+
+// The history's line of this opening: the knife at rest, what the case cost and what the knife is worth.
+void CaseScript::RecordDrop(bool kept) {
+    const platform::GameObject* card = hit2.object();
+    if (!card) return;
+    game::RecordHistory(HistoryEntry{.kind = "case",
+                                     .box = currentCase,
+                                     .SpriteName = PictureName(CardPicture(*card)),
+                                     .name = nametemp,
+                                     .grade = card->tag,
+                                     .value = sellcost,
+                                     .price = pending.paid,
+                                     .kept = kept});
 }
 
 // Only a case sold for coins can be opened again from here; its price stands on the button.

@@ -106,6 +106,7 @@ private:
     void ReturnStrip();
     void PlayClip(std::size_t which);
     void ShowOpenButtons(bool shown);
+    void RecordDrop(bool kept);
     platform::GameObject* CardAtMarker(const platform::RaycastHit2D& hit) const;
 
     bool quick_ = false;  // this roll runs quickly to its precomputed resting place

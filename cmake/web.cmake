@@ -31,15 +31,20 @@ endforeach()
 add_library(knifecase_web_base INTERFACE)
 target_include_directories(knifecase_web_base SYSTEM INTERFACE
     ${CMAKE_SOURCE_DIR}/platform/web/compat ${host_headers})
-# Symmetric transfer between routines needs tail calls; the game's errors are C++ exceptions.
-target_compile_options(knifecase_web_base INTERFACE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
-target_link_options(knifecase_web_base INTERFACE -fexceptions -mtail-call)
+# Symmetric transfer between routines needs tail calls; the game's errors are C++ exceptions, thrown
+# and caught by WebAssembly itself (Emscripten's emulation sends every call that may throw through
+# JavaScript, which made the page's frames and its start twice as slow). No other call is made a tail
+# call: this compiler frees a by-value argument's copy (a Color, a Vec2) before the tail call that
+# reads it.
+target_compile_options(knifecase_web_base INTERFACE -fwasm-exceptions -mtail-call -fno-optimize-sibling-calls
+    -Wno-deprecated-experimental-coroutine)
+target_link_options(knifecase_web_base INTERFACE -fwasm-exceptions -mtail-call)
 set(KNIFECASE_PLATFORM_DEPS knifecase_web_base)
 
 add_library(knifecase_web_sdl INTERFACE)
 target_include_directories(knifecase_web_sdl SYSTEM INTERFACE
     ${KNIFECASE_WEB_LIBS}/include ${KNIFECASE_WEB_LIBS}/include/SDL2)
-foreach(lib IN ITEMS SDL2_ttf harfbuzz freetype SDL2_image png16 z SDL2_mixer SDL2)
+foreach(lib IN ITEMS SDL2_ttf harfbuzz freetype SDL2_image png16 webp z SDL2_mixer SDL2)
     target_link_libraries(knifecase_web_sdl INTERFACE ${KNIFECASE_WEB_LIBS}/lib/lib${lib}.a)
 endforeach()
 
@@ -55,11 +60,13 @@ ExternalProject_Add(knifecase_host_assets
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${host_build}/assets/.stamp)
 
-# The pictures as palette PNGs where smaller, the sounds as they are.
+# The pictures as palette PNGs where smaller, the sounds as they are; the knife pictures and the sounds
+# in a folder of their own, which the page fetches once the game runs.
 set(web_assets_dir ${CMAKE_BINARY_DIR}/web-assets)
+set(web_later_dir ${CMAKE_BINARY_DIR}/web-later)
 add_custom_command(
     OUTPUT ${web_assets_dir}/.stamp
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-assets.sh ${host_build}/assets ${web_assets_dir}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-assets.sh ${host_build}/assets ${web_assets_dir} ${web_later_dir}
     COMMAND ${CMAKE_COMMAND} -E touch ${web_assets_dir}/.stamp
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/web-assets.sh ${host_build}/assets/.stamp knifecase_host_assets
     COMMENT "Packing the pictures for the page")
@@ -103,8 +110,8 @@ function(knifecase_web_page)
     target_link_options(knifecase PRIVATE
         -sALLOW_MEMORY_GROWTH=1
         -sINITIAL_MEMORY=64MB
-        -sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_knifecase_command','_knifecase_input','_knifecase_keyboard_text','_knifecase_keyboard_done','_knifecase_locate','_knifecase_fetched','_knifecase_page_hidden','_knifecase_back','_knifecase_underway']
-        -sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']
+        -sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_knifecase_command','_knifecase_input','_knifecase_keyboard_text','_knifecase_keyboard_done','_knifecase_locate','_knifecase_fetched','_knifecase_page_hidden','_knifecase_back','_knifecase_underway','_knifecase_files_arrived']
+        -sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']
         -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/audio-functions.json
         -lGL
         "SHELL:--preload-file ${web_assets_dir}@/assets"
@@ -113,6 +120,6 @@ function(knifecase_web_page)
     add_custom_command(TARGET knifecase POST_BUILD
         # The notices of the libraries and fonts the page carries, beside it.
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-pack.sh ${CMAKE_BINARY_DIR}/linked
-            ${CMAKE_SOURCE_DIR}/platform/web ${host_build}/assets/Icons ${KNIFECASE_WEB_DIR}
+            ${CMAKE_SOURCE_DIR}/platform/web ${host_build}/assets/Icons ${web_later_dir} ${KNIFECASE_WEB_DIR}
             ${CMAKE_SOURCE_DIR}/dist/debian/copyright=licenses.txt)
 endfunction()

@@ -414,11 +414,24 @@ std::vector<std::string> CheckContent(const Content& content) {
     return Checker(content).Run();
 }
 
+namespace {
+
+// The page carries a picture as WebP and a sound as Ogg Vorbis where that is smaller.
+bool AssetPresent(std::filesystem::path file) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) return true;
+    const std::string extension = file.extension().string();
+    if (extension != ".png" && extension != ".wav") return false;
+    file.replace_extension(extension == ".png" ? ".webp" : ".ogg");
+    return std::filesystem::is_regular_file(file, error);
+}
+
+} // namespace
+
 std::vector<std::string> CheckAssetFiles(const Content& content, const std::filesystem::path& assetsDir) {
     std::vector<std::string> errors;
     for (const std::string& file : ExpectedAssetFiles(content)) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(assetsDir / file, error))
+        if (!AssetPresent(assetsDir / file))
             errors.push_back(file + ": whole file: missing from " + assetsDir.string() +
                              " (the asset generator writes it)");
     }

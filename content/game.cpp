@@ -5,6 +5,7 @@
 #include "content/scene_contract.h"
 #include "content/scene_core.h"
 #include "content/scene_fortune.h"
+#include "content/scene_history.h"
 #include "content/scene_menu.h"
 #include "content/scene_mirror.h"
 #include "content/scene_online.h"
@@ -32,6 +33,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildSignIn(builder);
         BuildRankList(builder);
         BuildOnline(builder);
+        BuildHistory(builder, core);
         MirrorForRightToLeft(builder);
         RaiseConnectionPanel(builder);
     } catch (const BuildError& e) {

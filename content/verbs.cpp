@@ -18,6 +18,7 @@
 #include "menu/MainMenu.h"
 #include "online/DailyGiftController.h"
 #include "platform/scene.h"
+#include "progression/OpeningHistory.h"
 #include "progression/RankManager.h"
 #include "state/SaveLoad.h"
 #include "state/items.h"
@@ -265,6 +266,19 @@ void LeaveContract() {
 
 void RedrawInventory() {
     if (SaveWeapon::saveWeapon) SaveWeapon::saveWeapon->ViewAll();
+}
+
+std::vector<HistoryEntry> HistoryToSave() {
+    return OpeningHistory::openingHistory ? OpeningHistory::openingHistory->entries
+                                          : std::vector<HistoryEntry>{};
+}
+
+void RestoreHistory(std::vector<HistoryEntry> saved) {
+    if (OpeningHistory::openingHistory) OpeningHistory::openingHistory->Restore(std::move(saved));
+}
+
+void RecordHistory(HistoryEntry entry) {
+    if (OpeningHistory::openingHistory) OpeningHistory::openingHistory->Add(std::move(entry));
 }
 
 void GiveKnife(platform::Sprite* picture) {

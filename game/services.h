@@ -10,6 +10,7 @@
 #include <vector>
 
 // The records and scene parts some verbs pass, from state/items.h, state/promolist.h and platform/.
+struct HistoryEntry;
 struct InvWeapon;
 struct PendingDrop;
 struct promolist;
@@ -90,6 +91,13 @@ void ReloadInventory();
 void ShowKnifeCount(std::int32_t count);
 // The inventory panel closes unless the inventory's header is up.
 void HideInventoryPanelOffItsTab();
+
+// The player's history as the save record carries it, newest first, and a loaded record's lines back.
+std::vector<HistoryEntry> HistoryToSave();
+void RestoreHistory(std::vector<HistoryEntry> saved);
+// A case opened, a contract, a roulette spin or a wheel prize goes to the top of the history, stamped
+// with the device's time; the caller saves.
+void RecordHistory(HistoryEntry entry);
 
 // The promo codes the player redeemed, as the save record carries them.
 std::vector<promolist> RedeemedPromos();

@@ -11,6 +11,7 @@
 #include "localisation/messages.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "state/SaveData.h"
 #include "state/items.h"
 
 platform::Ref<ContractManager> ContractManager::contractManager;
@@ -137,7 +138,10 @@ void ContractManager::GoObmen() {
     const int result = games::ContractResult(grade, statTrack, b);
     const std::optional<InvWeapon> won =
         result >= 0 ? game::AddContractResult(result, inventoryId, statTrack) : std::nullopt;
-    if (won) DescribeResult(*won);
+    if (won) {
+        DescribeResult(*won);
+        game::RecordHistory(KeptKnifeLine("contract", *won));
+    }
 
     Show(contractdrop, true);
     if (blockimage) {

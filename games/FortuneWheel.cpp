@@ -3,18 +3,19 @@
 
 #include <array>
 
+#include "game/backend.h"
 #include "game/services.h"
 #include "games/fortunesectors.h"
 #include "games/roulettebands.h"
 #include "localisation/gradenames.h"
 #include "localisation/messages.h"
-#include "game/backend.h"
 #include "platform/gametime.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "protocol/paths.h"
 #include "state/Catalogue.h"
+#include "state/SaveData.h"
 #include "state/coins.h"
 #include "state/settingkeys.h"
 
@@ -183,6 +184,7 @@ void FortuneWheel::PayPrize(FortunePrize prize) {
     if (prize == FortunePrize::Coins) {
         state::AddCoins(prefs(), coinPrize);
         Write(whatwin, localisation::Say(engine(), messages::fortuneWon));
+        game::RecordHistory(HistoryEntry{.kind = "wheel", .value = coinPrize});
         game::SaveNow();
         return;
     }
@@ -191,6 +193,10 @@ void FortuneWheel::PayPrize(FortunePrize prize) {
         Log("fortune wheel: the won band shows no knife");
         return;
     }
+    // The knife goes into the inventory, whose save takes the history's line along.
+    if (const Catalogue* catalogue = state::CatalogueOf(*this))
+        if (const Knifes* knife = catalogue->Knife(image->sprite->name))
+            game::RecordHistory(KeptKnifeLine("wheel", *knife));
     game::GiveKnife(image->sprite);
 }
 

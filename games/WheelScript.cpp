@@ -17,6 +17,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "state/SaveData.h"
 #include "state/coins.h"
 #include "state/numbers.h"
 #include "state/settingkeys.h"
@@ -393,7 +394,8 @@ void WheelScript::AddHistory(const platform::GameObject& entryTemplate) {
 }
 
 void WheelScript::Settle(RouletteColour result) {
-    totalminus = Clamp32(std::int64_t{totalminus} + HeldStakes());
+    const std::int64_t stakes = HeldStakes();
+    totalminus = Clamp32(std::int64_t{totalminus} + stakes);
     if (this->*SlotOf(result).holds)
         totalplus = Clamp32(std::int64_t{Staked(result)} * games::Multiplier(result));
     const float gross = static_cast<float>(totalplus);
@@ -404,6 +406,11 @@ void WheelScript::Settle(RouletteColour result) {
     const std::int32_t total = Clamp32(std::int64_t{prefs.GetInt(keys::Roulette)} + paid);
     prefs.SetInt(keys::Roulette, total);
     game::RefreshProfile();
+    const char* colour = result == RouletteColour::Orange  ? "orange"
+                         : result == RouletteColour::Black ? "black"
+                                                           : "green";
+    game::RecordHistory(
+        HistoryEntry{.kind = "roulette", .SpriteName = colour, .value = paid, .price = Clamp32(stakes)});
     game::SaveNow();
     ShowResult(payout, paid);
 }

@@ -63,6 +63,11 @@ platform::Routine MainMenu::GetVer() {
         Log("GetVer: " + reply.error);
         co_return;
     }
+    // An empty answer is a server without a current version, not an outdated game.
+    if (reply.body.empty()) {
+        Log("GetVer: the server names no current version");
+        co_return;
+    }
     // Character for character: a trailing line break is a different version.
     Show(noverspan, reply.body != device().appVersion);
 }

@@ -31,8 +31,10 @@ std::string FindAssetsDir(const std::string& program, std::string* tried);
 // The running program's own file, from /proc/self/exe, else `argv0`.
 std::string ProgramPath(const char* argv0);
 
-// Reads the size of a PNG from its header; no pixels are decoded.
+// Reads the size of a PNG, a WebP or either picture from its first 30 bytes; no pixels are decoded.
 std::optional<std::pair<int, int>> PngSize(const std::vector<std::uint8_t>& bytes);
+std::optional<std::pair<int, int>> WebpSize(const std::vector<std::uint8_t>& bytes);
+std::optional<std::pair<int, int>> PictureSize(const std::vector<std::uint8_t>& bytes);
 
 class Resources {
 public:

@@ -24,6 +24,19 @@ inline constexpr Field pendingDropFields[] = {
     {"case", Kind::Integer, {}, 0, 22},
     {"SpriteName", Kind::Text},
     {"credited", Kind::Flag},
+    {"paid", Kind::Integer},
+};
+
+// The history keeps this many lines, the newest first.
+inline constexpr std::int64_t historyLength = 200;
+
+// One line of the history: what happened, the knife or the result, its coins and when.
+inline constexpr Field historyEntryFields[] = {
+    {"kind", Kind::Text},       {"case", Kind::Integer, {}, -1, 22},
+    {"SpriteName", Kind::Text}, {"name", Kind::Text},
+    {"grade", Kind::Text},      {"value", Kind::Integer},
+    {"price", Kind::Integer},   {"kept", Kind::Flag},
+    {"time", Kind::Text},
 };
 
 inline constexpr Field saveRecordFields[] = {
@@ -43,6 +56,7 @@ inline constexpr Field saveRecordFields[] = {
     {"name2", Kind::Text},
     {"fortunetimedata", Kind::Text},
     {"pending", Kind::Object, pendingDropFields},
+    {"history", Kind::List, historyEntryFields, 0, historyLength},
 };
 
 } // namespace knifecase::protocol

@@ -22,7 +22,7 @@ struct Field {
     std::string_view name;
     Kind kind;
     std::span<const Field> elements = {};
-    // An Integer's range, both ends included.
+    // An Integer's range, both ends included; a list's `most` is the most elements it may hold.
     std::int64_t least = std::numeric_limits<std::int32_t>::min();
     std::int64_t most = std::numeric_limits<std::int32_t>::max();
 };
@@ -35,16 +35,16 @@ struct Rules {
 
 inline constexpr Rules exactRules{false, false};
 
-enum class Fault { WrongKind, Missing, Undeclared, OutOfRange };
+enum class Fault { WrongKind, Missing, Undeclared, OutOfRange, TooMany };
 
 struct ShapeError {
     std::string where; // "shopList[3].bought"; empty for the value as a whole
     Fault fault = Fault::WrongKind;
     Kind kind = Kind::Object;         // the kind the value must have (WrongKind, Missing)
-    std::int64_t least = 0, most = 0; // the range it must lie in (OutOfRange)
+    std::int64_t least = 0, most = 0; // the range it must lie in (OutOfRange), the most elements (TooMany)
 
     // "shopList[3].bought is not true or false", "knifeID is missing", "extra is not declared",
-    // "pending.case is not from 0 to 22".
+    // "pending.case is not from 0 to 22", "history holds more than 200 elements".
     std::string Text() const;
 };
 
@@ -133,6 +133,10 @@ private:
         }
         std::size_t index = 0;
         value.Elements([&](const View& element) {
+            if (static_cast<std::int64_t>(index) >= field.most) {
+                Fail(where, Fault::TooMany, field.kind, 0, field.most);
+                return false;
+            }
             const Where at{&where, {}, index++};
             if (field.kind == Kind::List)
                 ReadObject(element, field.elements, at);
@@ -181,6 +185,8 @@ inline std::string ShapeError::Text() const {
         return where + " is not declared";
     case Fault::OutOfRange:
         return where + " is not from " + std::to_string(least) + " to " + std::to_string(most);
+    case Fault::TooMany:
+        return where + " holds more than " + std::to_string(most) + " elements";
     case Fault::WrongKind:
         break;
     }

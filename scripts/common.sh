@@ -10,7 +10,7 @@ KNIFECASE_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xfonts-base curl ca-certificates libx11-dev
     desktop-file-utils appstream help2man dpkg-dev file lintian debhelper
-    emscripten libharfbuzz-bin chromium chromium-driver brotli pngquant
+    emscripten libharfbuzz-bin chromium chromium-driver brotli pngquant webp vorbis-tools
 )
 
 install_missing_packages() {

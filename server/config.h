@@ -43,7 +43,7 @@ struct Rate {
 struct ClientLimitSettings {
     bool enabled = true; // off only for benchmarks on loopback
     int connectionsPerAddress = 64;
-    Rate writeBytes{64.0 * 1024 * 1024, 600};      // bodies of uploads and e-mail changes
+    Rate writeBytes{128.0 * 1024 * 1024, 600};     // bodies of uploads and e-mail changes
     Rate accounts{60, 3600};                       // registrations
     Rate proofFailures{30, 600};                   // requests the game service refused with 403
     Rate newAccountBytes{4.0 * 1024 * 1024, 3600}; // records of accounts that a device secret makes

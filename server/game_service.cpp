@@ -246,8 +246,11 @@ HttpReply GameService::Time(const Form&) {
     return TextReply(200, FormatUtc(clock_.Now()));
 }
 
+// No version set is no failure, so a browser logs no error on every start: 204 and no body.
 HttpReply GameService::Version(const Form&) {
-    return StoredValue(values_.Get("version"), "No current version is set");
+    const Lookup version = values_.Get("version");
+    if (version.ok && !version.value) return TextReply(204, "");
+    return StoredValue(version, nullptr);
 }
 
 HttpReply GameService::PromotionNumber(const Form&) {

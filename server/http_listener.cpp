@@ -121,8 +121,8 @@ void ReplyHead(const HttpReply& reply, std::uint64_t bodySize, Ending ending, st
     auto reason = boost::beast::http::obsolete_reason(static_cast<boost::beast::http::status>(reply.status));
     head.append(reason.data(), reason.size());
     head += "\r\n";
-    // Appended piece by piece: no temporary strings for each reply.
-    if (reply.status != 304) {
+    // Appended piece by piece: no temporary strings for each reply. 204 and 304 have no body to describe.
+    if (reply.status != 204 && reply.status != 304) {
         head += "Content-Type: ";
         head += reply.contentType;
         head += "\r\nContent-Length: ";

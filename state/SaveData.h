@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/reflect.h"
@@ -15,9 +16,35 @@ struct PendingDrop {
     std::int32_t box = 0; // the case index it came from ("case" in the record)
     std::string SpriteName;
     bool credited = false; // the drop's experience is in the record already
+    std::int32_t paid = 0; // the coins the opening cost, for its line in the history
 
     static void Describe(platform::ClassBuilder<PendingDrop>& c);
 };
+
+// One line of the player's history: a case opened, a contract, a roulette spin or a fortune wheel prize.
+struct HistoryEntry {
+    std::string kind = {};       // "case", "contract", "roulette", "wheel"
+    std::int32_t box = -1;       // the case index of an opening ("case" in the record), else -1
+    std::string SpriteName = {}; // the knife's picture; a roulette spin's colour; empty for coins
+    std::string name = {};       // the knife's display name, not saved: the catalogue knows it
+    std::string grade = {};      // the knife's grade word, not saved either
+    std::int32_t value = 0;      // coins: the knife's sale value, or what the spin or the wheel paid
+    std::int32_t price = 0;      // coins the case or the bets cost
+    bool kept = false;           // the knife went into the inventory
+    std::string time = {};       // the device's clock, "YYYY-MM-DD HH:MM:SS"
+
+    static void Describe(platform::ClassBuilder<HistoryEntry>& c);
+};
+
+// The line of a knife that went into the inventory (a Knifes or an InvWeapon), worth its sale value.
+template <class Knife> HistoryEntry KeptKnifeLine(std::string kind, const Knife& knife) {
+    return HistoryEntry{.kind = std::move(kind),
+                        .SpriteName = knife.SpriteName,
+                        .name = knife.weapName,
+                        .grade = knife.type,
+                        .value = knife.knifePrice / 2,
+                        .kept = true};
+}
 
 struct SaveData {
     std::vector<InvWeapon> shopList;
@@ -35,7 +62,8 @@ struct SaveData {
     std::string name;
     std::string name2;
     std::string fortunetimedata;
-    PendingDrop pending; // written only while there is one
+    PendingDrop pending;               // written only while there is one
+    std::vector<HistoryEntry> history; // newest first; written only when there is any
 
     static void Describe(platform::ClassBuilder<SaveData>& c);
 };

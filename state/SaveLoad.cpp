@@ -59,6 +59,7 @@ SaveData SaveLoad::Pack() {
     // Before the server has told today's number the record keeps the day it was loaded on.
     record.today = game::ServerDay().value_or(prefs.GetInt(keys::olday));
     record.pending = game::PendingDropNow();
+    record.history = game::HistoryToSave();
     return record;
 }
 
@@ -67,6 +68,13 @@ void SaveLoad::Saving() {
     platform::Json json = platform::ToJson(&record, platform::TypeOf<SaveData>());
     // Older records never carry it, and a record without a won knife waiting need not either.
     if (record.pending.SpriteName.empty()) json.erase("pending");
+    if (record.history.empty()) json.erase("history");
+    // A knife's name and grade come from the catalogue by its picture, so the lines go up without them.
+    if (const auto history = json.find("history"); history != json.end())
+        for (platform::Json& line : *history) {
+            line.erase("name");
+            line.erase("grade");
+        }
     prefs().SetString(keys::SaveData, platform::JsonText(json));
     if (DBManager::dBManager) DBManager::dBManager->BUTTONFOR();
 }
@@ -127,6 +135,7 @@ void SaveLoad::Unpack(const SaveData& record, bool hasName2) {
     game::CheckRank();
 
     game::RestoreInventory(record.shopList);
+    game::RestoreHistory(record.history);
     game::ShowKnifeCount(prefs.GetInt(keys::WeapCount));
     game::SortInventory();
     game::RefreshProfile();

@@ -42,7 +42,7 @@ constexpr Flag settingFlags[] = {
     {"keep-alive-timeout", "Idle keep-alive seconds (5)"},
     {"min-body-rate", "Bytes per second a body or a reply must move at after the head's time (1024)"},
     {"max-connections-per-address", "Most open connections of one client address, IPv6 by /64 (64)"},
-    {"write-limit", "Upload bytes one address may send, AMOUNT/SECONDS (64M/600)"},
+    {"write-limit", "Upload bytes one address may send, AMOUNT/SECONDS (128M/600)"},
     {"account-limit", "Registrations one address may make, AMOUNT/SECONDS (60/3600)"},
     {"new-account-limit", "Record bytes of new accounts one address may make, AMOUNT/SECONDS (4M/3600)"},
     {"proof-failure-limit", "Refused proofs one address may have before it waits, AMOUNT/SECONDS (30/600)"},

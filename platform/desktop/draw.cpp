@@ -333,6 +333,8 @@ bool Opaque(SDL_Surface* surface) {
 
 const SceneRenderer::SpriteTextureInfo& SceneRenderer::SpriteTexture(const platform::Sprite* sprite) {
     if (auto found = sprites_.find(sprite); found != sprites_.end()) return found->second;
+    static const SpriteTextureInfo awaited;
+    if (!awaitedFolder_.empty() && sprite->path.starts_with(awaitedFolder_)) return awaited;
     SDL_Surface* surface = nullptr;
     if (!sprite->path.empty()) {
         surface = IMG_Load(sprite->path.c_str());
@@ -349,6 +351,10 @@ const SceneRenderer::SpriteTextureInfo& SceneRenderer::SpriteTexture(const platf
         std::fprintf(stderr, "knifecase: cannot draw picture %s: %s\n", sprite->name.c_str(), SDL_GetError());
     }
     return sprites_.emplace(sprite, SpriteTextureInfo{texture, opaque}).first->second;
+}
+
+void SceneRenderer::AwaitFiles(std::string folder) {
+    awaitedFolder_ = std::move(folder);
 }
 
 // ---- Texts ---------------------------------------------------------------------------------------
@@ -593,12 +599,14 @@ void SceneRenderer::Uncover(Queued& q, const std::vector<SDL_FRect>& covers) {
     q.geometry = std::move(g);
 }
 
+// The pixels whose centres lie inside, as drawing fills them: a pixel the edge cuts through but whose
+// centre is outside would show one column of what lies beyond the edge.
 SDL_Rect SceneRenderer::ClipPixels(const Clip& clip) const {
     const SDL_FPoint topLeft = view_.ToWindow({clip.min.x, clip.max.y});
     const SDL_FPoint bottomRight = view_.ToWindow({clip.max.x, clip.min.y});
-    const int x = static_cast<int>(std::floor(topLeft.x)), y = static_cast<int>(std::floor(topLeft.y));
-    return {x, y, std::max(0, static_cast<int>(std::ceil(bottomRight.x)) - x),
-            std::max(0, static_cast<int>(std::ceil(bottomRight.y)) - y)};
+    const auto edge = [](float at) { return static_cast<int>(std::lround(at)); };
+    const int x = edge(topLeft.x), y = edge(topLeft.y);
+    return {x, y, std::max(0, edge(bottomRight.x) - x), std::max(0, edge(bottomRight.y) - y)};
 }
 
 void SceneRenderer::SetClip(const Clip& clip) {

@@ -82,6 +82,9 @@ public:
     void Label(const std::string& text, Vec2 min, Vec2 max, int fontSize, platform::Color color,
                platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter, bool bold = false);
     const View& CurrentView() const { return view_; }
+    // The pictures below `folder` are still on their way (the page's knife pictures): they are left out,
+    // without a try to load them, until the folder is empty again; then each loads when first drawn.
+    void AwaitFiles(std::string folder);
     // Font size in scene units that an input field of this height uses.
     static int InputFontSize(float height);
     static constexpr float kInputPadding = 8;
@@ -146,6 +149,7 @@ private:
     std::vector<HitEntry> hits_;
     std::vector<platform::Ref<platform::GameObject>> deferred_;
     std::unordered_map<const platform::Sprite*, SpriteTextureInfo> sprites_;
+    std::string awaitedFolder_;
 };
 
 } // namespace desktop

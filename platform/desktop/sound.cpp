@@ -12,6 +12,8 @@ constexpr int kFirstChannels = 16;
 }
 
 SoundOutput::SoundOutput() {
+    // Before the device opens, so that Ogg Vorbis clips (the page's) load beside WAV ones.
+    Mix_Init(MIX_INIT_OGG);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         std::fprintf(stderr, "knifecase: no sound: %s\n", SDL_GetError());
         return;
@@ -26,6 +28,7 @@ SoundOutput::~SoundOutput() {
     for (auto& [path, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

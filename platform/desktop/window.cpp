@@ -61,7 +61,7 @@ std::string DesktopWindow::Open() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot start video: ") + SDL_GetError();
     videoStarted_ = true;
     if (TTF_Init() != 0) return std::string("cannot start text: ") + TTF_GetError();
-    IMG_Init(IMG_INIT_PNG);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Rect place{options_.x, options_.y, options_.width, options_.height};
@@ -91,10 +91,7 @@ std::string DesktopWindow::Open() {
     focus_ = std::make_unique<KeyFocus>(*scene_, *input_);
     // Gamepads are welcome, not needed: without the subsystem the keyboard and mouse still play.
     controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (options_.sound) {
-        sound_ = std::make_unique<SoundOutput>();
-        if (sound_->Available()) engine_.audio = sound_->Output();
-    }
+    if (options_.sound && !options_.soundOnFirstInput) OpenSound();
     // A rewarded video is a full-screen countdown with a close button.
     engine_.ads.loadOnRequest = true;
     engine_.ads.play = [this](std::function<void(bool finished)> done) {
@@ -157,7 +154,15 @@ Vec2 DesktopWindow::ToScene(int x, int y) const {
     return view_.ToScene(static_cast<float>(x) * ratio, static_cast<float>(y) * ratio);
 }
 
+void DesktopWindow::OpenSound() {
+    sound_ = std::make_unique<SoundOutput>();
+    if (sound_->Available()) engine_.audio = sound_->Output();
+}
+
 void DesktopWindow::Dispatch(const SDL_Event& event) {
+    const bool press = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN ||
+                       event.type == SDL_KEYDOWN || event.type == SDL_CONTROLLERBUTTONDOWN;
+    if (press && options_.sound && options_.soundOnFirstInput && !sound_) OpenSound();
     switch (event.type) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -293,6 +298,10 @@ void DesktopWindow::DrawFocusRing() {
 
 void DesktopWindow::Present() {
     SDL_RenderPresent(renderer_);
+}
+
+void DesktopWindow::AwaitFiles(std::string folder) {
+    scene_->AwaitFiles(std::move(folder));
 }
 
 std::string DesktopWindow::SaveScreenshot(const std::string& file) {

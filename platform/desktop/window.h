@@ -25,6 +25,9 @@ struct WindowOptions {
     std::string linkProgram = "xdg-open";
     // Where the window opens; centred unless a remembered place is on a screen.
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    // The sound device opens with the first press or key instead of with the window: a browser starts
+    // its sound only after a gesture, and opening it costs the page's start its time.
+    bool soundOnFirstInput = false;
 };
 
 // Leaves the outside clients as a headless run has them: answered by the console, nothing shown or
@@ -50,6 +53,9 @@ public:
     // same pixels on screen as the last one drawn is skipped unless forced: false when nothing was drawn.
     bool Draw(bool force = true);
     void Present();
+    // While the page still fetches the pictures below `folder` (the knives'), they are left out; an
+    // empty folder: they are in.
+    void AwaitFiles(std::string folder);
     // Saves what Draw drew, before Present, as a PNG.
     std::string SaveScreenshot(const std::string& file);
     void ToggleFullscreen();
@@ -68,6 +74,7 @@ private:
     void Dispatch(const SDL_Event& event);
     Vec2 ToScene(int x, int y) const;
     void SetIcon();
+    void OpenSound();
     void RecordWindowed();
     void KeyDown(const SDL_Keysym& key);
     void DrawFocusRing();

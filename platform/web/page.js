@@ -14,7 +14,7 @@
   // The build names its files by their content; a page without the list uses the plain names.
   const listed = document.querySelector('meta[name="knifecase-files"]');
   const files = listed ? JSON.parse(listed.content)
-    : { js: "knifecase.js", wasm: "knifecase.wasm", data: "knifecase.data", sizes: {} };
+    : { js: "knifecase.js", wasm: "knifecase.wasm", data: "knifecase.data", later: "knifecase.later.data", sizes: {} };
 
   // The query parameters are the game's flags of the same names; the game heeds them only with automate.
   const args = [];
@@ -203,6 +203,10 @@
         .catch(loadFailed);
       return {};
     },
+    // The game decodes its pictures and sounds itself, when it first draws or plays them: the runtime's
+    // decoding of every one by the browser at the start would only cost the start its time.
+    noImageDecoding: true,
+    noAudioDecoding: true,
     // The bar tells the loading; the runtime's own words are not for the player.
     setStatus: () => {},
     onAbort: what => fail("The game stopped: " + what),
@@ -212,6 +216,7 @@
       status.textContent = "";
       loading.hidden = true;
       markReady();
+      fetchLater();
       if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       // An installed game starts offline from the files the service worker keeps. It is taken on only
       // now, so that it copies them from the browser's cache instead of downloading them a second time.
@@ -256,6 +261,26 @@
       keyboard.setSelectionRange(text.length, text.length);
     },
   };
+
+  // The knife pictures, which the first screen does without, once the game runs: a line
+  // with the list of [path, bytes], then the files one after another. Tried again until they are in.
+  const fetchLater = () => fetch(files.later, { priority: "low" })
+    .then(response => {
+      if (!response.ok) throw new Error(files.later + ": HTTP " + response.status);
+      return response.arrayBuffer();
+    })
+    .then(buffer => {
+      const bytes = new Uint8Array(buffer);
+      const end = bytes.indexOf(10);
+      const entries = JSON.parse(new TextDecoder().decode(bytes.subarray(0, end)));
+      let at = end + 1;
+      for (const [path, size] of entries) {
+        Module.FS.writeFile(path, bytes.subarray(at, at + size));
+        at += size;
+      }
+      Module.ccall("knifecase_files_arrived", null, [], []);
+    })
+    .catch(() => setTimeout(fetchLater, 10000));
 
   data.then(bytes => {
     Module.knifecaseData = bytes;

@@ -89,6 +89,12 @@ SDL_Keysym KeyOf(SDL_Keycode code) {
     return key;
 }
 
+desktop::WindowOptions PageWindow() {
+    desktop::WindowOptions options;
+    options.soundOnFirstInput = true;
+    return options;
+}
+
 struct CssRect {
     double x = 0, y = 0, width = 0, height = 0;
 };
@@ -96,10 +102,12 @@ struct CssRect {
 class Page {
 public:
     Page(platform::Engine& engine, WebOptions options)
-        : engine_(engine), options_(std::move(options)), window_(engine, desktop::WindowOptions{}) {}
+        : engine_(engine), options_(std::move(options)), window_(engine, PageWindow()) {}
 
     std::string Open() {
         if (std::string error = window_.Open(); !error.empty()) return error;
+        // The knife pictures arrive after the start (page.js).
+        window_.AwaitFiles(engine_.resources.AssetsDir() + "/Sprites/");
         if (options_.automate) {
             // As the headless console: the simulators answer what the console tells them, and nothing
             // leaves the page.
@@ -125,8 +133,8 @@ public:
             } else {
                 window_.Step(elapsed);
             }
-            window_.Draw();
-            window_.Present();
+            // A still screen is not drawn again: the canvas keeps showing it.
+            if (window_.Draw(false)) window_.Present();
             SyncKeyboard();
             SyncWords();
         });
@@ -150,6 +158,11 @@ public:
         window_.input().dragThreshold = desktop::PointerInput::kDragThreshold * PixelRatio();
         window_.HandleEvents();
         SyncKeyboard();
+    }
+
+    // The files the page fetched after the start are in its file system.
+    void FilesArrived() {
+        Guarded([&] { window_.AwaitFiles({}); });
     }
 
     // The page is hidden or going away: whatever it still has to keep goes out now.
@@ -377,6 +390,10 @@ EMSCRIPTEN_KEEPALIVE void knifecase_command(int id, const char* line) {
 
 EMSCRIPTEN_KEEPALIVE void knifecase_page_hidden() {
     if (web::thePage) web::thePage->Hidden();
+}
+
+EMSCRIPTEN_KEEPALIVE void knifecase_files_arrived() {
+    if (web::thePage) web::thePage->FilesArrived();
 }
 
 EMSCRIPTEN_KEEPALIVE int knifecase_back() {

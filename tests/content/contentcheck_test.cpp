@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -218,6 +219,10 @@ TEST(ContentCheck, MissingPictureStopsTheStart) {
     ASSERT_EQ(loaded.errors.size(), 1u) << Join(loaded.errors);
     EXPECT_EQ(loaded.errors[0].rfind("Sprites/" + sprite + ".png: whole file: missing from", 0), 0u)
         << loaded.errors[0];
+    // The page's WebP form of the picture stands in for it.
+    std::filesystem::path webp = dir / content::SpritePath(sprite);
+    std::ofstream(webp.replace_extension(".webp")) << "RIFF";
+    EXPECT_EQ(content::LoadAndCheck(dir).errors, std::vector<std::string>{});
     std::filesystem::remove_all(dir);
 }
 

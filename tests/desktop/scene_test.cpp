@@ -368,6 +368,22 @@ TEST_F(SceneTest, ScrollViewClipsItsContent) {
     EXPECT_LT(shot.At(640, 360 + 100 + 50).Distance(ToRgb(kBackground)), 8);
 }
 
+// A view's edge that falls inside a pixel keeps that pixel only when its centre lies inside the view:
+// the content beyond the edge never shows a column of its own there.
+TEST_F(SceneTest, AScrollViewsEdgeInsideAPixelLetsNoHiddenContentThrough) {
+    Backdrop();
+    // From 500.7 to 900.3 in the window's pixels.
+    platform::GameObject& view = Panel("View", Place::At({60.5f, 0}, {399.6f, 200}), kWhite);
+    view.AddComponent<platform::ScrollRect>();
+    Panel("Content", Place::At({0, 0}, {1200, 100}), kOrange, &view);
+    Open();
+    const Picture shot = Grab();
+    EXPECT_LT(shot.At(500, 360).Distance(ToRgb(kBackground)), 8) << "the hidden content shows left";
+    EXPECT_LT(shot.At(501, 360).Distance(ToRgb(kOrange)), 8);
+    EXPECT_LT(shot.At(899, 360).Distance(ToRgb(kOrange)), 8);
+    EXPECT_LT(shot.At(900, 360).Distance(ToRgb(kBackground)), 8) << "the hidden content shows right";
+}
+
 namespace {
 
 constexpr Color kRed{1, 0, 0, 1};

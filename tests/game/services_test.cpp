@@ -20,6 +20,7 @@ bool videoReady = false;
 std::vector<InvWeapon> inventory;
 bool inventoryHasCards = false;
 std::vector<promolist> redeemed;
+std::vector<HistoryEntry> history;
 std::optional<std::int32_t> serverDay;
 bool cashbackPending = false;
 } // namespace
@@ -135,6 +136,16 @@ void ShowKnifeCount(std::int32_t count) {
 }
 void HideInventoryPanelOffItsTab() {
     asked.push_back("inventory panel");
+}
+std::vector<HistoryEntry> HistoryToSave() {
+    return history;
+}
+void RestoreHistory(std::vector<HistoryEntry> saved) {
+    asked.push_back("history " + std::to_string(saved.size()));
+    history = std::move(saved);
+}
+void RecordHistory(HistoryEntry entry) {
+    asked.push_back("history line " + entry.kind);
 }
 std::vector<promolist> RedeemedPromos() {
     return redeemed;
@@ -379,9 +390,9 @@ TEST_F(WheelTest, TheResultIsSavedSoundedAndOffersCashbackOnlyWithAVideo) {
         bool cashbackShown;
     };
     const Case cases[] = {
-        {14, false, "WIN", {"save", "profile", "save", "win sound"}, false},
-        {42, false, "LOSE", {"save", "profile", "save", "lose sound"}, false},
-        {42, true, "LOSE", {"save", "profile", "save", "lose sound"}, true},
+        {14, false, "WIN", {"save", "profile", "history line roulette", "save", "win sound"}, false},
+        {42, false, "LOSE", {"save", "profile", "history line roulette", "save", "lose sound"}, false},
+        {42, true, "LOSE", {"save", "profile", "history line roulette", "save", "lose sound"}, true},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -411,6 +422,7 @@ protected:
         inventory.clear();
         inventoryHasCards = false;
         redeemed.clear();
+        history.clear();
         serverDay.reset();
         save = engine.scene.Create("SaveLoad").AddComponent<SaveLoad>();
         engine.StartScene();
@@ -422,6 +434,8 @@ TEST_F(SaveLoadTest, ASavedRecordLoadsBackIntoAnEmptyGame) {
                  InvWeapon("bayonet", 1, "blue", "Bayonet", 120, false)};
     inventory[1].bought = true;
     redeemed = {promolist{1, "SPRING"}};
+    history = {HistoryEntry{
+        .kind = "case", .box = 3, .SpriteName = "karambit", .name = "Karambit", .value = 450, .price = 300}};
     serverDay = 40;
     engine.prefs.SetInt("Rank", 3);
     save->Saving();
@@ -430,13 +444,18 @@ TEST_F(SaveLoadTest, ASavedRecordLoadsBackIntoAnEmptyGame) {
 
     inventory.clear();
     redeemed.clear();
+    history.clear();
     engine.prefs.SetInt("Rank", 0);
     asked.clear();
     save->Loading();
-    const std::vector<std::string> expected{"promos 1", "fortune",         "server day",    "rank picture 3",
-                                            "rank",     "restore 1",       "knife count 1", "sort",
-                                            "profile",  "inventory panel", "no sign-in",    "profile"};
+    const std::vector<std::string> expected{
+        "promos 1",      "fortune", "server day", "rank picture 3",  "rank",       "restore 1", "history 1",
+        "knife count 1", "sort",    "profile",    "inventory panel", "no sign-in", "profile"};
     EXPECT_EQ(asked, expected);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].SpriteName, "karambit");
+    EXPECT_EQ(history[0].name, "") << "the catalogue names the knife by its picture, not the record";
+    EXPECT_EQ(history[0].price, 300);
     ASSERT_EQ(inventory.size(), 1u);
     EXPECT_EQ(inventory[0].SpriteName, "karambit");
     EXPECT_TRUE(inventory[0].stattrack);

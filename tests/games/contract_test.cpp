@@ -223,6 +223,11 @@ TEST_F(ContractTest, TenKnivesGiveOneKnifeOfTheGradeAboveFromTheirTable) {
         const SaveData saved = Saved();
         ASSERT_EQ(saved.shopList.size(), 3u) << "the ten are gone from the save";
         EXPECT_EQ(saved.shopList.back().SpriteName, won.SpriteName);
+        ASSERT_FALSE(saved.history.empty());
+        EXPECT_EQ(saved.history[0].kind, "contract");
+        EXPECT_EQ(saved.history[0].SpriteName, won.SpriteName);
+        EXPECT_EQ(saved.history[0].value, won.knifePrice / 2);
+        EXPECT_TRUE(saved.history[0].kept);
         EXPECT_LE(sixthId, 9);
         EXPECT_TRUE(contract().contractdrop->activeSelf());
         EXPECT_TRUE(contract().blockimage->activeSelf());

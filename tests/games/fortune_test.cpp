@@ -209,6 +209,9 @@ TEST_F(FortuneTest, StopPaysTheBandAndSavesTheServerTime) {
     SaveData record;
     ASSERT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
     EXPECT_EQ(record.fortunetimedata, saved);
+    ASSERT_EQ(record.history.size(), 1u);
+    EXPECT_EQ(record.history[0].kind, "wheel");
+    EXPECT_EQ(record.history[0].value, 1000);
 
     const std::size_t knives = SaveWeapon::saveWeapon->invitems.size();
     platform::Sprite* superRed = wheel().superredim->sprite;
@@ -217,6 +220,10 @@ TEST_F(FortuneTest, StopPaysTheBandAndSavesTheServerTime) {
     EXPECT_EQ(SaveWeapon::saveWeapon->invitems.back().SpriteName, superRed->name);
     EXPECT_FALSE(SaveWeapon::saveWeapon->invitems.back().stattrack);
     EXPECT_EQ(engine.prefs.GetInt("Coins"), coins + 1000);
+    ASSERT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+    ASSERT_EQ(record.history.size(), 2u);
+    EXPECT_EQ(record.history[0].SpriteName, superRed->name);
+    EXPECT_TRUE(record.history[0].kept);
 }
 
 // Spins after the first start where the last one stopped; each must still pay the category it drew.

@@ -100,6 +100,14 @@ TEST_F(SpinTest, PayoutsLoseATenthAndShowTheNetResult) {
         const SaveData saved = Saved();
         EXPECT_EQ(saved.money, Coins()) << label;
         EXPECT_EQ(saved.roulette, total + row.paid) << label;
+        // The spin's line in the history: what the bets cost and what the spin paid.
+        int stakes = 0;
+        for (const auto& [op, amount] : row.bets)
+            stakes += std::stoi(amount);
+        ASSERT_FALSE(saved.history.empty()) << label;
+        EXPECT_EQ(saved.history[0].kind, "roulette") << label;
+        EXPECT_EQ(saved.history[0].price, stakes) << label;
+        EXPECT_EQ(saved.history[0].value, row.paid) << label;
 
         // Ready for the next bets.
         EXPECT_EQ(wheel().balance, Coins()) << label;

@@ -194,7 +194,9 @@ TEST_P(Contract, OperatorValuesChangeWhileRunningAndOutliveRestarts) {
     auto server = StartServer(Config(configured));
     ASSERT_TRUE(server);
     std::string url = server->Urls().front();
-    EXPECT_EQ(Post(url, paths::Version, {}).status, 404) << "no version set yet";
+    const Answer noVersion = Post(url, paths::Version, {});
+    EXPECT_EQ(noVersion.status, 204) << "no version set yet";
+    EXPECT_EQ(noVersion.body, "");
     EXPECT_EQ(Get(url, paths::PromotionImage).status, 404) << "no picture set yet";
     EXPECT_EQ(Get(url, paths::Day).body, "20458") << "days since 1970-01-01 by default";
 
@@ -252,7 +254,7 @@ TEST_P(Contract, StorageFailuresAreErrorsNeverEmptyReplies) {
         {"GET", paths::Health, {}, 503, ""},
         // The operators' values are served from memory, as they were last read.
         {"GET", paths::DailyCase, {}, 200, "10"},
-        {"POST", paths::Version, {}, 404, "No current version is set"},
+        {"GET", paths::PromotionImage, {}, 404, "No promotion picture is set"},
     };
     for (const auto& call : calls) {
         Answer answer = Send(url, call);

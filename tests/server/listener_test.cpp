@@ -291,9 +291,11 @@ TEST_F(Listener, SixtyFourKeepAliveClientsAreServedTogether) {
 
 TEST_F(Listener, PostWithoutBodyHeadersIsAnsweredAtOnce) {
     Start();
-    EXPECT_EQ(
-        Exchange("POST /db/version5.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n").status,
-        404);
+    // No version is set: 204, whose head names no body.
+    const RawClient::Reply reply =
+        Exchange("POST /db/version5.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(reply.status, 204);
+    EXPECT_EQ(reply.head.find("Content-Length"), std::string::npos) << reply.head;
 }
 
 TEST_F(Listener, MetricsShowLatencyByPathAndOpenConnections) {

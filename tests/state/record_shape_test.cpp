@@ -50,6 +50,14 @@ TEST(RecordShapeTest, TheRegistryDescribesTheCatalogueEntryTheDataFileHolds) {
     ExpectSameShape(platform::RecordClass<Knifes>(), content::catalogueEntryFields, "");
 }
 
+// A record whose history holds this many lines.
+std::string Lines(int count) {
+    std::string text = R"({"history":[)";
+    for (int i = 0; i < count; ++i)
+        text += std::string(i ? "," : "") + R"({"kind":"case","case":3,"value":1})";
+    return text + "]}";
+}
+
 // One reader behind both: the same verdict and the same words for the value at fault.
 TEST(RecordShapeTest, TheGameLoadsARecordExactlyWhenTheServerKeepsIt) {
     const std::pair<std::string, std::string> cases[] = {
@@ -72,6 +80,14 @@ TEST(RecordShapeTest, TheGameLoadsARecordExactlyWhenTheServerKeepsIt) {
         {R"({"pending":{"case":2147483648}})", "pending.case is not a 32-bit integer"},
         {R"({"pending":[]})", "pending is not an object"},
         {R"({"pending":{"credited":1}})", "pending.credited is not true or false"},
+        {R"({"history":[{"kind":"case","case":3,"SpriteName":"x","value":5,"price":300,"kept":true,"time":""}]})",
+         ""},
+        {R"({"history":[{"kind":"roulette","case":-1,"more":"from a newer version"}]})", ""},
+        {R"({"history":[{"case":-2}]})", "history[0].case is not from -1 to 22"},
+        {R"({"history":[{"kept":"yes"}]})", "history[0].kept is not true or false"},
+        {R"({"history":{}})", "history is not a list"},
+        {Lines(200), ""},
+        {Lines(201), "history holds more than 200 elements"},
     };
     for (const auto& [text, fault] : cases) {
         std::string serverError;

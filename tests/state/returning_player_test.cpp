@@ -297,6 +297,54 @@ TEST(AccountOwner, OneGoogleAccountOnTwoDevicesSeesTheSameProgress) {
     EXPECT_EQ(laptop.replies[4]["value"], "ann@example.com");
 }
 
+// The history and its totals come back after a restart of the same device and on another device of
+// the same account, exactly as the first session left them.
+TEST(AccountOwner, TheHistoryOfThreeOpeningsSurvivesARestartAndASignInElsewhere) {
+    TempDir folder;
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start(folder.Path(), &error, {"--trust-simulated-sign-in"})) << error;
+    const std::vector<std::string> signIn = {
+        "google signin ok ann@example.com Ann http://127.0.0.1:9/ann.png", "call RankManager.Aut 2",
+        "wait 1"};
+    const std::vector<std::string> look = {"list OpeningHistory.entries", "get OpeningHistory.totals",
+                                           "pref get Coins"};
+    std::vector<std::string> play = signIn;
+    play.push_back("pref set Coins int 5000");
+    for (const char* keep : {"Sellknife", "SaveKnife", "Sellknife"})
+        for (const std::string& line :
+             {std::string("call casechoose.opencase 3"), std::string("call casechoose.podtv 3"),
+              std::string("call casechoose.Ok"), std::string("until CaseScript.dropPan.@active == true 30"),
+              "call CaseScript." + std::string(keep), std::string("wait 1")})
+            play.push_back(line);
+    play.insert(play.end(), look.begin(), look.end());
+    const GameRun first =
+        RunGame(folder.Path(), Device(folder.Path(), server.Url(), "phone", "--device-id phone"), play);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    for (const Json& reply : first.replies)
+        ASSERT_EQ(reply["ok"], true) << reply.dump();
+    const Json entries = first.replies[first.replies.size() - 3]["value"];
+    const Json totals = first.replies[first.replies.size() - 2]["value"];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(totals["opened"], 3);
+    EXPECT_EQ(totals["spent"], 900);
+    EXPECT_EQ(first.replies.back()["value"],
+              5000 - 900 + entries[0]["value"].get<int>() + entries[2]["value"].get<int>());
+
+    std::vector<std::string> again = signIn;
+    again.insert(again.end(), look.begin(), look.end());
+    for (const char* device : {"phone", "laptop"}) {
+        const GameRun later =
+            RunGame(folder.Path(),
+                    Device(folder.Path(), server.Url(), device, std::string("--device-id ") + device), again);
+        ASSERT_EQ(later.status, 0) << later.errors;
+        ASSERT_EQ(later.replies.size(), again.size()) << device;
+        EXPECT_EQ(later.replies[3]["value"], entries) << device;
+        EXPECT_EQ(later.replies[4]["value"], totals) << device;
+        EXPECT_EQ(later.replies[5]["value"], first.replies.back()["value"]) << device;
+    }
+}
+
 // Without a provider in the configuration no method but this device signs in, whatever the simulator
 // would answer; and two devices that meet on one identifier do not share what it holds.
 TEST(AccountOwner, WithoutProvidersTwoFreshDevicesNeverShareAnAccount) {

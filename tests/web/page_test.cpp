@@ -7,8 +7,12 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "tests/web/browser.h"
 
@@ -41,6 +45,76 @@ constexpr Screen kPhone{390, 844, 3, true};
 bool Built() {
     return std::filesystem::exists(PageDir() + "/index.html") &&
            std::filesystem::exists("/usr/bin/chromedriver");
+}
+
+// The console's path to the scene object at a slash-separated path below MainMenu, by the children's
+// places in the dump of MainMenu's tree.
+std::string ConsolePath(const Json& tree, const std::string& objectPath) {
+    std::string path = "MainMenu";
+    const Json* node = &tree;
+    std::istringstream steps(objectPath.substr(objectPath.find('/') + 1));
+    for (std::string step; std::getline(steps, step, '/');) {
+        const Json& children = (*node)["children"];
+        const auto found = std::find_if(children.begin(), children.end(),
+                                        [&](const Json& child) { return child["name"] == step; });
+        if (found == children.end()) return "no " + step + " in " + objectPath;
+        path += ".@child[" + std::to_string(found - children.begin()) + "]";
+        node = &*found;
+    }
+    return path;
+}
+
+// A box's background, its commonest colour, and its ink, the colour farthest from the background.
+struct BoxColours {
+    std::array<int, 3> background{}, ink{};
+};
+
+BoxColours ColoursIn(const unsigned char* pixels, int width, int height, const Json& box, double pixelRatio) {
+    const auto edge = [&](const char* at, const char* size, int limit) {
+        const double from = box[at].get<double>() * pixelRatio;
+        return std::pair{std::clamp(static_cast<int>(from), 0, limit),
+                         std::clamp(static_cast<int>(from + box[size].get<double>() * pixelRatio), 0, limit)};
+    };
+    const auto [x0, x1] = edge("x", "width", width);
+    const auto [y0, y1] = edge("y", "height", height);
+    const auto at = [&](int x, int y) {
+        const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    std::map<std::array<int, 3>, int> counts;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            ++counts[at(x, y)];
+    BoxColours found;
+    if (counts.empty()) return found;
+    found.background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                           return a.second < b.second;
+                       })->first;
+    const auto distance = [&](const std::array<int, 3>& c) {
+        int sum = 0;
+        for (int i = 0; i < 3; ++i)
+            sum += (c[i] - found.background[i]) * (c[i] - found.background[i]);
+        return sum;
+    };
+    found.ink = found.background;
+    for (const auto& [colour, count] : counts)
+        if (distance(colour) > distance(found.ink)) found.ink = colour;
+    return found;
+}
+
+// Whether the ink lies on the way from the background to the colour, most of the way there: a glyph's
+// edge pixels mix the two, its core is the colour itself.
+bool InkIs(const BoxColours& seen, const std::array<double, 3>& colour) {
+    double along = 0, length = 0;
+    for (int i = 0; i < 3; ++i) {
+        along += (seen.ink[i] - seen.background[i]) * (colour[i] - seen.background[i]);
+        length += (colour[i] - seen.background[i]) * (colour[i] - seen.background[i]);
+    }
+    const double share = length > 0 ? along / length : 0;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(seen.ink[i] - (seen.background[i] + share * (colour[i] - seen.background[i]))) > 8)
+            return false;
+    return share > 0.6 && share < 1.05;
 }
 
 class PageTest : public ::testing::Test {
@@ -352,6 +426,50 @@ TEST_F(PageTest, TheFilesComeCompressedAndTheHashedOnesAreKept) {
     EXPECT_EQ(seen[3]["caching"], "no-cache");
 }
 
+// Distinct colours of a screenshot inside a box given in CSS pixels.
+std::size_t ColoursIn(const std::string& png, const Json& box, double pixelRatio) {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                              static_cast<int>(png.size()), &width, &height, &channels, 3);
+    if (!pixels || !box.is_object()) return 0;
+    const auto at = [&](const char* key) { return static_cast<int>(box[key].get<double>() * pixelRatio); };
+    std::set<int> colours;
+    for (int y = std::max(0, at("y")); y < std::min(height, at("y") + at("height")); ++y)
+        for (int x = std::max(0, at("x")); x < std::min(width, at("x") + at("width")); ++x) {
+            const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 3;
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    stbi_image_free(pixels);
+    return colours.size();
+}
+
+// The first screen comes without the knife pictures, which follow on a slow network while the game
+// already runs; once they are in, the pictures left out are drawn.
+TEST_F(PageTest, TheKnifePicturesFollowTheStartAndAreDrawnOnceIn) {
+    ASSERT_EQ(browser_->Throttle(20, 2e6, 2e6, 1), "");
+    SignInByTap("?automate=1&device-id=later-player");
+    for (const char* line : {"wait 3", "tap MainMenu/dailypan/CloseDaily", "call MainMenu.caseandshop",
+                             "call casechoose.opencase 3", "wait 0.5"})
+        Reply(line);
+    const Json sizes =
+        browser_->Script("const name = '/assets/Sprites/' + Module.FS.readdir('/assets/Sprites')[2];"
+                         "done(Module.FS.stat(name).size);");
+    ASSERT_LE(sizes.get<int>(), 33) << "a knife picture came with the first screen";
+    const Json list =
+        browser_->Script("knifecase.locate('MainMenu/Screen/opencasepan/caseop/casecontent').then(done);");
+    const std::size_t waiting = ColoursIn(browser_->Screenshot(), list, kPhone.pixelRatio);
+
+    const Json arrived = browser_->Script(R"(
+        const name = '/assets/Sprites/' + Module.FS.readdir('/assets/Sprites')[2];
+        const look = () => Module.FS.stat(name).size > 33 ? done(true) : setTimeout(look, 100);
+        look();)");
+    ASSERT_EQ(arrived, true);
+    Reply("wait 0.5");
+    const std::size_t drawn = ColoursIn(browser_->Screenshot(), list, kPhone.pixelRatio);
+    EXPECT_GT(drawn, waiting * 2 + 100) << "the knife pictures are not drawn: " << waiting << " -> " << drawn;
+}
+
 // Once the service worker keeps the build, the page starts without the server: the sign-in screen
 // shows, though nothing of the game could come from the network.
 TEST_F(PageTest, ASecondStartWithoutTheServerReachesTheSignInScreen) {
@@ -424,6 +542,65 @@ TEST_F(PageTest, FingersChooseCardsAndTapTheSaleThrough) {
     tap("MainMenu/Screen/inventorypan/sellconfirm/dialog/confirmyes");
     EXPECT_EQ(Reply("pref get Coins")["value"], coins + 2 * 50);
     EXPECT_EQ(Reply("get SaveWeapon.invitems.@count")["value"], 18);
+}
+
+// The page's texts have the native window's colours, in the scene and on the screen: in each label's
+// box the ink is the colour the native console reads for it.
+TEST_F(PageTest, TextsHaveTheWindowsColours) {
+    const Json knife = {
+        {"SpriteName", "heron_flamingo_fade"}, {"knifePrice", 100}, {"type", "pink"}, {"weapName", "Heron"}};
+    const std::vector<std::string> opening = {"wait 3",
+                                              "tap MainMenu/dailypan/CloseDaily",
+                                              "pref set SaveData text " + Json{{"shopList", {knife}}}.dump(),
+                                              "call SaveWeapon.Destroychild",
+                                              "call MainMenu.invent",
+                                              "wait 1"};
+    SignInByTap("?automate=1&device-id=colour-player");
+    for (const std::string& line : opening)
+        Reply(line);
+    const Json tree = Reply("dump MainMenu")["value"];
+    const std::string png = browser_->Screenshot();
+    WriteFile(dir_.File("page.png"), png);
+
+    const std::string panel = "MainMenu/Screen/inventorypan/";
+    const std::string card = panel + "Scroll View/Content2/HolderItem/";
+    // Labels in the text colour, a menu's caption, a button's, the dim and the accent colours.
+    const std::vector<std::string> labels = {panel + "Filters1/showonly1",
+                                             panel + "Tools1/sortby",
+                                             panel + "Tools1/SortMenu/sortlabel",
+                                             panel + "Tools1/totaltxt",
+                                             panel + "Tools1/selectbttn/selectbttnText",
+                                             card + "weapNametxt",
+                                             card + "pricecaption",
+                                             card + "itemPrice"};
+    std::vector<std::string> lines = {"tap MainMenu/autpan/podklbut2"};
+    lines.insert(lines.end(), opening.begin(), opening.end());
+    for (const std::string& label : labels)
+        lines.push_back("get " + ConsolePath(tree, label) + ".@color");
+    const std::vector<std::string> native = Native(lines, "--device-id colour-native");
+    ASSERT_EQ(native.size(), lines.size());
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                              static_cast<int>(png.size()), &width, &height, &channels, 3);
+    ASSERT_TRUE(pixels) << "the screenshot is no PNG";
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(labels[i]);
+        const std::string& asked = lines[lines.size() - labels.size() + i];
+        const Json colour = Json::parse(native[native.size() - labels.size() + i], nullptr, false)["value"];
+        ASSERT_TRUE(colour.is_array() && colour.size() == 4) << asked << " -> " << colour.dump();
+        EXPECT_EQ(Reply(asked)["value"], colour) << "the page's scene";
+        const Json box = browser_->Script("knifecase.locate(arguments[0]).then(done);", {labels[i]});
+        ASSERT_TRUE(box.is_object() && box.contains("x")) << box.dump();
+        const BoxColours seen = ColoursIn(pixels, width, height, box, kPhone.pixelRatio);
+        const std::array<double, 3> wanted{colour[0].get<double>() * 255, colour[1].get<double>() * 255,
+                                           colour[2].get<double>() * 255};
+        EXPECT_TRUE(InkIs(seen, wanted))
+            << "ink " << Json(seen.ink).dump() << " on " << Json(seen.background).dump() << " for "
+            << colour.dump() << "; see " << dir_.File("page.png");
+    }
+    stbi_image_free(pixels);
 }
 
 } // namespace
