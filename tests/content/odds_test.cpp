@@ -10,10 +10,10 @@
 
 namespace {
 
-const std::string builtAssets = std::string(KNIFECASE_BINARY_DIR) + "/assets";
+const std::string assetsDir = std::string(KNIFECASE_BINARY_DIR) + "/assets";
 
 TEST(Odds, ObservedSharesLieCloseToTheDeclaredChances) {
-    const content::Loaded loaded = content::LoadContent(builtAssets + "/data");
+    const content::Loaded loaded = content::LoadContent(assetsDir + "/data");
     ASSERT_TRUE(loaded.errors.empty());
     platform::Random random(7);
     constexpr int rolls = 200000;
@@ -29,7 +29,7 @@ TEST(Odds, ObservedSharesLieCloseToTheDeclaredChances) {
 
 TEST(Odds, PrintsDeclaredObservedAndKnifeChances) {
     std::ostringstream out;
-    ASSERT_EQ(content::RunOdds(builtAssets, 1000, 3, out), 0) << out.str();
+    ASSERT_EQ(content::RunOdds(assetsDir, 1000, 3, out), 0) << out.str();
     const std::string text = out.str();
     EXPECT_NE(text.find("Case 3 \"Harbor Case\", 300 coins"), std::string::npos) << text;
     EXPECT_NE(text.find("Case 0 \"Recruit Crate\", not sold for coins"), std::string::npos);
@@ -42,7 +42,7 @@ TEST(Odds, PrintsDeclaredObservedAndKnifeChances) {
 
 TEST(Odds, RefusesNoRolls) {
     std::ostringstream out;
-    EXPECT_EQ(content::RunOdds(builtAssets, 0, 1, out), 2);
+    EXPECT_EQ(content::RunOdds(assetsDir, 0, 1, out), 2);
 }
 
 } // namespace
