@@ -101,6 +101,7 @@ function(knifecase_web_page)
     add_executable(knifecase ${CMAKE_SOURCE_DIR}/apps/web/main.cpp
         ${CMAKE_SOURCE_DIR}/apps/game/config.cpp ${CMAKE_SOURCE_DIR}/apps/game/locale.cpp)
     target_link_libraries(knifecase PRIVATE knifecase_automation knifecase_web)
+    target_compile_definitions(knifecase PRIVATE KNIFECASE_VERSION="${PROJECT_VERSION}")
     add_dependencies(knifecase knifecase_web_assets knifecase_web_fonts)
     set(page_sources index.html page.js sw.js manifest.webmanifest)
     list(TRANSFORM page_sources PREPEND ${CMAKE_SOURCE_DIR}/platform/web/)

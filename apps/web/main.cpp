@@ -76,6 +76,7 @@ std::unique_ptr<platform::Engine> MakeEngine(const PageFlags& flags, std::string
         options.seed = std::random_device{}();
     }
     auto engine = std::make_unique<platform::Engine>(options);
+    engine->device.appVersion = KNIFECASE_VERSION;
     engine->device.systemLanguage = !flags.deviceLanguage.empty() ? flags.deviceLanguage
                                     : flags.automate              ? "English"
                                                      : launch::LanguageOfLocale(web::BrowserLanguage());

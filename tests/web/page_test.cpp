@@ -129,7 +129,7 @@ protected:
         std::string error;
         server_ =
             ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", "sqlite:" + dir_.File("knifecase.db"),
-                                  "--web", PageDir(), "--set", "version=1.0"},
+                                  "--web", PageDir(), "--set", "version=" KNIFECASE_VERSION},
                                  dir_.File("server.log"), &error);
         ASSERT_TRUE(server_) << error;
         ASSERT_FALSE(server_->Urls().empty());
@@ -183,6 +183,7 @@ TEST_F(PageTest, ATapSignsInAndTheKeptKnifeIsTheNativeConsolesAndOnTheBackend) {
     for (const std::string& line : kOpening)
         page.push_back(browser_->Command(line));
     EXPECT_EQ(Reply("pref get googleid")["value"], "PAGE-PLAYER");
+    EXPECT_EQ(Reply("get MainMenu.versionapp.@text")["value"], KNIFECASE_VERSION);
 
     EXPECT_EQ(page.back(), R"({"ok":true,"value":"45.7%"})");
     const auto listed =
