@@ -111,7 +111,7 @@ function(knifecase_web_page)
     target_link_options(knifecase PRIVATE
         -sALLOW_MEMORY_GROWTH=1
         -sINITIAL_MEMORY=64MB
-        -sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_knifecase_command','_knifecase_input','_knifecase_keyboard_text','_knifecase_keyboard_done','_knifecase_locate','_knifecase_fetched','_knifecase_page_hidden','_knifecase_back','_knifecase_underway','_knifecase_files_arrived']
+        -sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_knifecase_command','_knifecase_input','_knifecase_keyboard_text','_knifecase_keyboard_done','_knifecase_locate','_knifecase_fetched','_knifecase_file_chosen','_knifecase_page_hidden','_knifecase_back','_knifecase_underway','_knifecase_files_arrived']
         -sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']
         -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/audio-functions.json
         -lGL

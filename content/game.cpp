@@ -2,6 +2,7 @@
 #include "content/game.h"
 
 #include "content/builder.h"
+#include "content/scene_backup.h"
 #include "content/scene_contract.h"
 #include "content/scene_core.h"
 #include "content/scene_fortune.h"
@@ -33,6 +34,7 @@ std::string BuildGame(platform::Engine& engine) {
         BuildSignIn(builder);
         BuildRankList(builder);
         BuildOnline(builder);
+        BuildBackup(builder);
         BuildHistory(builder, core);
         MirrorForRightToLeft(builder);
         RaiseConnectionPanel(builder);

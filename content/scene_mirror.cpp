@@ -22,10 +22,11 @@ void MarkInside(GameObject& panel, std::string_view moving = {}) {
 } // namespace
 
 void MirrorForRightToLeft(Builder& b) {
-    for (const char* panel : {"MainMenu/TopBar", "MainMenu/Screen/profilepanel",
-                              "MainMenu/Screen/settingspan", "MainMenu/medalpan", "MainMenu/rankspan",
-                              "MainMenu/dailypan", "MainMenu/Screen/inventorypan/Filters1",
-                              "MainMenu/Screen/inventorypan/Tools1", "MainMenu/Screen/Shop/Filters2"})
+    for (const char* panel :
+         {"MainMenu/TopBar", "MainMenu/Screen/profilepanel", "MainMenu/Screen/settingspan",
+          "MainMenu/medalpan", "MainMenu/rankspan", "MainMenu/dailypan", "MainMenu/backuppan",
+          "MainMenu/Screen/inventorypan/Filters1", "MainMenu/Screen/inventorypan/Tools1",
+          "MainMenu/Screen/Shop/Filters2"})
         MarkInside(Made(b, panel));
     // The colour roulette's wheel turns by its angle; only the columns beside it mirror.
     MarkInside(Made(b, "MainMenu/Screen/tradepan"), "roulette");

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "localisation/backup_messages.h"
 #include "localisation/language.h"
 #include "localisation/messages.h"
 #include "platform/engine.h"
@@ -25,6 +26,8 @@ const std::map<std::string, Message>& LiveTexts() {
            "Google hesabı"}}},
         {"otherAccounts", messages::onlyThisDevice},
         {"retry", messages::retry},
+        {"backup", messages::backupButton},
+        {"haveMoveCode", messages::haveMoveCode},
         {"ranksTitle", messages::ranksTitle},
         {"allRanks", messages::allRanks},
         {"chances",

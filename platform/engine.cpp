@@ -56,7 +56,8 @@ Engine::Engine(EngineOptions options)
         Json fields = Json::object();
         // The proofs are credentials: the log shows that one went, never what it was.
         for (const auto& [name, value] : request.form)
-            fields[name] = name == "Secret" || name == "IdToken" ? Json("(hidden)") : Json(value);
+            fields[name] =
+                name == "Secret" || name == "IdToken" || name == "Code" ? Json("(hidden)") : Json(value);
         Event(Json{{"kind", "http"},
                    {"method", request.method == HttpMethod::Get ? "GET" : "POST"},
                    {"path", UrlPath(request.url)},

@@ -16,6 +16,9 @@ inline constexpr const char* Version = "/db/version5.php";
 inline constexpr const char* PromotionNumber = "/db/reklgame/reklvklvexa.php";
 inline constexpr const char* PromotionUrl = "/db/reklgame/urlvexa.php";
 inline constexpr const char* PromotionImage = "/db/reklgame/vexaimage.png";
+// Moving a device account: a one-time code for its owner, and the code redeemed on the new device.
+inline constexpr const char* MoveCode = "/db/movecode.php";
+inline constexpr const char* MoveHere = "/db/movehere.php";
 
 // Operations of the server itself, outside the game's protocol.
 inline constexpr const char* Health = "/health";

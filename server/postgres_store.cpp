@@ -36,6 +36,8 @@ std::string SchemaSql() {
                       " id TEXT PRIMARY KEY, record TEXT, email TEXT);"
                       "CREATE TABLE IF NOT EXISTS server_values ("
                       " name TEXT PRIMARY KEY, value BYTEA NOT NULL);";
+    sql += "CREATE TABLE IF NOT EXISTS move_codes ("
+           " account_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL UNIQUE, expires BIGINT NOT NULL);";
     for (const AddedColumn& added : addedAccountColumns)
         sql += std::string("ALTER TABLE accounts ADD COLUMN IF NOT EXISTS ") + added.name + " " + added.type +
                ";";

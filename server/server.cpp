@@ -13,6 +13,7 @@
 #include "server/game_service.h"
 #include "server/http_listener.h"
 #include "server/metrics.h"
+#include "server/move_codes.h"
 #include "server/request_checks.h"
 #include "server/web_files.h"
 #include "server/work_pool.h"
@@ -45,6 +46,8 @@ void FitConnectionLimit(Limits& limits, Log& log) {
 
 std::vector<std::string> MetricPaths() {
     auto paths = GameService::Paths();
+    for (const auto& path : MoveCodes::Paths())
+        paths.push_back(path);
     paths.insert(paths.end(), {knifecase::paths::Metrics, admin::ValuesPath, admin::SetPath, admin::UnsetPath,
                                admin::UndoPath});
     return paths;
@@ -82,6 +85,7 @@ struct Server::Parts {
     void HandleGame(HttpRequest request, Respond respond);
     void ServeGame(const HttpRequest& request, const Respond& respond);
     void ServeLater(WorkPool& threads, HttpRequest request, Respond respond);
+    void ServeMove(HttpRequest request, Respond respond);
     void Busy(const Respond& respond);
     void HandleAdmin(HttpRequest request, Respond respond);
     void Observe(const std::string& method, const std::string& path, int status,
@@ -94,6 +98,7 @@ struct Server::Parts {
     RequestChecks checks;
     std::unique_ptr<OperatorValues> values;
     std::unique_ptr<GameService> game;
+    std::unique_ptr<MoveCodes> moves;
     std::unique_ptr<admin::AdminService> admin;
     std::unique_ptr<WebFiles> web;
     EventLoops loops;
@@ -126,7 +131,9 @@ void Server::Parts::HandleGame(HttpRequest request, Respond respond) {
             respond(std::move(reply));
         };
     }
-    if (web && !GameService::Serves(request.path)) {
+    if (MoveCodes::Serves(request.path)) {
+        ServeMove(std::move(request), std::move(respond));
+    } else if (web && !GameService::Serves(request.path)) {
         storageThreads->Post([this, request = std::move(request), respond = std::move(respond)] {
             respond(Answered([&] { return web->Handle(request); }));
         });
@@ -146,6 +153,15 @@ void Server::Parts::ServeLater(WorkPool& threads, HttpRequest request, Respond r
     bool taken = threads.Post([this, queued, request = std::move(request), shared] {
         if (std::chrono::steady_clock::now() - queued > queueWait) return Busy(*shared);
         ServeGame(request, *shared);
+    });
+    if (!taken) Busy(*shared);
+}
+
+// Move codes are rare and wait on the store more than once, so they always take a storage thread.
+void Server::Parts::ServeMove(HttpRequest request, Respond respond) {
+    auto shared = std::make_shared<Respond>(std::move(respond));
+    bool taken = storageThreads->Post([this, request = std::move(request), shared] {
+        (*shared)(Answered([&] { return moves->Handle(request); }));
     });
     if (!taken) Busy(*shared);
 }
@@ -213,6 +229,7 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
         std::make_unique<OperatorValues>(*parts->store, config.values, config.localZoneDays, parts->log);
     parts->game = std::make_unique<GameService>(*parts->store, *parts->values, parts->clock, parts->log,
                                                 parts->metrics, config.proofs);
+    parts->moves = std::make_unique<MoveCodes>(*parts->store, parts->clock, config.proofs);
     if (parts->checks.Limits().Enabled()) {
         parts->game->CheckNewAccounts([checks = &parts->checks](const ClientAddress& client, size_t bytes) {
             return checks->NewAccount(client, bytes);

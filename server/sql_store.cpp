@@ -1,6 +1,8 @@
 // The store's operations as statements.
 #include "server/sql_store.h"
 
+#include <future>
+
 namespace knifecase::server {
 namespace {
 
@@ -65,6 +67,50 @@ void SqlStore::Write(StoreWrite write, WriteDone done) {
                                                Statement::StoreEmail, Statement::UndoRecord};
     Statement statement = statements[static_cast<int>(write.kind)];
     ExecuteLater(statement, WriteParameters(write), std::move(done));
+}
+
+bool SqlStore::KeepMoveCode(const MoveCode& code, std::int64_t now, std::string* error) {
+    if (ExecuteAndWait(Statement::ForgetExpiredMoveCodes, {std::to_string(now)}, error) ==
+        WriteResult::Failed)
+        return false;
+    return ExecuteAndWait(Statement::KeepMoveCode, {code.id, code.hash, std::to_string(code.expires)},
+                          error) != WriteResult::Failed;
+}
+
+// Found first, then deleted by its hash and account: of two takes at once only one deletes the row.
+MoveCodeTaken SqlStore::TakeMoveCode(const std::string& hash, std::int64_t now) {
+    MoveCodeTaken taken;
+    Row row;
+    if (!Execute(Statement::FindMoveCode, {hash}, &row, nullptr, &taken.error)) return taken;
+    if (row.empty() || !row[0] || !row[1]) {
+        taken.outcome = MoveCodeTaken::Outcome::Unknown;
+        return taken;
+    }
+    WriteResult result = ExecuteAndWait(Statement::TakeMoveCode, {hash, *row[0]}, &taken.error);
+    if (result == WriteResult::Failed) return taken;
+    if (result == WriteResult::Refused) {
+        taken.outcome = MoveCodeTaken::Outcome::Unknown;
+    } else if (std::stoll(*row[1]) <= now) {
+        taken.outcome = MoveCodeTaken::Outcome::Expired;
+    } else {
+        taken.outcome = MoveCodeTaken::Outcome::Taken;
+        taken.id = std::move(*row[0]);
+    }
+    return taken;
+}
+
+WriteResult SqlStore::MoveAccount(const std::string& id, const AccountBinding& binding, std::string* error) {
+    return ExecuteAndWait(Statement::MoveAccount, {id, binding.kind, binding.key, binding.value}, error);
+}
+
+WriteResult SqlStore::ExecuteAndWait(Statement statement, Parameters parameters, std::string* error) {
+    std::promise<std::pair<WriteResult, std::string>> outcome;
+    ExecuteLater(statement, std::move(parameters), [&outcome](WriteResult result, std::string failure) {
+        outcome.set_value({result, std::move(failure)});
+    });
+    auto [result, failure] = outcome.get_future().get();
+    if (result == WriteResult::Failed) *error = std::move(failure);
+    return result;
 }
 
 void SqlStore::ExecuteThen(Statement statement, Parameters parameters, ExecutedDone done) {

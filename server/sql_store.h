@@ -30,9 +30,14 @@ enum class Statement {
     UndoRecord,
     GetValue,
     PutValue,
-    DeleteValue
+    DeleteValue,
+    KeepMoveCode,
+    ForgetExpiredMoveCodes,
+    FindMoveCode,
+    TakeMoveCode,
+    MoveAccount
 };
-inline constexpr int statementCount = 8;
+inline constexpr int statementCount = 13;
 
 // An account write takes effect only while the account is unbound or bound to the write's claim; a
 // claim binds an unbound account in the same statement, so two first writes can never both bind it.
@@ -68,6 +73,16 @@ inline constexpr const char* statementSql[statementCount] = {
     "INSERT INTO server_values (name, value) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET value = "
     "excluded.value",
     "DELETE FROM server_values WHERE name = $1",
+    // An account holds one move code at a time: a new one replaces the last.
+    "INSERT INTO move_codes (account_id, code_hash, expires) VALUES ($1, $2, CAST($3 AS BIGINT))"
+    " ON CONFLICT (account_id) DO UPDATE SET code_hash = excluded.code_hash, expires = excluded.expires",
+    "DELETE FROM move_codes WHERE expires <= CAST($1 AS BIGINT)",
+    "SELECT account_id, expires FROM move_codes WHERE code_hash = $1",
+    "DELETE FROM move_codes WHERE code_hash = $1 AND account_id = $2",
+    // Only a device account moves, and only to another device. SQLite numbers its parameters in the
+    // order they first appear, so the id comes first even where it changes nothing.
+    "UPDATE accounts SET id = $1, proof_kind = $2, proof_key = $3, proof_value = $4 WHERE id = $1 AND"
+    " proof_kind = $2",
 };
 #undef KNIFECASE_WHILE_BOUND_ALIKE
 #undef KNIFECASE_CLAIM
@@ -81,12 +96,14 @@ inline const char* Sql(Statement statement) {
 }
 
 inline bool IsRead(Statement statement) {
-    return statement == Statement::FetchAccount || statement == Statement::GetValue;
+    return statement == Statement::FetchAccount || statement == Statement::GetValue ||
+           statement == Statement::FindMoveCode;
 }
 
 inline bool ChangesAccount(Statement statement) {
     return statement == Statement::RegisterAccount || statement == Statement::UploadRecord ||
-           statement == Statement::StoreEmail || statement == Statement::UndoRecord;
+           statement == Statement::StoreEmail || statement == Statement::UndoRecord ||
+           statement == Statement::MoveAccount;
 }
 
 // The operators' values are bytes (the banner picture); everything else is text.
@@ -99,10 +116,12 @@ using Parameters = std::vector<std::optional<std::string>>;
 // The columns of a result's first row; empty when there is none.
 using Row = std::vector<std::optional<std::string>>;
 
-// What a write's statement did: Refused when an account write changed no row.
+// What a write's statement did: Refused when an account write changed no row, or a move code to be
+// taken was taken already.
 inline WriteResult ResultOf(Statement statement, bool ok, long long changes) {
     if (!ok) return WriteResult::Failed;
-    return ChangesAccount(statement) && changes == 0 ? WriteResult::Refused : WriteResult::Stored;
+    bool mustChange = ChangesAccount(statement) || statement == Statement::TakeMoveCode;
+    return mustChange && changes == 0 ? WriteResult::Refused : WriteResult::Stored;
 }
 
 // What a statement gave: its first row (empty when none) and the rows it changed.
@@ -122,6 +141,10 @@ public:
     bool PutValue(const std::string& name, const std::string& value, std::string* error) override;
     bool DeleteValue(const std::string& name, std::string* error) override;
     void Write(StoreWrite write, WriteDone done) override;
+    bool KeepMoveCode(const MoveCode& code, std::int64_t now, std::string* error) override;
+    MoveCodeTaken TakeMoveCode(const std::string& hash, std::int64_t now) override;
+    WriteResult MoveAccount(const std::string& id, const AccountBinding& binding,
+                            std::string* error) override;
 
 protected:
     // Runs one statement; `row`, when given, receives the first row, and `changes` the rows changed.
@@ -135,6 +158,10 @@ protected:
 
     // Runs a write and calls `done` with its outcome; by default through ExecuteThen.
     virtual void ExecuteLater(Statement statement, Parameters parameters, WriteDone done);
+
+private:
+    // A write through ExecuteLater, waiting for its outcome.
+    WriteResult ExecuteAndWait(Statement statement, Parameters parameters, std::string* error);
 };
 
 } // namespace knifecase::server

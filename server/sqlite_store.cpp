@@ -33,7 +33,9 @@ constexpr const char* schemaSql =
     " id TEXT PRIMARY KEY NOT NULL, record TEXT, email TEXT, previous_record TEXT,"
     " proof_kind TEXT, proof_key TEXT, proof_value TEXT, received INTEGER);"
     "CREATE TABLE IF NOT EXISTS server_values ("
-    " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
+    " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS move_codes ("
+    " account_id TEXT PRIMARY KEY NOT NULL, code_hash TEXT NOT NULL UNIQUE, expires INTEGER NOT NULL);";
 
 // A background checkpoint is started once the log holds this many pages (SQLite's own default).
 // Under a steady stream of writes it never catches up with the writer, and the log only starts over

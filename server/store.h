@@ -70,6 +70,22 @@ struct StoreWrite {
     std::int64_t received = 0;
 };
 
+// A one-time code that moves a device account to another device, kept as the SHA-256 of its text;
+// `expires` in seconds since 1970.
+struct MoveCode {
+    std::string id;
+    std::string hash;
+    std::int64_t expires = 0;
+};
+
+// What taking a move code found: the account it moves, or why none.
+struct MoveCodeTaken {
+    enum class Outcome { Taken, Unknown, Expired, Failed };
+    Outcome outcome = Outcome::Failed;
+    std::string id;
+    std::string error;
+};
+
 // Microseconds since 1970, rising with every call within the process: the order of receipt, which
 // holds across processes as far as their clocks agree.
 std::int64_t ReceivedOrder();
@@ -92,6 +108,14 @@ public:
     virtual Lookup GetValue(const std::string& name) = 0;
     virtual bool PutValue(const std::string& name, const std::string& value, std::string* error) = 0;
     virtual bool DeleteValue(const std::string& name, std::string* error) = 0;
+
+    // Keeps the account's move code in place of any earlier one, and forgets codes expired by `now`.
+    virtual bool KeepMoveCode(const MoveCode& code, std::int64_t now, std::string* error) = 0;
+    // Takes the code with this hash, once only: a second take finds it Unknown.
+    virtual MoveCodeTaken TakeMoveCode(const std::string& hash, std::int64_t now) = 0;
+    // Binds a device account to another device's binding; Refused unless it is bound to a device.
+    virtual WriteResult MoveAccount(const std::string& id, const AccountBinding& binding,
+                                    std::string* error) = 0;
 
     // True when the storage answers (the health check).
     virtual bool Ping(std::string* error) = 0;

@@ -4,6 +4,7 @@
 
 #include "game/backend.h"
 #include "game/services.h"
+#include "localisation/backup_messages.h"
 #include "localisation/messages.h"
 #include "platform/clients.h"
 #include "platform/device.h"
@@ -158,6 +159,7 @@ platform::Routine DBManager::GetUser() {
         }
     }
     this->prefs().SetString(keys::SaveData, reply.body);
+    loaded_ = this->prefs().GetString(keys::googleid);
     if (SaveLoad::saveload) SaveLoad::saveload->Loading();
     game::HideSignIn();
     game::StartCountdown();
@@ -186,8 +188,12 @@ platform::Routine DBManager::Upload(std::string what, bool thenSignIn) {
         // A server that answered is no connection problem: the player is told what it said.
         namespace m = localisation::messages;
         std::string reason;
+        // A device account refused after it loaded here was moved to another device with a code.
+        const bool moved = reply.status == kRefused && ReasonWord(reply.body) == "bound" &&
+                           proof_.field == "Secret" && loaded_ == prefs.GetString(keys::googleid);
         if (reply.status == kRefused)
-            reason = RefusalText(reply) + "\n" + localisation::Say(engine(), m::uploadRefused);
+            reason = (moved ? localisation::Say(engine(), m::accountMoved) : RefusalText(reply)) + "\n" +
+                     localisation::Say(engine(), m::uploadRefused);
         else if (reply.status == kCannotStore)
             reason = localisation::Say(engine(), m::serverCannotSave);
         ShowError(true, reason);

@@ -33,6 +33,11 @@ public:
 
     // The proof that every per-player request carries from now on; the sign-in sets it before Aut.
     void Prove(AccountProof proof) { proof_ = std::move(proof); }
+    // An account moved to this device plays here from now on, as though its record had been fetched.
+    void PlayMoved(const std::string& id, AccountProof proof) {
+        loaded_ = id;
+        proof_ = std::move(proof);
+    }
 
     // Registers the account in "googleid" and fetches its record, both at once; nothing without one.
     void Aut();
@@ -60,4 +65,5 @@ private:
     void FetchFailed(const std::string& message, bool retry);
 
     AccountProof proof_;
+    std::string loaded_; // the account whose record the last fetch loaded
 };

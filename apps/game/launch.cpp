@@ -101,7 +101,13 @@ std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* erro
         engine.device.uniqueIdentifier = options.deviceId;
     } else if (!options.headless) {
         engine.device.uniqueIdentifier = DesktopDeviceId(dataDir);
+        // An account moved here is this desktop's from the next start on.
+        engine.device.keepIdentifier =
+            [file = (fs::path(dataDir) / "device-id").string()](const std::string& id) {
+                return platform::WritePrivateFile(file, id + '\n');
+            };
     }
+    engine.device.files.folder = dataDir;
     if (!dataDir.empty()) engine.device.secret = DeviceSecret(dataDir, engine.device.secret, engine);
 
     std::string configPath = options.configFile;

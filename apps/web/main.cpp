@@ -51,6 +51,8 @@ void UseBrowserDevice(platform::Device& device) {
     }
     device.uniqueIdentifier = id;
     device.secret = secret;
+    // An account moved here is this browser's from the next visit on.
+    device.keepIdentifier = [idStore](const std::string& moved) { return idStore.write(moved); };
 }
 
 // The engine as the flags ask; seed and clock hold only on the console's virtual clock, as natively.
@@ -85,6 +87,7 @@ std::unique_ptr<platform::Engine> MakeEngine(const PageFlags& flags, std::string
         UseBrowserDevice(engine->device);
         engine->local.Open(web::BrowserStorage("knifecase.device-settings"));
     }
+    engine->device.files = web::BrowserFiles(*engine);
     engine->config.insert(launch::DefaultConfig().begin(), launch::DefaultConfig().end());
     engine->config["backend"] = web::PageOrigin();
     return engine;

@@ -41,4 +41,7 @@ std::string PageOrigin();
 // browser that refuses it, as some private windows do, keeps them for the visit alone).
 platform::LocalKeeper BrowserStorage(const std::string& key);
 
+// The player's files in the page: downloads, and the browser's file picker answering on the main loop.
+platform::PlayerFiles BrowserFiles(platform::Engine& engine);
+
 } // namespace web

@@ -387,4 +387,86 @@ TEST(AccountOwner, WithoutProvidersTwoFreshDevicesNeverShareAnAccount) {
     EXPECT_EQ(owner.replies[2]["value"], 4700);
 }
 
+// A new device takes over the account of an old one: a backup file first, then a move code. The code
+// works once; the old device is then refused, and neither the code nor the file holds the secret.
+TEST(AccountOwner, ABackupAndAMoveCodeCarryTheProgressToANewDevice) {
+    TempDir folder;
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.Start(folder.Path(), &error)) << error;
+    const std::string file = (folder.Path() / "old.knifecase").string();
+    const std::string old = Device(folder.Path(), server.Url(), "old", "--device-id old-phone");
+    const GameRun first =
+        RunGame(folder.Path(), old,
+                {"call RankManager.Aut 3", "wait 1", "pref set Coins int 4621", "call MainMenu.caseandshop",
+                 "call casechoose.opencase 3", "call casechoose.podtv 3", "call casechoose.Ok",
+                 "until CaseScript.dropPan.@active == true 30", "call CaseScript.SaveKnife",
+                 "call SaveWeapon.SavingWeap2 sprite:adder_amethyst_fade true", "call SaveLoad.Saving",
+                 "wait 1", "call Backup.Export " + Json(file).dump(), "call Backup.MoveCode", "wait 1",
+                 "get Backup.code.@text", "list OpeningHistory.entries"});
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(first.replies.size(), 17u);
+    const std::string code = first.replies[15]["value"];
+    ASSERT_EQ(code.size(), 9u);
+    const Json history = first.replies[16]["value"];
+    ASSERT_EQ(history.size(), 1u);
+
+    const std::string fresh = Device(folder.Path(), server.Url(), "new", "--device-id new-phone");
+    const GameRun second = RunGame(
+        folder.Path(), fresh,
+        {"call RankManager.Aut 3", "wait 1", "call Backup.Import " + Json(file).dump(), "wait 1",
+         "pref get Coins", "list SaveWeapon.invitems", "list OpeningHistory.entries",
+         "server record NEW-PHONE", "pref set Coins int 9", "call Backup.Redeem " + Json(code).dump(),
+         "wait 1", "get Backup.status.@text", "pref get googleid", "pref get Coins",
+         "pref set Coins int 5000", "call SaveLoad.Saving", "wait 1", "get DBManager.errorpan.@active"});
+    ASSERT_EQ(second.status, 0) << second.errors;
+    ASSERT_EQ(second.replies.size(), 18u);
+    EXPECT_EQ(second.replies[4]["value"], 4321);
+    const Json knives = second.replies[5]["value"];
+    ASSERT_EQ(knives.size(), 2u);
+    EXPECT_EQ(knives[1]["SpriteName"], "adder_amethyst_fade");
+    EXPECT_EQ(knives[1]["stattrack"], true);
+    EXPECT_EQ(second.replies[6]["value"], history);
+    EXPECT_EQ(second.replies[11]["value"], "The account has moved to this device.");
+    EXPECT_EQ(second.replies[12]["value"], "OLD-PHONE");
+    EXPECT_EQ(second.replies[13]["value"], 4321);
+    EXPECT_EQ(second.replies[17]["value"], false);
+
+    // The old device is refused at its sign-in; a code from the new device, typed in there, brings the
+    // account back.
+    // The console keeps no identifier between runs: the new device names the account it now plays.
+    const std::string moved = Device(folder.Path(), server.Url(), "new", "--device-id old-phone");
+    const GameRun back = RunGame(
+        folder.Path(), moved,
+        {"call RankManager.Aut 3", "wait 1", "call Backup.MoveCode", "wait 1", "get Backup.code.@text"});
+    ASSERT_EQ(back.status, 0) << back.errors;
+    const std::string returning = back.replies[4]["value"];
+    const GameRun refused =
+        RunGame(folder.Path(), old,
+                {"call RankManager.Aut 3", "wait 1", "get RankManager.signinmessage.@text",
+                 "call Backup.Open", "call Backup.Redeem " + Json(returning).dump(), "wait 2",
+                 "pref get googleid", "pref get Coins", "get RankManager.autpan.@active"});
+    ASSERT_EQ(refused.status, 0) << refused.errors;
+    ASSERT_EQ(refused.replies.size(), 9u);
+    EXPECT_EQ(refused.replies[2]["value"], "This account belongs to another device");
+    EXPECT_EQ(refused.replies[6]["value"], "OLD-PHONE");
+    EXPECT_EQ(refused.replies[7]["value"], 5000);
+    EXPECT_EQ(refused.replies[8]["value"], false);
+
+    const GameRun again =
+        RunGame(folder.Path(), Device(folder.Path(), server.Url(), "third", "--device-id third"),
+                {"call RankManager.Aut 3", "wait 1", "call Backup.Redeem " + Json(code).dump(), "wait 1",
+                 "get Backup.status.@text", "pref get googleid"});
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(again.replies[4]["value"], "This code is wrong or was used already.");
+    EXPECT_EQ(again.replies[5]["value"], "THIRD");
+
+    for (const char* device : {"old", "new"}) {
+        const std::string secret = ReadFile(folder.Path() / device / "device-secret").substr(0, 64);
+        ASSERT_EQ(secret.size(), 64u);
+        EXPECT_EQ(ReadFile(file).find(secret), std::string::npos);
+        EXPECT_EQ(ReadFile(folder.Path() / "server.db").find(secret), std::string::npos);
+    }
+}
+
 } // namespace

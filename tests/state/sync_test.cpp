@@ -13,7 +13,7 @@ namespace {
 
 using platform::Json;
 
-const std::string knife =
+const std::string keptKnife =
     R"({"knifeID":0,"SpriteName":"adder_amethyst_fade","knifePrice":120,"bought":false,)"
     R"("stattrack":true,"type":"blue","weapName":"Adder | Amethyst Fade"})";
 
@@ -49,7 +49,7 @@ protected:
     // A state worth keeping: coins, a rank and one knife, saved.
     void Play() {
         engine.prefs.SetString("SaveData",
-                               R"({"shopList":[)" + knife + R"(],"rank":3,"exp":1500,"money":4200})");
+                               R"({"shopList":[)" + keptKnife + R"(],"rank":3,"exp":1500,"money":4200})");
         SaveWeapon::saveWeapon->invitems.clear();
         SaveWeapon::saveWeapon->itemHolderList.clear();
         Value("call SaveLoad.Loading");
@@ -233,7 +233,7 @@ TEST_F(StubBackendTest, AReplyThatIsNoRecordChangesNothing) {
 // over the player's newer state, nor close the error panel.
 TEST_F(StubBackendTest, AReconnectWhoseUploadFailsKeepsTheNewerStateAndTheErrorPanel) {
     Answer("/db/regcase4.php", 200, "");
-    Answer("/db/lognew4.php", 200, R"({"shopList":[)" + knife + R"(],"rank":3,"exp":1500,"money":4200})");
+    Answer("/db/lognew4.php", 200, R"({"shopList":[)" + keptKnife + R"(],"rank":3,"exp":1500,"money":4200})");
     Answer("/db/getdata7.php", 503, "");
     Start();
     SignIn("3");
@@ -340,7 +340,8 @@ TEST_F(StubBackendTest, AnUploadTheServerDidNotStoreIsToldAndKeptForTheNextUploa
          "The server cannot save your progress right now. It is kept on this device and sent with the next "
          "save."},
         {403, "bound: this account belongs to another device",
-         "This account belongs to another device\nThe server refused to save this account. Your progress is "
+         "This account has moved to another device\nThe server refused to save this account. Your progress "
+         "is "
          "kept on this device."},
     };
     Answer("/db/regcase4.php", 200, "");

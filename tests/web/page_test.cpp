@@ -484,6 +484,41 @@ TEST_F(PageTest, ASecondStartWithoutTheServerReachesTheSignInScreen) {
 
 // A link cannot pick the visitor's account: the console's flags count only with automate, and an
 // automated page leaves the browser's storage as it found it.
+// A move code from the native console's device moves its account into the page, and one from the page
+// moves it out again: the same server, the same progress, the code good once.
+TEST_F(PageTest, AMoveCodeCarriesTheAccountFromTheConsoleToThePageAndBack) {
+    const std::vector<std::string> issued =
+        Native({"call RankManager.Aut 3", "wait 1", "pref set Coins int 4321", "call SaveLoad.Saving",
+                "wait 1", "call Backup.MoveCode", "wait 1", "get Backup.code.@text"},
+               "--device-id window-player --data-dir " + dir_.File("window"));
+    ASSERT_EQ(issued.size(), 8u);
+    const std::string code = Json::parse(issued[7])["value"];
+    ASSERT_EQ(code.size(), 9u) << issued[7];
+
+    SignInByTap("?automate=1&device-id=page-player");
+    Reply("wait 3");
+    Reply("call Backup.Redeem " + Json(code).dump());
+    Reply("wait 1");
+    EXPECT_EQ(Reply("get Backup.status.@text")["value"], "The account has moved to this device.");
+    EXPECT_EQ(Reply("pref get googleid")["value"], "WINDOW-PLAYER");
+    EXPECT_EQ(Reply("pref get Coins")["value"], 4321);
+    Reply("call Backup.MoveCode");
+    Reply("wait 1");
+    const std::string back = Reply("get Backup.code.@text")["value"];
+    ASSERT_EQ(back.size(), 9u);
+
+    const std::vector<std::string> taken =
+        Native({"call RankManager.Aut 3", "wait 1", "call Backup.Redeem " + Json(code).dump(), "wait 1",
+                "get Backup.status.@text", "call Backup.Redeem " + Json(back).dump(), "wait 1",
+                "get Backup.status.@text", "pref get googleid", "pref get Coins"},
+               "--device-id second-window --data-dir " + dir_.File("second"));
+    ASSERT_EQ(taken.size(), 10u);
+    EXPECT_EQ(Json::parse(taken[4])["value"], "This code is wrong or was used already.");
+    EXPECT_EQ(Json::parse(taken[7])["value"], "The account has moved to this device.");
+    EXPECT_EQ(Json::parse(taken[8])["value"], "WINDOW-PLAYER");
+    EXPECT_EQ(Json::parse(taken[9])["value"], 4321);
+}
+
 TEST_F(PageTest, TheAddressPicksNoAccountAndTheConsoleKeepsNothing) {
     SignInByTap("?device-id=victim&clock=2020-01-01%2000:00:00");
     Reply("wait 3");
