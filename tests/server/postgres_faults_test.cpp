@@ -370,7 +370,9 @@ TEST_F(PostgresFaults, ARowTheDatabaseRefusesFailsAloneAmongUploadsWrittenTogeth
         for (int client = 0; client < clients; ++client) {
             std::string id = (client % 16 == 0 ? "refused-" : "taken-") + std::to_string(client);
             EXPECT_EQ(statuses[client], client % 16 == 0 ? 503 : 200) << id << ", round " << round;
-            if (client % 16 != 0) EXPECT_EQ(Fetch(url, id), SaveRecord(round, id)) << id;
+            if (client % 16 != 0) {
+                EXPECT_EQ(Fetch(url, id), SaveRecord(round, id)) << id;
+            }
         }
     }
     EXPECT_NE(server->Log().find("refused row"), std::string::npos);
