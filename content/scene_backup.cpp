@@ -87,7 +87,7 @@ void BuildBackup(Builder& b) {
     // Before any account has loaded, a code from another device is a way in.
     GameObject& code =
         s.Button("movehere", Made(b, "MainMenu/autpan"), Place::Anchored({0.5f, 0}, {0, 24}, {420, 56}),
-                 {{&s.audio, "Sound"}, {&backup, "Open"}});
+                 {{&s.audio, "Sound"}, {&backup, "OpenAtSignIn"}});
     MakeLive(Caption(code), "haveMoveCode");
     b.registry().Add(Backup::StaticClass());
 }

@@ -72,7 +72,10 @@ void Backup::Describe(platform::ClassBuilder<Backup>& c) {
     c.Field("titletxt", &B::titletxt).Field("savetxt", &B::savetxt).Field("loadtxt", &B::loadtxt);
     c.Field("filetxt", &B::filetxt).Field("movetxt", &B::movetxt).Field("codecaption", &B::codecaption);
     c.Field("heretxt", &B::heretxt).Field("yestxt", &B::yestxt).Field("notxt", &B::notxt);
-    c.Op("Open", &B::Open).Op("Close", &B::Close).Op("SaveToFile", &B::SaveToFile);
+    c.Op("Open", &B::Open)
+        .Op("OpenAtSignIn", &B::OpenAtSignIn)
+        .Op("Close", &B::Close)
+        .Op("SaveToFile", &B::SaveToFile);
     c.Op("LoadFromFile", &B::LoadFromFile).Op("GetMoveCode", &B::GetMoveCode).Op("MoveHere", &B::MoveHere);
     c.Op("ConfirmYes", &B::ConfirmYes).Op("ConfirmNo", &B::ConfirmNo);
     c.Op("Export", &B::Export).Op("Import", &B::Import).Op("MoveCode", &B::MoveCode).Op("Redeem", &B::Redeem);
@@ -85,6 +88,19 @@ void Backup::Awake() {
 // ---- The screen ---------------------------------------------------------------------------------------
 
 void Backup::Open() {
+    Show(false);
+}
+
+void Backup::OpenAtSignIn() {
+    Show(true);
+}
+
+void Backup::Show(bool centred) {
+    if (backuppanel) {
+        platform::Vec2& at = backuppanel->rect.anchoredPosition;
+        if (!builtPosition_) builtPosition_ = at;
+        at = centred ? platform::Vec2{0, 0} : *builtPosition_;
+    }
     const std::pair<platform::Text*, const localisation::Message*> captions[] = {
         {titletxt.get(), &m::backupTitle},
         {savetxt.get(), &m::saveToFile},

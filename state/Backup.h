@@ -30,6 +30,8 @@ public:
     void Awake() override;
 
     void Open();
+    // As Open, over the sign-in screen, which has no tab column or top bar to leave room for.
+    void OpenAtSignIn();
     void Close();
     // The buttons: Save to file and Load from file (both ask the page where one runs), Move to another
     // device, Move here, and the confirmation's Yes and No.
@@ -62,7 +64,10 @@ private:
     bool Ready();
     bool NoDropWaiting();
 
+    void Show(bool centred);
+
     Asked asked_ = Asked::Nothing;
+    std::optional<platform::Vec2> builtPosition_;
     std::string pendingRecord_;
     std::string pendingCode_;
 };
