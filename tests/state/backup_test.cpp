@@ -9,6 +9,7 @@
 
 #include "platform/json.h"
 #include "state/Backup.h"
+#include "tests/files.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -16,16 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Json;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 class BackupTest : public testing_support::GameFixture {
 protected:

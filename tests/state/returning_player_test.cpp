@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/json.h"
+#include "tests/files.h"
 
 extern char** environ;
 
@@ -24,16 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Json;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 class TempDir {
 public:
