@@ -17,6 +17,7 @@
 #include "apps/game/launch.h"
 #include "bench/xvfb.h"
 #include "platform/desktop/window.h"
+#include "platform/engine.h"
 #include "tests/web/browser.h"
 
 using namespace web_test;

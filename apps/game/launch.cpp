@@ -65,6 +65,8 @@ std::string DefaultDataDir() {
     return (fs::path(EnvOr("HOME", ".")) / ".local" / "share" / "knifecase").string();
 }
 
+Game::~Game() = default;
+
 std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error) {
     platform::EngineOptions engineOptions;
     engineOptions.assetsDir = options.assetsDir;

@@ -25,6 +25,8 @@ struct LaunchOptions {
 };
 
 struct Game {
+    // Out of line: only launch.cpp needs the engine's whole type.
+    ~Game();
     std::unique_ptr<platform::Engine> engine;
     std::unique_ptr<console::Backend> backend;
 };
