@@ -67,6 +67,10 @@ std::string DefaultDataDir() {
 
 Game::~Game() = default;
 
+void Game::StartScene() {
+    engine->StartScene();
+}
+
 std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error) {
     platform::EngineOptions engineOptions;
     engineOptions.assetsDir = options.assetsDir;

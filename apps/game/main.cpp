@@ -3,14 +3,26 @@
 #include <SDL2/SDL.h>
 #include <iostream>
 
+#include "apps/console/console.h"
 #include "apps/game/config.h"
 #include "apps/game/launch.h"
-#include "apps/game/run.h"
 #include "content/odds.h"
 #include "platform/desktop/desktop.h"
 #include "platform/resources.h"
 
 namespace {
+
+int RunConsole(launch::Game& game) {
+    game.StartScene();
+    console::Console console(*game.engine, game.backend ? game.backend->Control() : console::ServerControl{});
+    return console::RunConsole(console, std::cin, std::cout);
+}
+
+int RunWindow(launch::Game& game, desktop::DesktopOptions options) {
+    console::Console console(*game.engine, game.backend ? game.backend->Control() : console::ServerControl{});
+    options.runCommand = [&console](const std::string& line) { return console.Execute(line); };
+    return desktop::RunDesktop(*game.engine, options);
+}
 
 // A player who started the game from the desktop's menu has no terminal to read the reason in, so the
 // window's start also shows it in a message box. Headless and screenshot runs are read by scripts,
@@ -67,5 +79,5 @@ int main(int argc, char** argv) {
     if (!game) return StartFailed(error, windowed);
     // A screenshot shows the window at its usual size and leaves the player's window where it was.
     if (window.screenshotFile.empty()) window.windowStateFile = launch::DefaultWindowStatePath();
-    return automate ? launch::RunConsole(*game) : launch::RunWindow(*game, window);
+    return automate ? RunConsole(*game) : RunWindow(*game, window);
 }
