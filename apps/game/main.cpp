@@ -6,7 +6,7 @@
 #include "apps/console/console.h"
 #include "apps/game/config.h"
 #include "apps/game/launch.h"
-#include "content/odds.h"
+#include "content/odds_table.h"
 #include "platform/desktop/desktop.h"
 #include "platform/resources.h"
 
