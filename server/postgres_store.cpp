@@ -177,10 +177,12 @@ public:
 protected:
     // A statement that failed on a connection the database had dropped (a restart) is tried once more,
     // and by then the other connections opened before it are gone too; unless running it twice could
-    // differ from running it once: restoring the previous record swaps it back.
+    // differ from running it once: restoring the previous record swaps it back, and a move code that
+    // moved the account unseen would be found gone.
     bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
                  std::string* error) override {
-        int attempts = statement == Statement::UndoRecord ? 1 : 2;
+        bool once = statement == Statement::UndoRecord || statement == Statement::RedeemMoveCode;
+        int attempts = once ? 1 : 2;
         for (int attempt = 0; attempt < attempts; ++attempt) {
             auto connection = Take(error);
             if (!connection) return false;

@@ -1,6 +1,10 @@
-// Move codes in both stores and at the endpoints: a code is taken once, expires, gives way to the next,
-// moves only a device account, and is kept only as its hash.
+// Move codes in both stores and at the endpoints: a code is spent once and only by moving its account,
+// expires, gives way to the next, moves only a device account, and is kept only as its hash.
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
 
 #include "protocol/paths.h"
 #include "server/embedded.h"
@@ -13,20 +17,26 @@ namespace knifecase::server {
 namespace {
 
 using support::TempDir;
-using Outcome = MoveCodeTaken::Outcome;
+using Outcome = MoveCodeRedeemed::Outcome;
 
 const std::string secretA(64, 'a');
 const std::string secretB(64, 'b');
 
-// The whole life of codes in one store; `now` is seconds since 1970.
+const std::int64_t now = 1'800'000'000; // seconds since 1970
+
+void StoreDeviceAccount(Store& store, const std::string& id, const std::string& secret) {
+    std::string error;
+    ASSERT_EQ(store.WriteAndWait(
+                  {StoreWrite::Kind::Upload, id, support::SaveRecord(1), BindDeviceSecret(secret)}, &error),
+              WriteResult::Stored)
+        << error;
+}
+
+// The whole life of codes in one store: replaced, spent once, expired, and kept while its account
+// does not move.
 void ExpectCodesWork(Store& store) {
     std::string error;
-    const std::int64_t now = 1'800'000'000;
-    ASSERT_EQ(
-        store.WriteAndWait(
-            {StoreWrite::Kind::Upload, "dev", support::SaveRecord(1), BindDeviceSecret(secretA)}, &error),
-        WriteResult::Stored)
-        << error;
+    StoreDeviceAccount(store, "dev", secretA);
     ASSERT_EQ(store.WriteAndWait({StoreWrite::Kind::Upload, "prov", support::SaveRecord(1),
                                   AccountBinding{providerBinding, "issuer", "sub"}},
                                  &error),
@@ -36,6 +46,8 @@ void ExpectCodesWork(Store& store) {
     ASSERT_TRUE(store.KeepMoveCode({"dev", MoveCodeHash("OLDCODE2"), now + 900}, now, &error)) << error;
     ASSERT_TRUE(store.KeepMoveCode({"dev", MoveCodeHash("NEWCODE2"), now + 900}, now, &error)) << error;
     ASSERT_TRUE(store.KeepMoveCode({"prov", MoveCodeHash("LATECODE"), now + 10}, now, &error)) << error;
+    ASSERT_TRUE(store.KeepMoveCode({"nobody", MoveCodeHash("NOBODY22"), now + 10}, now, &error)) << error;
+    const AccountBinding moved = BindDeviceSecret(secretB);
     struct Case {
         std::string code;
         std::int64_t at;
@@ -43,28 +55,78 @@ void ExpectCodesWork(Store& store) {
     };
     const Case cases[] = {
         {"OLDCODE2", now, Outcome::Unknown}, // replaced by the next
-        {"NEWCODE2", now + 899, Outcome::Taken},  {"NEWCODE2", now + 899, Outcome::Unknown}, // once only
-        {"LATECODE", now + 10, Outcome::Expired}, {"LATECODE", now, Outcome::Unknown},
+        // A provider's account does not move, and trying does not spend its code.
+        {"LATECODE", now, Outcome::Refused},
+        {"LATECODE", now + 10, Outcome::Expired},
+        {"LATECODE", now, Outcome::Unknown}, // gone once found expired
+        {"NOBODY22", now, Outcome::Refused},
+        {"NEWCODE2", now + 899, Outcome::Moved},
+        {"NEWCODE2", now + 899, Outcome::Unknown}, // once only
         {"NOSUCH22", now, Outcome::Unknown},
     };
     for (const Case& c : cases) {
-        MoveCodeTaken taken = store.TakeMoveCode(MoveCodeHash(c.code), c.at);
-        EXPECT_EQ(taken.outcome, c.outcome) << c.code << " " << taken.error;
-        EXPECT_EQ(taken.id, c.outcome == Outcome::Taken ? "dev" : "") << c.code;
+        MoveCodeRedeemed redeemed = store.RedeemMoveCode(MoveCodeHash(c.code), c.at, moved);
+        EXPECT_EQ(redeemed.outcome, c.outcome) << c.code << " " << redeemed.error;
+        EXPECT_EQ(redeemed.id, c.outcome == Outcome::Moved ? "dev" : "") << c.code;
     }
 
-    const AccountBinding moved = BindDeviceSecret(secretB);
-    EXPECT_EQ(store.MoveAccount("dev", moved, &error), WriteResult::Stored) << error;
     AccountLookup lookup = store.FetchAccount("dev");
     ASSERT_TRUE(lookup.ok);
     EXPECT_EQ(lookup.account.binding, moved);
     EXPECT_EQ(lookup.account.record, support::SaveRecord(1));
-    EXPECT_EQ(store.MoveAccount("prov", BindDeviceSecret(secretB), &error), WriteResult::Refused);
-    EXPECT_EQ(store.MoveAccount("nobody", BindDeviceSecret(secretB), &error), WriteResult::Refused);
     EXPECT_EQ(store.FetchAccount("prov").account.binding, (AccountBinding{providerBinding, "issuer", "sub"}));
+    EXPECT_FALSE(store.FetchAccount("nobody").account.binding);
 }
 
-TEST(MoveCodeStore, SqliteTakesACodeOnceAndMovesOnlyDeviceAccounts) {
+// Redeeming is one step: when the database refuses the move after the code was found, the code stays
+// good; of redeems sent together with different secrets exactly one moves the account, to its secret.
+// `refuseMoves` makes the database refuse changes to accounts (true) or take them again (false).
+void ExpectRedeemIsOneStep(Store& store, const std::function<void(bool)>& refuseMoves) {
+    std::string error;
+    StoreDeviceAccount(store, "dev", secretA);
+    const std::optional<AccountBinding> before = store.FetchAccount("dev").account.binding;
+    const std::string hash = MoveCodeHash("ONESTEP2");
+    ASSERT_TRUE(store.KeepMoveCode({"dev", hash, now + 900}, now, &error)) << error;
+
+    refuseMoves(true);
+    EXPECT_EQ(store.RedeemMoveCode(hash, now, BindDeviceSecret(secretB)).outcome, Outcome::Failed);
+    refuseMoves(false);
+    EXPECT_EQ(store.FetchAccount("dev").account.binding, before);
+
+    constexpr int redeems = 8;
+    std::vector<AccountBinding> secrets;
+    for (int n = 0; n < redeems; ++n)
+        secrets.push_back(BindDeviceSecret(std::string(64, "0123456789abcdef"[n])));
+    std::vector<MoveCodeRedeemed> outcomes(redeems);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < redeems; ++n)
+        threads.emplace_back([&, n] { outcomes[n] = store.RedeemMoveCode(hash, now, secrets[n]); });
+    for (auto& thread : threads)
+        thread.join();
+    std::vector<int> winners;
+    for (int n = 0; n < redeems; ++n) {
+        if (outcomes[n].outcome == Outcome::Moved)
+            winners.push_back(n);
+        else
+            EXPECT_TRUE(outcomes[n].outcome == Outcome::Unknown || outcomes[n].outcome == Outcome::Refused)
+                << n << " " << outcomes[n].error;
+    }
+    ASSERT_EQ(winners.size(), 1u);
+    EXPECT_EQ(outcomes[winners[0]].id, "dev");
+    EXPECT_EQ(store.FetchAccount("dev").account.binding, secrets[winners[0]]);
+}
+
+// A cluster of the test's own; nullptr, with why in *skip, where PostgreSQL is not installed.
+std::unique_ptr<support::PostgresCluster> StartCluster(std::string* skip) {
+    std::string error;
+    bool installed = false;
+    auto cluster = support::PostgresCluster::Start(&error, &installed);
+    if (!cluster && !installed) *skip = "PostgreSQL cannot run here: " + error;
+    if (!cluster && installed) ADD_FAILURE() << error;
+    return cluster;
+}
+
+TEST(MoveCodeStore, SqliteRedeemsACodeOnceAndMovesOnlyDeviceAccounts) {
     TempDir dir("knifecase-move");
     std::string error;
     auto store = OpenSqliteStore(dir.File("knifecase.db"), 1 << 20, &error);
@@ -72,15 +134,53 @@ TEST(MoveCodeStore, SqliteTakesACodeOnceAndMovesOnlyDeviceAccounts) {
     ExpectCodesWork(*store);
 }
 
-TEST(MoveCodeStore, PostgresTakesACodeOnceAndMovesOnlyDeviceAccounts) {
+TEST(MoveCodeStore, PostgresRedeemsACodeOnceAndMovesOnlyDeviceAccounts) {
+    std::string skip;
+    auto cluster = StartCluster(&skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(cluster);
     std::string error;
-    bool installed = false;
-    auto cluster = support::PostgresCluster::Start(&error, &installed);
-    if (!cluster && !installed) GTEST_SKIP() << "PostgreSQL cannot run here: " << error;
-    ASSERT_TRUE(cluster) << error;
     auto store = OpenPostgresStore(cluster->Url(), 4, &error);
     ASSERT_TRUE(store) << error;
     ExpectCodesWork(*store);
+}
+
+TEST(MoveCodeStore, SqliteRedeemsInOneStep) {
+    TempDir dir("knifecase-move-step");
+    std::string error;
+    auto store = OpenSqliteStore(dir.File("knifecase.db"), 1 << 20, &error);
+    ASSERT_TRUE(store) << error;
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("knifecase.db").c_str(), &outside), SQLITE_OK);
+    sqlite3_busy_timeout(outside, 10000);
+    ExpectRedeemIsOneStep(*store, [&](bool refuse) {
+        const char* sql = refuse ? "CREATE TRIGGER refuse BEFORE UPDATE ON accounts"
+                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                                 : "DROP TRIGGER refuse";
+        EXPECT_EQ(sqlite3_exec(outside, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(outside);
+    });
+    sqlite3_close(outside);
+}
+
+TEST(MoveCodeStore, PostgresRedeemsInOneStep) {
+    std::string skip;
+    auto cluster = StartCluster(&skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(cluster);
+    std::string error;
+    auto store = OpenPostgresStore(cluster->Url(), 4, &error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(cluster->Sql("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                             " RAISE EXCEPTION 'refused'; END $$",
+                             &error))
+        << error;
+    ExpectRedeemIsOneStep(*store, [&](bool refuse) {
+        const char* sql = refuse ? "CREATE TRIGGER refuse BEFORE UPDATE ON accounts"
+                                   " FOR EACH ROW EXECUTE FUNCTION refuse()"
+                                 : "DROP TRIGGER refuse ON accounts";
+        EXPECT_TRUE(cluster->Sql(sql, &error)) << error;
+    });
 }
 
 TEST(MoveCodes, TypedCodesAreReadAsTheirLetters) {
@@ -152,14 +252,40 @@ TEST(MoveCodes, OnlyTheBoundDeviceGetsACodeAndTheStoreKeepsItsHash) {
     EXPECT_NE(database.find(MoveCodeHash(code.body)), std::string::npos);
 }
 
+// Wrong codes sent together from one address get no more tries than sent one after another: ten are
+// answered, the rest are told to wait.
+TEST(MoveCodes, WrongCodesSentTogetherGetOnlyTheAddresssAllowance) {
+    TempDir dir("knifecase-move-guesses");
+    std::string error;
+    EmbeddedOptions options;
+    options.sqlitePath = dir.File("knifecase.db");
+    auto server = EmbeddedServer::Start(options, &error);
+    ASSERT_TRUE(server) << error;
+    const std::string url = server->BaseUrl();
+    constexpr int guesses = 40;
+    std::vector<int> statuses(guesses);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < guesses; ++n) {
+        threads.emplace_back([&, n] {
+            const std::string code =
+                "2345678" + std::string(1, moveCodeAlphabet[n % moveCodeAlphabet.size()]);
+            statuses[n] = support::Post(url, paths::MoveHere, {{"Code", code}, {"Secret", secretB}}).status;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 403), 10);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), guesses - 10);
+}
+
 // A server on PostgreSQL, whose event loops run the game's statements themselves: a code from the
 // bound device moves the account, once.
 TEST(MoveCodes, AServerOnPostgresMovesAnAccountOnce) {
+    std::string skip;
+    auto cluster = StartCluster(&skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_TRUE(cluster);
     std::string error;
-    bool installed = false;
-    auto cluster = support::PostgresCluster::Start(&error, &installed);
-    if (!cluster && !installed) GTEST_SKIP() << "PostgreSQL cannot run here: " << error;
-    ASSERT_TRUE(cluster) << error;
     TempDir dir("knifecase-move-pg");
     auto server = support::ServerProcess::Start({"--listen", "127.0.0.1:0", "--db", cluster->Url()},
                                                 dir.File("server.log"), &error);
