@@ -38,9 +38,9 @@ std::string SchemaSql() {
                       " name TEXT PRIMARY KEY, value BYTEA NOT NULL);";
     sql += "CREATE TABLE IF NOT EXISTS move_codes ("
            " account_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL UNIQUE, expires BIGINT NOT NULL);";
-    for (const AddedColumn& added : addedAccountColumns)
-        sql += std::string("ALTER TABLE accounts ADD COLUMN IF NOT EXISTS ") + added.name + " " + added.type +
-               ";";
+    for (const AddedColumn& added : addedColumns)
+        sql += std::string("ALTER TABLE ") + added.table + " ADD COLUMN IF NOT EXISTS " + added.name + " " +
+               added.type + ";";
     // Records are read far more often than written: lz4 unpacks them in a fraction of pglz's time.
     // Where the database was built without it, records stay as they are.
     sql += "DO $$ BEGIN"
