@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <thread>
 #include <utility>
@@ -199,6 +200,31 @@ TEST(MoveCodeStore, PostgresMovesOnlyFromTheBindingACodeWasIssuedTo) {
     auto store = OpenPostgresStore(cluster->Url(), 4, &error);
     ASSERT_TRUE(store) << error;
     ExpectCodesMoveOnlyFromTheirBinding(*store);
+
+    // A move that lands while a redeem runs, after its statement has found the code's binding: the
+    // redeem waits for the account's row and finds it moved.
+    const std::string bound = store->FetchAccount("dev").account.binding->value;
+    ASSERT_TRUE(store->KeepMoveCode({"dev", MoveCodeHash("MIDWAY22"), now + 900, bound}, now, &error))
+        << error;
+    PGconn* mover = PQconnectdb(cluster->Url().c_str());
+    ASSERT_EQ(PQstatus(mover), CONNECTION_OK) << PQerrorMessage(mover);
+    auto run = [&](const char* sql) {
+        PGresult* result = PQexec(mover, sql);
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(mover);
+        PQclear(result);
+    };
+    run("BEGIN; UPDATE accounts SET proof_value = 'elsewhere' WHERE id = 'dev'");
+    MoveCodeRedeemed redeemed;
+    std::thread redeem(
+        [&] { redeemed = store->RedeemMoveCode(MoveCodeHash("MIDWAY22"), now, BindDeviceSecret(secretA)); });
+    const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'";
+    for (int tries = 0; tries < 500 && cluster->Sql(waiting, &error) != "1"; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    run("COMMIT");
+    redeem.join();
+    PQfinish(mover);
+    EXPECT_EQ(redeemed.outcome, Outcome::Refused) << redeemed.error;
+    EXPECT_EQ(store->FetchAccount("dev").account.binding->value, "elsewhere");
 }
 
 TEST(MoveCodeStore, SqliteRedeemsInOneStep) {
