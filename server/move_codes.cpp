@@ -162,7 +162,9 @@ HttpReply MoveCodes::Issue(const Form& form, const std::string& address) {
         return TooMany(*wait, "move codes");
     }
     std::string code = NewMoveCode();
-    MoveCode kept{*id, MoveCodeHash(code), Seconds(now + moveCodeLife)};
+    // The code names the binding checked here: should a redeem of the last code move the account away
+    // before this one is kept, this one moves nothing.
+    MoveCode kept{*id, MoveCodeHash(code), Seconds(now + moveCodeLife), lookup.account.binding->value};
     std::string error;
     if (!store_.KeepMoveCode(kept, Seconds(now), &error)) return TextReply(503, "Storage failure");
     return TextReply(200, code);

@@ -73,7 +73,8 @@ bool SqlStore::KeepMoveCode(const MoveCode& code, std::int64_t now, std::string*
     if (ExecuteAndWait(Statement::ForgetExpiredMoveCodes, {std::to_string(now)}, error) ==
         WriteResult::Failed)
         return false;
-    return ExecuteAndWait(Statement::KeepMoveCode, {code.id, code.hash, std::to_string(code.expires)},
+    return ExecuteAndWait(Statement::KeepMoveCode,
+                          {code.id, code.hash, std::to_string(code.expires), code.issuedTo},
                           error) != WriteResult::Failed;
 }
 

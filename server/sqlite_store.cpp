@@ -35,7 +35,8 @@ constexpr const char* schemaSql =
     "CREATE TABLE IF NOT EXISTS server_values ("
     " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS move_codes ("
-    " account_id TEXT PRIMARY KEY NOT NULL, code_hash TEXT NOT NULL UNIQUE, expires INTEGER NOT NULL);";
+    " account_id TEXT PRIMARY KEY NOT NULL, code_hash TEXT NOT NULL UNIQUE, expires INTEGER NOT NULL,"
+    " issued_to TEXT);";
 
 // A background checkpoint is started once the log holds this many pages (SQLite's own default).
 // Under a steady stream of writes it never catches up with the writer, and the log only starts over
@@ -314,15 +315,17 @@ private:
         if (!writer_->Run(Statement::FindMoveCode, {parameters[0]}, row, nullptr, error)) return false;
         if (row->empty()) return true;
         const std::optional<std::string> id = (*row)[0];
-        row->emplace_back(std::nullopt);
+        const std::optional<std::string> issuedTo = (*row)[2];
+        (*row)[2] = std::nullopt; // from here: the account again when it moved
         if (std::stoll(*(*row)[1]) <= std::stoll(*parameters[1]))
             return writer_->Run(Statement::TakeMoveCode, {parameters[0], id}, nullptr, nullptr, error);
         if (!writer_->Exec("SAVEPOINT redeem", error)) return false;
         long long taken = 0;
         long long moved = 0;
-        bool ok = writer_->Run(Statement::TakeMoveCode, {parameters[0], id}, nullptr, &taken, error) &&
-                  writer_->Run(Statement::MoveAccount, {id, parameters[2], parameters[3], parameters[4]},
-                               nullptr, &moved, error);
+        bool ok =
+            writer_->Run(Statement::TakeMoveCode, {parameters[0], id}, nullptr, &taken, error) &&
+            writer_->Run(Statement::MoveAccount, {id, parameters[2], parameters[3], parameters[4], issuedTo},
+                         nullptr, &moved, error);
         bool moves = ok && taken == 1 && moved == 1;
         if (moves) ok = writer_->Exec("RELEASE redeem", error);
         if (moves && ok) {
@@ -495,11 +498,12 @@ private:
 bool PrepareSchema(Connection& writer, std::string* error) {
     if (!writer.Exec("BEGIN IMMEDIATE", error)) return false;
     bool ok = writer.Exec(schemaSql, error);
-    auto columns = ok ? writer.ColumnsOf("accounts", error) : std::nullopt;
-    ok = ok && columns;
-    for (const AddedColumn& added : addedAccountColumns) {
+    for (const AddedColumn& added : addedColumns) {
+        auto columns = ok ? writer.ColumnsOf(added.table, error) : std::nullopt;
+        ok = ok && columns;
         if (!ok || std::find(columns->begin(), columns->end(), added.name) != columns->end()) continue;
-        std::string sql = std::string("ALTER TABLE accounts ADD COLUMN ") + added.name + " " + added.type;
+        std::string sql =
+            std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.name + " " + added.type;
         ok = writer.Exec(sql.c_str(), error);
     }
     std::string ignored;
