@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <future>
 #include <limits>
+#include <sched.h>
 
 namespace knifecase::server {
 namespace {
@@ -113,8 +114,30 @@ void EventLoop::BeginStop() {
     }
 }
 
+// A loop that has just been busy looks for new work a while longer before it sleeps: where idle
+// processors halt, waking a sleeping thread costs tens of microseconds, more than a request takes, and
+// a keep-alive client's next request or the database's answer mostly comes within that while. It
+// gives way to any other thread that wants its processor meanwhile.
 void EventLoop::Run() {
-    context_.run();
+    auto spin = std::chrono::microseconds(limits_.loopSpinMicroseconds);
+    while (!context_.stopped()) {
+        if (spin.count() > 0) Spin(spin);
+        context_.run_one();
+    }
+}
+
+void EventLoop::Spin(std::chrono::microseconds spin) {
+    auto until = std::chrono::steady_clock::now() + spin;
+    while (!context_.stopped()) {
+        bool ran = context_.poll() > 0;
+        auto now = std::chrono::steady_clock::now();
+        if (ran)
+            until = now + spin;
+        else if (now >= until)
+            return;
+        else
+            sched_yield();
+    }
 }
 
 void EventLoop::Stop() {

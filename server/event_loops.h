@@ -85,6 +85,7 @@ public:
     void Stop();
 
 private:
+    void Spin(std::chrono::microseconds spin);
     void Sweep();
     void ScheduleSweep();
     void PublishOldestIdle();

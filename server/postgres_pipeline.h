@@ -66,6 +66,7 @@ private:
     void Submit(std::unique_ptr<Request> request);
     void ScheduleSend();
     void SendWaiting();
+    std::unique_ptr<Request> FetchTogether(std::vector<std::unique_ptr<Request>> fetches);
     std::shared_ptr<Link> LeastBusy() const;
     // The connection that has least to answer; null while reads are in flight on any.
     std::shared_ptr<Link> FreeForReads() const;
