@@ -58,10 +58,9 @@ struct LoopDatabase::Request {
     Clock::time_point queued;
     int attempts; // left
     Outcome outcome = {};
-    bool alone = false; // a fetch never sent together with others
 
     bool Writes() const { return !IsRead(statement); }
-    bool JoinsFetches() const { return statement == Statement::FetchAccount && !rows && !alone; }
+    bool JoinsFetches() const { return statement == Statement::FetchAccount && !rows; }
 };
 
 struct LoopDatabase::Item {
@@ -199,28 +198,20 @@ void LoopDatabase::SendWaiting() {
 }
 
 // Accounts fetched in the same turn of the loop are one statement: PostgreSQL reads many rows in one far
-// faster than as many statements. When it fails for an account's sake, each is fetched alone, so that
-// one bad identifier cannot fail the others.
+// faster than as many statements. No identifier can fail a read of its own, so a failure is theirs all.
 std::unique_ptr<LoopDatabase::Request>
 LoopDatabase::FetchTogether(std::vector<std::unique_ptr<Request>> fetches) {
     if (fetches.size() == 1) return std::move(fetches.front());
     Parameters ids;
-    std::unordered_map<std::string, size_t> seen;
+    std::unordered_set<std::string> seen;
     for (const auto& fetch : fetches) {
-        const std::string& id = fetch->parameters.front().value_or("");
-        if (seen.emplace(id, ids.size()).second) ids.emplace_back(id);
+        if (seen.insert(fetch->parameters.front().value_or("")).second)
+            ids.push_back(fetch->parameters.front());
     }
     size_t count = ids.size();
     // Shared, as a callback must be copyable.
     auto members = std::make_shared<std::vector<std::unique_ptr<Request>>>(std::move(fetches));
     auto done = [this, members](Outcome outcome) {
-        if (!outcome.ok && !outcome.connectionLost) {
-            for (auto& fetch : *members) {
-                fetch->alone = true;
-                Submit(std::move(fetch));
-            }
-            return;
-        }
         std::unordered_map<std::string, const Row*> found;
         for (const Row& row : outcome.rows)
             found.emplace(row.front().value_or(""), &row);

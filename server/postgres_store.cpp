@@ -152,7 +152,6 @@ public:
     // without any use those of another.
     void ServeOn(const std::vector<boost::asio::io_context*>& loops) override {
         size_t owners = std::min(loops.size(), static_cast<size_t>(limit_));
-        if (getenv("KC_OWNERS")) owners = std::min(owners, size_t(atoi(getenv("KC_OWNERS"))));
         for (size_t at = 0; at < owners; ++at) {
             int connections = limit_ / static_cast<int>(owners) + (at < limit_ % owners ? 1 : 0);
             loops_.push_back(std::make_shared<LoopDatabase>(*loops[at], url_, deadlines_, connections));
