@@ -74,6 +74,11 @@ std::string MoveCodeHash(const std::string& code) {
 
 // ---- Allowance ----------------------------------------------------------------------------------------
 
+long long Allowance::Left(const Window& window, TimePoint now) const {
+    auto left = std::chrono::duration_cast<std::chrono::seconds>(window.start + window_ - now).count();
+    return std::max<long long>(left, 1);
+}
+
 Allowance::Window& Allowance::Current(const std::string& key, TimePoint now) {
     if (windows_.size() > keptWindows)
         std::erase_if(windows_, [&](const auto& entry) { return now - entry.second.start >= window_; });
@@ -86,13 +91,24 @@ std::optional<long long> Allowance::Wait(const std::string& key, TimePoint now) 
     std::lock_guard lock(mutex_);
     const Window& window = Current(key, now);
     if (window.count < most_) return std::nullopt;
-    auto left = std::chrono::duration_cast<std::chrono::seconds>(window.start + window_ - now).count();
-    return std::max<long long>(left, 1);
+    return Left(window, now);
 }
 
-void Allowance::Count(const std::string& key, TimePoint now) {
+std::optional<long long> Allowance::Take(const std::string& key, TimePoint now) {
     std::lock_guard lock(mutex_);
-    ++Current(key, now).count;
+    Window& window = Current(key, now);
+    if (window.count >= most_) return Left(window, now);
+    ++window.count;
+    return std::nullopt;
+}
+
+void Allowance::GiveBack(const std::string& key, TimePoint taken) {
+    std::lock_guard lock(mutex_);
+    auto found = windows_.find(key);
+    if (found == windows_.end()) return;
+    Window& window = found->second;
+    // A window begun since holds none of the uses taken before it.
+    if (window.count > 0 && window.start <= taken && taken - window.start < window_) --window.count;
 }
 
 // ---- Endpoints ----------------------------------------------------------------------------------------
@@ -121,13 +137,6 @@ HttpReply MoveCodes::Handle(const HttpRequest& request) {
     return request.path == paths::MoveCode ? Issue(*form, address) : Redeem(*form, address);
 }
 
-std::optional<HttpReply> MoveCodes::Refusal(Allowance& allowance, const std::string& key, TimePoint now,
-                                            const char* what) {
-    auto wait = allowance.Wait(key, now);
-    if (!wait) return std::nullopt;
-    return TooMany(*wait, what);
-}
-
 // Only the device that the account is bound to gets a code: an unbound account has no owner to prove,
 // and a provider's account moves by signing in with that provider on the new device.
 HttpReply MoveCodes::Issue(const Form& form, const std::string& address) {
@@ -140,17 +149,22 @@ HttpReply MoveCodes::Issue(const Form& form, const std::string& address) {
     if (!proof) return refusal;
     if (proof->kind != Proof::Kind::Secret)
         return TextReply(403, "proof: only a device account moves with a code; sign in the same way there");
-    if (auto tooMany = Refusal(codesPerAccount_, *id, now, "move codes")) return *tooMany;
-    if (auto tooMany = Refusal(codesPerAddress_, address, now, "move codes")) return *tooMany;
+    if (auto wait = codesPerAccount_.Wait(*id, now)) return TooMany(*wait, "move codes");
+    if (auto wait = codesPerAddress_.Wait(address, now)) return TooMany(*wait, "move codes");
     AccountLookup lookup = store_.FetchAccount(*id);
     if (!lookup.ok) return TextReply(503, "Storage failure");
     if (!lookup.account.binding) return TextReply(403, "proof: this account is not bound to this device yet");
     if (auto refused = AccountGuard::Refusal(*proof, lookup.account)) return TextReply(403, *refused);
     // Only codes given count, so that a stranger's refused tries cost the owner none of the account's.
-    codesPerAccount_.Count(*id, now);
-    codesPerAddress_.Count(address, now);
+    if (auto wait = codesPerAccount_.Take(*id, now)) return TooMany(*wait, "move codes");
+    if (auto wait = codesPerAddress_.Take(address, now)) {
+        codesPerAccount_.GiveBack(*id, now);
+        return TooMany(*wait, "move codes");
+    }
     std::string code = NewMoveCode();
-    MoveCode kept{*id, MoveCodeHash(code), Seconds(now + moveCodeLife)};
+    // The code names the binding checked here: should a redeem of the last code move the account away
+    // before this one is kept, this one moves nothing.
+    MoveCode kept{*id, MoveCodeHash(code), Seconds(now + moveCodeLife), lookup.account.binding->value};
     std::string error;
     if (!store_.KeepMoveCode(kept, Seconds(now), &error)) return TextReply(503, "Storage failure");
     return TextReply(200, code);
@@ -161,22 +175,21 @@ HttpReply MoveCodes::Redeem(const Form& form, const std::string& address) {
     if (!secret || !IsDeviceSecret(*secret))
         return TextReply(400, "Secret must be 64 lowercase hexadecimal characters");
     TimePoint now = clock_.Now();
-    if (auto tooMany = Refusal(wrongCodesPerAddress_, address, now, "wrong move codes")) return *tooMany;
+    // Counted as wrong before the store is asked, so that guesses sent together cannot all pass, and
+    // given back once the code proves good.
+    if (auto wait = wrongCodesPerAddress_.Take(address, now)) return TooMany(*wait, "wrong move codes");
     const std::string* typed = FindField(form, "Code");
     auto code = typed ? NormalMoveCode(*typed) : std::nullopt;
-    MoveCodeTaken taken;
-    if (code) taken = store_.TakeMoveCode(MoveCodeHash(*code), Seconds(now));
-    if (code && taken.outcome == MoveCodeTaken::Outcome::Failed) return TextReply(503, "Storage failure");
-    if (!code || taken.outcome != MoveCodeTaken::Outcome::Taken) {
-        wrongCodesPerAddress_.Count(address, now);
-        bool expired = code && taken.outcome == MoveCodeTaken::Outcome::Expired;
-        return TextReply(403, expired ? expiredCode : wrongCode);
-    }
-    std::string error;
-    WriteResult moved = store_.MoveAccount(taken.id, BindDeviceSecret(*secret), &error);
-    if (moved == WriteResult::Failed) return TextReply(503, "Storage failure");
-    if (moved == WriteResult::Refused) return TextReply(403, wrongCode);
-    return TextReply(200, taken.id);
+    if (!code) return TextReply(403, wrongCode);
+    MoveCodeRedeemed redeemed =
+        store_.RedeemMoveCode(MoveCodeHash(*code), Seconds(now), BindDeviceSecret(*secret));
+    using Outcome = MoveCodeRedeemed::Outcome;
+    if (redeemed.outcome == Outcome::Unknown) return TextReply(403, wrongCode);
+    if (redeemed.outcome == Outcome::Expired) return TextReply(403, expiredCode);
+    wrongCodesPerAddress_.GiveBack(address, now);
+    if (redeemed.outcome == Outcome::Failed) return TextReply(503, "Storage failure");
+    if (redeemed.outcome == Outcome::Refused) return TextReply(403, wrongCode);
+    return TextReply(200, redeemed.id);
 }
 
 } // namespace knifecase::server

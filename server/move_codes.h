@@ -37,7 +37,11 @@ public:
 
     // The seconds until the key may again, or nullopt when it may now.
     std::optional<long long> Wait(const std::string& key, TimePoint now);
-    void Count(const std::string& key, TimePoint now);
+    // Wait, counting one use when the key may now: in one step, so that requests arriving together
+    // cannot all pass before any of them is counted.
+    std::optional<long long> Take(const std::string& key, TimePoint now);
+    // Undoes a use taken at `taken` that turned out not to count.
+    void GiveBack(const std::string& key, TimePoint taken);
 
 private:
     struct Window {
@@ -45,6 +49,7 @@ private:
         int count = 0;
     };
     Window& Current(const std::string& key, TimePoint now);
+    long long Left(const Window& window, TimePoint now) const;
 
     int most_;
     std::chrono::seconds window_;
@@ -66,9 +71,6 @@ private:
     HttpReply Issue(const Form& form, const std::string& address);
     // POST Code, Secret: binds the code's account to this secret; the reply is the account's Id.
     HttpReply Redeem(const Form& form, const std::string& address);
-    // 429 while the key has used up its allowance, naming `what` it asked for too often.
-    std::optional<HttpReply> Refusal(Allowance& allowance, const std::string& key, TimePoint now,
-                                     const char* what);
 
     Store& store_;
     ServerClock& clock_;

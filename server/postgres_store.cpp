@@ -28,7 +28,9 @@ using namespace postgres;
 
 // Taken while creating the tables or adding the columns an older version lacks, so that processes
 // starting together do not race on them. A transaction's lock, since it must last until the change
-// is committed.
+// is committed. A column is added only where it is missing: altering a table locks out every
+// statement on it, and a process that started first may already be preparing one that reads two
+// tables, so locking both in turn could deadlock with it.
 std::string SchemaSql() {
     std::string sql = "BEGIN;"
                       "SELECT pg_advisory_xact_lock(7238401);"
@@ -38,9 +40,12 @@ std::string SchemaSql() {
                       " name TEXT PRIMARY KEY, value BYTEA NOT NULL);";
     sql += "CREATE TABLE IF NOT EXISTS move_codes ("
            " account_id TEXT PRIMARY KEY, code_hash TEXT NOT NULL UNIQUE, expires BIGINT NOT NULL);";
-    for (const AddedColumn& added : addedAccountColumns)
-        sql += std::string("ALTER TABLE accounts ADD COLUMN IF NOT EXISTS ") + added.name + " " + added.type +
-               ";";
+    sql += "DO $$ BEGIN";
+    for (const AddedColumn& added : addedColumns)
+        sql += std::string(" IF NOT EXISTS (SELECT FROM pg_attribute WHERE attrelid = '") + added.table +
+               "'::regclass AND attname = '" + added.name + "' AND NOT attisdropped) THEN ALTER TABLE " +
+               added.table + " ADD COLUMN " + added.name + " " + added.type + "; END IF;";
+    sql += " END $$;";
     // Records are read far more often than written: lz4 unpacks them in a fraction of pglz's time.
     // Where the database was built without it, records stay as they are.
     sql += "DO $$ BEGIN"
@@ -177,10 +182,12 @@ public:
 protected:
     // A statement that failed on a connection the database had dropped (a restart) is tried once more,
     // and by then the other connections opened before it are gone too; unless running it twice could
-    // differ from running it once: restoring the previous record swaps it back.
+    // differ from running it once: restoring the previous record swaps it back, and a move code that
+    // moved the account unseen would be found gone.
     bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* changes,
                  std::string* error) override {
-        int attempts = statement == Statement::UndoRecord ? 1 : 2;
+        bool once = statement == Statement::UndoRecord || statement == Statement::RedeemMoveCode;
+        int attempts = once ? 1 : 2;
         for (int attempt = 0; attempt < attempts; ++attempt) {
             auto connection = Take(error);
             if (!connection) return false;

@@ -73,34 +73,29 @@ bool SqlStore::KeepMoveCode(const MoveCode& code, std::int64_t now, std::string*
     if (ExecuteAndWait(Statement::ForgetExpiredMoveCodes, {std::to_string(now)}, error) ==
         WriteResult::Failed)
         return false;
-    return ExecuteAndWait(Statement::KeepMoveCode, {code.id, code.hash, std::to_string(code.expires)},
+    return ExecuteAndWait(Statement::KeepMoveCode,
+                          {code.id, code.hash, std::to_string(code.expires), code.issuedTo},
                           error) != WriteResult::Failed;
 }
 
-// Found first, then deleted by its hash and account: of two takes at once only one deletes the row.
-MoveCodeTaken SqlStore::TakeMoveCode(const std::string& hash, std::int64_t now) {
-    MoveCodeTaken taken;
+MoveCodeRedeemed SqlStore::RedeemMoveCode(const std::string& hash, std::int64_t now,
+                                          const AccountBinding& binding) {
+    MoveCodeRedeemed redeemed;
     Row row;
-    if (!Execute(Statement::FindMoveCode, {hash}, &row, nullptr, &taken.error)) return taken;
-    if (row.empty() || !row[0] || !row[1]) {
-        taken.outcome = MoveCodeTaken::Outcome::Unknown;
-        return taken;
-    }
-    WriteResult result = ExecuteAndWait(Statement::TakeMoveCode, {hash, *row[0]}, &taken.error);
-    if (result == WriteResult::Failed) return taken;
-    if (result == WriteResult::Refused) {
-        taken.outcome = MoveCodeTaken::Outcome::Unknown;
-    } else if (std::stoll(*row[1]) <= now) {
-        taken.outcome = MoveCodeTaken::Outcome::Expired;
+    if (!Execute(Statement::RedeemMoveCode,
+                 {hash, std::to_string(now), binding.kind, binding.key, binding.value}, &row, nullptr,
+                 &redeemed.error))
+        return redeemed;
+    using Outcome = MoveCodeRedeemed::Outcome;
+    if (row.size() != 3 || !row[0] || !row[1]) {
+        redeemed.outcome = Outcome::Unknown;
+    } else if (row[2]) {
+        redeemed.outcome = Outcome::Moved;
+        redeemed.id = std::move(*row[2]);
     } else {
-        taken.outcome = MoveCodeTaken::Outcome::Taken;
-        taken.id = std::move(*row[0]);
+        redeemed.outcome = std::stoll(*row[1]) <= now ? Outcome::Expired : Outcome::Refused;
     }
-    return taken;
-}
-
-WriteResult SqlStore::MoveAccount(const std::string& id, const AccountBinding& binding, std::string* error) {
-    return ExecuteAndWait(Statement::MoveAccount, {id, binding.kind, binding.key, binding.value}, error);
+    return redeemed;
 }
 
 WriteResult SqlStore::ExecuteAndWait(Statement statement, Parameters parameters, std::string* error) {

@@ -10,17 +10,18 @@
 
 namespace knifecase::server {
 
-// The columns an accounts table of an older version lacks, added when the store opens. A table made
-// before accounts were bound holds only id, record and email: its accounts are unbound.
+// The columns the tables of an older version lack, added when the store opens. An accounts table made
+// before accounts were bound holds only id, record and email: its accounts are unbound. A move code
+// kept before codes named the binding they were issued to names none, and moves no account.
 struct AddedColumn {
+    const char* table;
     const char* name;
     const char* type;
 };
-inline constexpr AddedColumn addedAccountColumns[] = {{"previous_record", "TEXT"},
-                                                      {"proof_kind", "TEXT"},
-                                                      {"proof_key", "TEXT"},
-                                                      {"proof_value", "TEXT"},
-                                                      {"received", "BIGINT"}};
+inline constexpr AddedColumn addedColumns[] = {
+    {"accounts", "previous_record", "TEXT"}, {"accounts", "proof_kind", "TEXT"},
+    {"accounts", "proof_key", "TEXT"},       {"accounts", "proof_value", "TEXT"},
+    {"accounts", "received", "BIGINT"},      {"move_codes", "issued_to", "TEXT"}};
 
 enum class Statement {
     FetchAccount,
@@ -35,9 +36,10 @@ enum class Statement {
     ForgetExpiredMoveCodes,
     FindMoveCode,
     TakeMoveCode,
-    MoveAccount
+    MoveAccount,
+    RedeemMoveCode
 };
-inline constexpr int statementCount = 13;
+inline constexpr int statementCount = 14;
 
 // An account write takes effect only while the account is unbound or bound to the write's claim; a
 // claim binds an unbound account in the same statement, so two first writes can never both bind it.
@@ -73,16 +75,37 @@ inline constexpr const char* statementSql[statementCount] = {
     "INSERT INTO server_values (name, value) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET value = "
     "excluded.value",
     "DELETE FROM server_values WHERE name = $1",
-    // An account holds one move code at a time: a new one replaces the last.
-    "INSERT INTO move_codes (account_id, code_hash, expires) VALUES ($1, $2, CAST($3 AS BIGINT))"
-    " ON CONFLICT (account_id) DO UPDATE SET code_hash = excluded.code_hash, expires = excluded.expires",
+    // An account holds one move code at a time: a new one replaces the last. A code names the binding
+    // it was issued to by its proof_value, which is unique to it (its own salt's hash).
+    "INSERT INTO move_codes (account_id, code_hash, expires, issued_to) VALUES ($1, $2, CAST($3 AS"
+    " BIGINT), $4) ON CONFLICT (account_id) DO UPDATE SET code_hash = excluded.code_hash, expires ="
+    " excluded.expires, issued_to = excluded.issued_to",
     "DELETE FROM move_codes WHERE expires <= CAST($1 AS BIGINT)",
-    "SELECT account_id, expires FROM move_codes WHERE code_hash = $1",
+    // SQLite redeems a code with these three in one savepoint, as it takes no writes within WITH.
+    "SELECT account_id, expires, issued_to FROM move_codes WHERE code_hash = $1",
     "DELETE FROM move_codes WHERE code_hash = $1 AND account_id = $2",
-    // Only a device account moves, and only to another device. SQLite numbers its parameters in the
-    // order they first appear, so the id comes first even where it changes nothing.
+    // Only a device account moves, only to another device, and only from the binding its code was
+    // issued to: a code given while a redeem of the last one moved the account away moves nothing.
+    // SQLite numbers its parameters in the order they first appear, so the id comes first even where
+    // it changes nothing.
     "UPDATE accounts SET id = $1, proof_kind = $2, proof_key = $3, proof_value = $4 WHERE id = $1 AND"
-    " proof_kind = $2",
+    " proof_kind = $2 AND proof_value = $5",
+    // PostgreSQL redeems a code in one statement: a good code is deleted only while its account is
+    // bound to the device it was issued to, and the account moves only with the code deleted; an
+    // expired code goes. A second redeem at once waits for the first's row lock and then finds the
+    // code gone. Should another move of the account land while this statement runs, the update waits
+    // for it and checks the binding again on the moved row, which no longer matches. The row: the
+    // code's account and expiry as found, and the account again when it moved.
+    "WITH found AS (SELECT account_id, expires FROM move_codes WHERE code_hash = $1),"
+    " expired AS (DELETE FROM move_codes WHERE code_hash = $1 AND expires <= CAST($2 AS BIGINT)),"
+    " taken AS (DELETE FROM move_codes USING accounts WHERE move_codes.code_hash = $1 AND"
+    " move_codes.expires > CAST($2 AS BIGINT) AND accounts.id = move_codes.account_id AND"
+    " accounts.proof_kind = $3 AND accounts.proof_value = move_codes.issued_to"
+    " RETURNING move_codes.account_id, move_codes.issued_to),"
+    " moved AS (UPDATE accounts SET proof_kind = $3, proof_key = $4, proof_value = $5 FROM taken"
+    " WHERE accounts.id = taken.account_id AND accounts.proof_value = taken.issued_to"
+    " RETURNING accounts.id)"
+    " SELECT found.account_id, found.expires, (SELECT id FROM moved) FROM found",
 };
 #undef KNIFECASE_WHILE_BOUND_ALIKE
 #undef KNIFECASE_CLAIM
@@ -116,12 +139,10 @@ using Parameters = std::vector<std::optional<std::string>>;
 // The columns of a result's first row; empty when there is none.
 using Row = std::vector<std::optional<std::string>>;
 
-// What a write's statement did: Refused when an account write changed no row, or a move code to be
-// taken was taken already.
+// What a write's statement did: Refused when an account write changed no row.
 inline WriteResult ResultOf(Statement statement, bool ok, long long changes) {
     if (!ok) return WriteResult::Failed;
-    bool mustChange = ChangesAccount(statement) || statement == Statement::TakeMoveCode;
-    return mustChange && changes == 0 ? WriteResult::Refused : WriteResult::Stored;
+    return ChangesAccount(statement) && changes == 0 ? WriteResult::Refused : WriteResult::Stored;
 }
 
 // What a statement gave: its first row (empty when none) and the rows it changed.
@@ -142,9 +163,8 @@ public:
     bool DeleteValue(const std::string& name, std::string* error) override;
     void Write(StoreWrite write, WriteDone done) override;
     bool KeepMoveCode(const MoveCode& code, std::int64_t now, std::string* error) override;
-    MoveCodeTaken TakeMoveCode(const std::string& hash, std::int64_t now) override;
-    WriteResult MoveAccount(const std::string& id, const AccountBinding& binding,
-                            std::string* error) override;
+    MoveCodeRedeemed RedeemMoveCode(const std::string& hash, std::int64_t now,
+                                    const AccountBinding& binding) override;
 
 protected:
     // Runs one statement; `row`, when given, receives the first row, and `changes` the rows changed.

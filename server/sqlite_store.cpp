@@ -35,7 +35,8 @@ constexpr const char* schemaSql =
     "CREATE TABLE IF NOT EXISTS server_values ("
     " name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS move_codes ("
-    " account_id TEXT PRIMARY KEY NOT NULL, code_hash TEXT NOT NULL UNIQUE, expires INTEGER NOT NULL);";
+    " account_id TEXT PRIMARY KEY NOT NULL, code_hash TEXT NOT NULL UNIQUE, expires INTEGER NOT NULL,"
+    " issued_to TEXT);";
 
 // A background checkpoint is started once the log holds this many pages (SQLite's own default).
 // Under a steady stream of writes it never catches up with the writer, and the log only starts over
@@ -198,6 +199,7 @@ struct PendingWrite {
     WriteDone done;
     WriteResult result = WriteResult::Failed;
     std::string error;
+    Row* row = nullptr; // where a redeem of a move code puts its row; given with every redeem
 };
 
 class SqliteStore : public SqlStore {
@@ -246,18 +248,15 @@ public:
 protected:
     bool Execute(Statement statement, const Parameters& parameters, Row* row, long long* /*changes*/,
                  std::string* error) override {
-        if (!IsRead(statement)) return Write(statement, parameters, error);
+        if (statement == Statement::RedeemMoveCode) return Redeem(parameters, row, error);
+        if (!IsRead(statement)) return Write(statement, parameters, row, error);
         if (statement == Statement::FetchAccount && cache_)
             return FetchThroughCache(*parameters[0], row, error);
         return Read(statement, parameters, row, error);
     }
 
     void ExecuteLater(Statement statement, Parameters parameters, WriteDone done) override {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back({statement, std::move(parameters), std::move(done), WriteResult::Failed, {}});
-        }
-        queued_.notify_one();
+        Enqueue({statement, std::move(parameters), std::move(done), WriteResult::Failed, {}, nullptr});
     }
 
 private:
@@ -281,14 +280,61 @@ private:
         return ok;
     }
 
-    bool Write(Statement statement, const Parameters& parameters, std::string* error) {
+    bool Write(Statement statement, const Parameters& parameters, Row* row, std::string* error) {
         std::promise<std::pair<WriteResult, std::string>> outcome;
-        ExecuteLater(statement, parameters, [&outcome](WriteResult result, std::string failure) {
+        auto done = [&outcome](WriteResult result, std::string failure) {
             outcome.set_value({result, std::move(failure)});
-        });
+        };
+        Enqueue({statement, parameters, done, WriteResult::Failed, {}, row});
         auto [result, failure] = outcome.get_future().get();
         if (result == WriteResult::Failed) *error = failure;
         return result != WriteResult::Failed;
+    }
+
+    void Enqueue(PendingWrite write) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(write));
+        }
+        queued_.notify_one();
+    }
+
+    // A code that is not there is told by a read, so that guessing costs no commit; one that is goes to
+    // the writer, which finds it again in its own transaction.
+    bool Redeem(const Parameters& parameters, Row* row, std::string* error) {
+        if (!Read(Statement::FindMoveCode, {parameters[0]}, row, error)) return false;
+        if (row->empty()) return true;
+        return Write(Statement::RedeemMoveCode, parameters, row, error);
+    }
+
+    // The row that PostgreSQL's single statement gives. A good code is taken and its account moved in a
+    // savepoint of the batch's transaction, or neither: a failure, or an account that does not move,
+    // leaves the code as it was. An expired code moves nothing and goes.
+    bool RunRedeem(const Parameters& parameters, Row* row, std::string* error) {
+        row->clear();
+        if (!writer_->Run(Statement::FindMoveCode, {parameters[0]}, row, nullptr, error)) return false;
+        if (row->empty()) return true;
+        const std::optional<std::string> id = (*row)[0];
+        const std::optional<std::string> issuedTo = (*row)[2];
+        (*row)[2] = std::nullopt; // from here: the account again when it moved
+        if (std::stoll(*(*row)[1]) <= std::stoll(*parameters[1]))
+            return writer_->Run(Statement::TakeMoveCode, {parameters[0], id}, nullptr, nullptr, error);
+        if (!writer_->Exec("SAVEPOINT redeem", error)) return false;
+        long long taken = 0;
+        long long moved = 0;
+        bool ok =
+            writer_->Run(Statement::TakeMoveCode, {parameters[0], id}, nullptr, &taken, error) &&
+            writer_->Run(Statement::MoveAccount, {id, parameters[2], parameters[3], parameters[4], issuedTo},
+                         nullptr, &moved, error);
+        bool moves = ok && taken == 1 && moved == 1;
+        if (moves) ok = writer_->Exec("RELEASE redeem", error);
+        if (moves && ok) {
+            (*row)[2] = id;
+            return true;
+        }
+        std::string ignored;
+        if (writer_->InTransaction()) writer_->Exec("ROLLBACK TO redeem; RELEASE redeem", &ignored);
+        return ok;
     }
 
     void WriteLoop() {
@@ -341,7 +387,9 @@ private:
     std::string RunAndCommit(std::vector<PendingWrite>& batch) {
         for (auto& write : batch) {
             long long changes = 0;
-            bool ok = writer_->Run(write.statement, write.parameters, nullptr, &changes, &write.error);
+            bool ok = write.statement == Statement::RedeemMoveCode
+                          ? RunRedeem(write.parameters, write.row, &write.error)
+                          : writer_->Run(write.statement, write.parameters, nullptr, &changes, &write.error);
             write.result = ResultOf(write.statement, ok, changes);
             if (!writer_->InTransaction()) return write.error;
         }
@@ -369,6 +417,9 @@ private:
         std::vector<const std::string*> accounts;
         for (const auto& write : batch) {
             if (ChangesAccount(write.statement)) accounts.push_back(&*write.parameters[0]);
+            // A redeem names the account it moved in its row.
+            bool redeem = write.statement == Statement::RedeemMoveCode;
+            if (redeem && write.row->size() == 3 && (*write.row)[2]) accounts.push_back(&*(*write.row)[2]);
         }
         return accounts;
     }
@@ -447,11 +498,12 @@ private:
 bool PrepareSchema(Connection& writer, std::string* error) {
     if (!writer.Exec("BEGIN IMMEDIATE", error)) return false;
     bool ok = writer.Exec(schemaSql, error);
-    auto columns = ok ? writer.ColumnsOf("accounts", error) : std::nullopt;
-    ok = ok && columns;
-    for (const AddedColumn& added : addedAccountColumns) {
+    for (const AddedColumn& added : addedColumns) {
+        auto columns = ok ? writer.ColumnsOf(added.table, error) : std::nullopt;
+        ok = ok && columns;
         if (!ok || std::find(columns->begin(), columns->end(), added.name) != columns->end()) continue;
-        std::string sql = std::string("ALTER TABLE accounts ADD COLUMN ") + added.name + " " + added.type;
+        std::string sql =
+            std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.name + " " + added.type;
         ok = writer.Exec(sql.c_str(), error);
     }
     std::string ignored;

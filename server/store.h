@@ -71,16 +71,21 @@ struct StoreWrite {
 };
 
 // A one-time code that moves a device account to another device, kept as the SHA-256 of its text;
-// `expires` in seconds since 1970.
+// `expires` in seconds since 1970. `issuedTo` is the value of the binding it was issued to, as the
+// account holds it: the code moves the account only while it is still bound so.
 struct MoveCode {
     std::string id;
     std::string hash;
     std::int64_t expires = 0;
+    std::string issuedTo;
 };
 
-// What taking a move code found: the account it moves, or why none.
-struct MoveCodeTaken {
-    enum class Outcome { Taken, Unknown, Expired, Failed };
+// What redeeming a move code did: Moved the account it names, or why not. Unknown: no such code (used,
+// replaced or never given); Refused: the code is good but its account did not move (it is not bound to
+// a device, or no longer to the one the code was issued to, or a redeem of the same code at once came
+// first).
+struct MoveCodeRedeemed {
+    enum class Outcome { Moved, Unknown, Expired, Refused, Failed };
     Outcome outcome = Outcome::Failed;
     std::string id;
     std::string error;
@@ -111,11 +116,12 @@ public:
 
     // Keeps the account's move code in place of any earlier one, and forgets codes expired by `now`.
     virtual bool KeepMoveCode(const MoveCode& code, std::int64_t now, std::string* error) = 0;
-    // Takes the code with this hash, once only: a second take finds it Unknown.
-    virtual MoveCodeTaken TakeMoveCode(const std::string& hash, std::int64_t now) = 0;
-    // Binds a device account to another device's binding; Refused unless it is bound to a device.
-    virtual WriteResult MoveAccount(const std::string& id, const AccountBinding& binding,
-                                    std::string* error) = 0;
+    // Binds the device account of the code with this hash to another device's binding and spends the
+    // code, as one step: the code is spent exactly when the account moves, so a failure leaves it
+    // good, and of two redeems at once only one moves the account. The account moves only while it is
+    // bound to the binding the code was issued to.
+    virtual MoveCodeRedeemed RedeemMoveCode(const std::string& hash, std::int64_t now,
+                                            const AccountBinding& binding) = 0;
 
     // True when the storage answers (the health check).
     virtual bool Ping(std::string* error) = 0;
