@@ -20,6 +20,8 @@ constexpr auto sweepEvery = std::chrono::milliseconds(100);
 constexpr size_t maxWaiting = 16384;
 // Most accounts fetched by one statement.
 constexpr size_t maxFetched = 64;
+// How long after a round of reads is answered the next waits for as many fetches as that one carried.
+constexpr auto gatherFetchesFor = std::chrono::microseconds(40);
 
 // The statement of a batch: uploads written together, or accounts fetched together.
 std::string BatchName(Statement statement, size_t rows) {
@@ -95,7 +97,7 @@ struct LoopDatabase::Round {
 
 LoopDatabase::LoopDatabase(asio::io_context& context, std::string url, Deadlines deadlines, int connections)
     : context_(context), url_(std::move(url)), deadlines_(deadlines),
-      wanted_(static_cast<size_t>(std::max(connections, 1))), sweeper_(context) {}
+      wanted_(static_cast<size_t>(std::max(connections, 1))), sweeper_(context), gatherer_(context) {}
 
 LoopDatabase::~LoopDatabase() {
     StopConnecting();
@@ -151,6 +153,7 @@ void LoopDatabase::SendWaiting() {
     if (waiting_.empty()) return;
     if (links_.size() + opening_ < wanted_) TopUp();
     std::shared_ptr<Link> reads = FreeForReads();
+    if (reads && GatherFetches()) reads = nullptr;
     std::vector<std::shared_ptr<Link>> touched;
     std::deque<std::unique_ptr<Request>> held;
     std::vector<std::unique_ptr<Request>> fetches;
@@ -169,6 +172,7 @@ void LoopDatabase::SendWaiting() {
         if (std::find(touched.begin(), touched.end(), link) == touched.end()) touched.push_back(link);
         if (!Send(*link, std::move(request))) Close(*link, ConnectionError(link->conn.get()), true);
     }
+    if (!fetches.empty()) lastFetches_ = fetches.size();
     for (size_t from = 0; from < fetches.size(); from += maxFetched) {
         auto begin = fetches.begin() + static_cast<std::ptrdiff_t>(from);
         auto end = fetches.begin() + static_cast<std::ptrdiff_t>(std::min(from + maxFetched, fetches.size()));
@@ -225,6 +229,23 @@ LoopDatabase::FetchTogether(std::vector<std::unique_ptr<Request>> fetches) {
     };
     return std::unique_ptr<Request>(
         new Request{Statement::FetchAccount, count, std::move(ids), std::move(done), Clock::now(), 2});
+}
+
+// The clients a round answered mostly ask again within moments: waiting for them a little, the next
+// round carries them all and wakes the database once rather than twice. True while fetches wait so.
+bool LoopDatabase::GatherFetches() {
+    auto fetches = std::count_if(waiting_.begin(), waiting_.end(),
+                                 [](const auto& request) { return request->JoinsFetches(); });
+    auto until = readsAnswered_ + gatherFetchesFor;
+    if (fetches == 0 || static_cast<size_t>(fetches) >= lastFetches_ || Clock::now() >= until) return false;
+    if (gathering_) return true;
+    gathering_ = true;
+    gatherer_.expires_at(until);
+    gatherer_.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
+        self->gathering_ = false;
+        if (!ec) self->SendWaiting();
+    });
+    return true;
 }
 
 std::shared_ptr<LoopDatabase::Link> LoopDatabase::LeastBusy() const {
@@ -327,6 +348,7 @@ void LoopDatabase::ReadAnswers(const std::shared_ptr<Link>& link) {
             }
             PQclear(result);
             auto committing = std::move(item.committing);
+            if (item.reads) readsAnswered_ = Clock::now();
             if (item.reads && --link->readSegments == 0 && !waiting_.empty()) ScheduleSend();
             link->inflight.pop_front();
             for (auto& request : committing) {
