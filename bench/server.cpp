@@ -12,7 +12,9 @@
 //   - a player's fetches while 200 connections ask for a 10 MiB web file and never read it, with the
 //     peak resident memory of a freshly started server and the time until it has closed them all.
 //
-//   bench_server [--seconds N] [--rounds N] [--pg postgresql://USER@HOST:PORT/DB]
+//   bench_server [--seconds N] [--rounds N] [--pg postgresql://USER@HOST:PORT/DB] [--fetches-only]
+//
+// --fetches-only measures the fetch rows and their baseline alone, for a quicker look at reads.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -561,20 +563,48 @@ void ScaledOut(const std::string& database, const std::string& first, const fs::
         server.process->Process().Signal(SIGTERM);
 }
 
+// Everything but the direct fetches and uploads.
+void OtherFigures(Nginx* nginx, std::vector<std::pair<std::string, RunningServer>>& servers,
+                  const std::string& postgres, const fs::path& dir, double seconds) {
+    if (nginx) {
+        std::printf("\nbehind nginx (upstream keep-alive) on one %s server process, %d clients\n",
+                    servers.front().first.c_str(), upstreamClients);
+        for (Operation operation : {Operation::Fetch, Operation::Upload}) {
+            Report("via nginx", Name(operation), upstreamClients,
+                   Measure(nginx->proxyUrl, operation, upstreamClients, seconds, dir), 0);
+        }
+    }
+    if (nginx && servers.size() > 1) ScaledOut(postgres, servers.back().second.url, dir, seconds);
+    HostileFigure(servers.front().second.url, seconds);
+    // A server of its own, so that its resident memory shows what the stalled readers cost and not
+    // what the allocator kept from the figures before.
+    if (auto fresh = StartServer("sqlite:" + (dir / "stalled.db").string(), dir, "stalled")) {
+        StalledReadersFigure(fresh->url, fresh->process->Process().Pid());
+        fresh->process->Process().Signal(SIGTERM);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     double seconds = 3;
     int rounds = 3;
     std::string postgres;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool fetchesOnly = false;
+    for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
+        if (flag == "--fetches-only") {
+            fetchesOnly = true;
+            continue;
+        }
+        if (i + 1 >= argc) break;
         if (flag == "--seconds")
             seconds = std::stod(argv[i + 1]);
         else if (flag == "--rounds")
             rounds = std::max(1, std::stoi(argv[i + 1]));
         else if (flag == "--pg")
             postgres = argv[i + 1];
+        ++i;
     }
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
@@ -616,8 +646,10 @@ int main(int argc, char** argv) {
         std::vector<Line> lines;
         if (nginx) lines.push_back({"nginx", nginx->staticUrl, Operation::Static, {}});
         for (const auto& [name, server] : servers) {
-            for (Operation operation : {Operation::Fetch, Operation::Upload})
-                lines.push_back({name, server.url, operation, {}});
+            for (Operation operation : {Operation::Fetch, Operation::Upload}) {
+                if (operation == Operation::Fetch || !fetchesOnly)
+                    lines.push_back({name, server.url, operation, {}});
+            }
         }
         for (int round = 0; round < rounds; ++round) {
             for (Line& line : lines)
@@ -630,22 +662,7 @@ int main(int argc, char** argv) {
                    isBaseline ? 0 : baseline);
         }
     }
-    if (nginx) {
-        std::printf("\nbehind nginx (upstream keep-alive) on one %s server process, %d clients\n",
-                    servers.front().first.c_str(), upstreamClients);
-        for (Operation operation : {Operation::Fetch, Operation::Upload}) {
-            Report("via nginx", Name(operation), upstreamClients,
-                   Measure(nginx->proxyUrl, operation, upstreamClients, seconds, dir), 0);
-        }
-    }
-    if (nginx && servers.size() > 1) ScaledOut(postgres, servers.back().second.url, dir, seconds);
-    HostileFigure(servers.front().second.url, seconds);
-    // A server of its own, so that its resident memory shows what the stalled readers cost and not
-    // what the allocator kept from the figures before.
-    if (auto fresh = StartServer("sqlite:" + (dir / "stalled.db").string(), dir, "stalled")) {
-        StalledReadersFigure(fresh->url, fresh->process->Process().Pid());
-        fresh->process->Process().Signal(SIGTERM);
-    }
+    if (!fetchesOnly) OtherFigures(nginx ? &*nginx : nullptr, servers, postgres, dir, seconds);
     if (nginx) StopNginx(*nginx);
     for (auto& [name, server] : servers)
         server.process->Process().Signal(SIGTERM);

@@ -194,6 +194,7 @@ constexpr LimitSetting limitSettings[] = {
     {"header-timeout", &Limits::headerTimeoutSeconds, 1, 3600},
     {"keep-alive-timeout", &Limits::keepAliveSeconds, 1, 3600},
     {"min-body-rate", &Limits::minBodyRate, 1, 1 << 30},
+    {"loop-spin", &Limits::loopSpinMicroseconds, 0, 10000},
 };
 
 std::map<std::string, Setter> MakeSetters() {

@@ -28,9 +28,10 @@ struct Limits {
     int threads = 0;         // event-loop threads; 0: one per processor
     int storageThreads = 64; // threads for work that waits on the database or the disk
     int maxConnections = 16384;
-    int headerTimeoutSeconds = 10; // a whole request head, from its first byte
-    int keepAliveSeconds = 5;      // an idle connection between requests
-    int minBodyRate = 1024;        // bytes per second a body or a reply must move at, after the head's time
+    int headerTimeoutSeconds = 10;   // a whole request head, from its first byte
+    int keepAliveSeconds = 5;        // an idle connection between requests
+    int minBodyRate = 1024;          // bytes per second a body or a reply must move at, after the head's time
+    int loopSpinMicroseconds = 1000; // how long a loop looks for work after its last before it sleeps
 };
 
 // A token bucket: `amount` at most, refilled at `amount` every `seconds`.

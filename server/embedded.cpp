@@ -16,6 +16,8 @@ std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const EmbeddedOptions& opt
     config.logLevel = LogLevel::Warn;
     // One player: a few connections, well within any file limit.
     config.limits.threads = 2;
+    // The game shares its processor: a loop that waits for work sleeps at once.
+    config.limits.loopSpinMicroseconds = 0;
     config.limits.storageThreads = 8;
     config.limits.maxConnections = 256;
     // Its one player's budget is the machine's; the console plays hours in seconds. Host names and

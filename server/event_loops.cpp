@@ -4,6 +4,8 @@
 #include <boost/asio/post.hpp>
 #include <future>
 #include <limits>
+#include <sched.h>
+#include <utility>
 
 namespace knifecase::server {
 namespace {
@@ -37,6 +39,7 @@ EventLoop::EventLoop(const Limits& limits, ServerMetrics& metrics)
 }
 
 void EventLoop::MarkIdle(LoopConnection& connection) {
+    moved_ = true;
     if (connection.list_) connection.list_->Remove(connection);
     connection.idleSince_ = std::chrono::steady_clock::now();
     connection.deadline_ = SteadyTime::max();
@@ -45,6 +48,7 @@ void EventLoop::MarkIdle(LoopConnection& connection) {
 }
 
 void EventLoop::MarkBusy(LoopConnection& connection, SteadyTime deadline) {
+    moved_ = true;
     connection.deadline_ = deadline;
     if (connection.list_ == &busy_) return;
     bool wasOldest = idle_.Head() == &connection;
@@ -113,8 +117,31 @@ void EventLoop::BeginStop() {
     }
 }
 
+// A loop whose connections have just moved looks for new work a while longer before it sleeps: where
+// idle processors halt, waking a sleeping thread costs tens of microseconds, more than a request takes,
+// and a keep-alive client's next request or the database's answer mostly comes within that while. It
+// gives way to any other thread that wants its processor meanwhile; its own timers alone never keep it
+// awake.
 void EventLoop::Run() {
-    context_.run();
+    auto spin = std::chrono::microseconds(limits_.loopSpinMicroseconds);
+    while (!context_.stopped()) {
+        context_.run_one();
+        if (spin.count() > 0 && std::exchange(moved_, false)) Spin(spin);
+    }
+}
+
+void EventLoop::Spin(std::chrono::microseconds spin) {
+    auto until = std::chrono::steady_clock::now() + spin;
+    while (!context_.stopped()) {
+        context_.poll();
+        auto now = std::chrono::steady_clock::now();
+        if (std::exchange(moved_, false))
+            until = now + spin;
+        else if (now >= until)
+            return;
+        else
+            sched_yield();
+    }
 }
 
 void EventLoop::Stop() {

@@ -85,6 +85,7 @@ public:
     void Stop();
 
 private:
+    void Spin(std::chrono::microseconds spin);
     void Sweep();
     void ScheduleSweep();
     void PublishOldestIdle();
@@ -97,6 +98,7 @@ private:
     ConnectionList idle_;
     ConnectionList busy_;
     bool stopping_ = false;
+    bool moved_ = false; // a connection of the loop moved since the loop last looked
     std::atomic<std::int64_t> oldestIdle_;
     std::atomic<int> connections_{0};
 };

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace knifecase::server::postgres {
@@ -16,9 +18,28 @@ namespace asio = boost::asio;
 constexpr auto sweepEvery = std::chrono::milliseconds(100);
 // Most statements and uploads waiting on one loop for a connection; beyond, they fail at once.
 constexpr size_t maxWaiting = 16384;
+// Most accounts fetched by one statement.
+constexpr size_t maxFetched = 64;
+// How long after a round of reads is answered the next waits for as many fetches as that one carried.
+constexpr auto gatherFetchesFor = std::chrono::microseconds(40);
 
-std::string BatchName(size_t rows) {
-    return "knifecase_batch_" + std::to_string(rows);
+// The statement of a batch: uploads written together, or accounts fetched together.
+std::string BatchName(Statement statement, size_t rows) {
+    return (statement == Statement::FetchAccount ? "knifecase_fetch_" : "knifecase_batch_") +
+           std::to_string(rows);
+}
+
+// The account fetch for `ids` accounts at once, each row led by its account's id.
+std::string BatchFetchSql(size_t ids) {
+    std::string single = Sql(Statement::FetchAccount);
+    std::string sql = "SELECT id, " + single.substr(7, single.find(" = $1") - 7) + " IN (";
+    for (size_t at = 1; at <= ids; ++at)
+        sql += (at > 1 ? ", $" : "$") + std::to_string(at);
+    return sql + ")";
+}
+
+std::string BatchSql(Statement statement, size_t rows) {
+    return statement == Statement::FetchAccount ? BatchFetchSql(rows) : BatchUploadSql(rows);
 }
 
 // Errors that end the connection rather than the statement: the database shuts down, crashed, or
@@ -33,7 +54,7 @@ bool EndsConnection(PGresult* result) {
 
 struct LoopDatabase::Request {
     Statement statement;
-    size_t rows; // a batch of uploads: its rows; 0: the prepared statement itself
+    size_t rows; // a batch of uploads or fetches: its rows; 0: the prepared statement itself
     Parameters parameters;
     OutcomeDone done;
     Clock::time_point queued;
@@ -41,6 +62,7 @@ struct LoopDatabase::Request {
     Outcome outcome = {};
 
     bool Writes() const { return !IsRead(statement); }
+    bool JoinsFetches() const { return statement == Statement::FetchAccount && !rows; }
 };
 
 struct LoopDatabase::Item {
@@ -60,9 +82,9 @@ struct LoopDatabase::Link {
     asio::posix::stream_descriptor socket;
     Clock::time_point opened;
     std::deque<Item> inflight;
-    std::vector<bool> prepared = std::vector<bool>(maxBatch + 1);
-    bool segmentOpen = false; // reads sent since the last sync
-    int readSegments = 0;     // syncs after reads not yet answered
+    std::unordered_set<std::string> prepared; // the batches' statements
+    bool segmentOpen = false;                 // reads sent since the last sync
+    int readSegments = 0;                     // syncs after reads not yet answered
     bool awaitingRoom = false;
     bool closed = false;
 };
@@ -75,7 +97,7 @@ struct LoopDatabase::Round {
 
 LoopDatabase::LoopDatabase(asio::io_context& context, std::string url, Deadlines deadlines, int connections)
     : context_(context), url_(std::move(url)), deadlines_(deadlines),
-      wanted_(static_cast<size_t>(std::max(connections, 1))), sweeper_(context) {}
+      wanted_(static_cast<size_t>(std::max(connections, 1))), sweeper_(context), gatherer_(context) {}
 
 LoopDatabase::~LoopDatabase() {
     StopConnecting();
@@ -131,8 +153,10 @@ void LoopDatabase::SendWaiting() {
     if (waiting_.empty()) return;
     if (links_.size() + opening_ < wanted_) TopUp();
     std::shared_ptr<Link> reads = FreeForReads();
+    if (reads && GatherFetches()) reads = nullptr;
     std::vector<std::shared_ptr<Link>> touched;
     std::deque<std::unique_ptr<Request>> held;
+    std::vector<std::unique_ptr<Request>> fetches;
     while (!waiting_.empty() && !links_.empty()) {
         auto request = std::move(waiting_.front());
         waiting_.pop_front();
@@ -140,9 +164,28 @@ void LoopDatabase::SendWaiting() {
             held.push_back(std::move(request));
             continue;
         }
+        if (request->JoinsFetches()) {
+            fetches.push_back(std::move(request));
+            continue;
+        }
         std::shared_ptr<Link> link = request->Writes() ? LeastBusy() : reads;
         if (std::find(touched.begin(), touched.end(), link) == touched.end()) touched.push_back(link);
         if (!Send(*link, std::move(request))) Close(*link, ConnectionError(link->conn.get()), true);
+    }
+    if (!fetches.empty()) lastFetches_ = fetches.size();
+    for (size_t from = 0; from < fetches.size(); from += maxFetched) {
+        auto begin = fetches.begin() + static_cast<std::ptrdiff_t>(from);
+        auto end = fetches.begin() + static_cast<std::ptrdiff_t>(std::min(from + maxFetched, fetches.size()));
+        std::vector<std::unique_ptr<Request>> together(std::make_move_iterator(begin),
+                                                       std::make_move_iterator(end));
+        if (reads->closed) {
+            for (auto& fetch : together)
+                held.push_back(std::move(fetch));
+            continue;
+        }
+        if (std::find(touched.begin(), touched.end(), reads) == touched.end()) touched.push_back(reads);
+        if (!Send(*reads, FetchTogether(std::move(together))))
+            Close(*reads, ConnectionError(reads->conn.get()), true);
     }
     while (!held.empty()) {
         waiting_.push_front(std::move(held.back()));
@@ -156,6 +199,53 @@ void LoopDatabase::SendWaiting() {
         }
         Flush(link);
     }
+}
+
+// Accounts fetched in the same turn of the loop are one statement: PostgreSQL reads many rows in one far
+// faster than as many statements. No identifier can fail a read of its own, so a failure is theirs all.
+std::unique_ptr<LoopDatabase::Request>
+LoopDatabase::FetchTogether(std::vector<std::unique_ptr<Request>> fetches) {
+    if (fetches.size() == 1) return std::move(fetches.front());
+    Parameters ids;
+    std::unordered_set<std::string> seen;
+    for (const auto& fetch : fetches) {
+        if (seen.insert(fetch->parameters.front().value_or("")).second)
+            ids.push_back(fetch->parameters.front());
+    }
+    size_t count = ids.size();
+    // Shared, as a callback must be copyable.
+    auto members = std::make_shared<std::vector<std::unique_ptr<Request>>>(std::move(fetches));
+    auto done = [this, members](Outcome outcome) {
+        std::unordered_map<std::string, const Row*> found;
+        for (const Row& row : outcome.rows)
+            found.emplace(row.front().value_or(""), &row);
+        for (auto& fetch : *members) {
+            fetch->outcome = {outcome.ok, {}, 0, outcome.error, outcome.connectionLost};
+            auto row = found.find(fetch->parameters.front().value_or(""));
+            if (outcome.ok && row != found.end())
+                fetch->outcome.rows.emplace_back(row->second->begin() + 1, row->second->end());
+            Finish(std::move(fetch), false);
+        }
+    };
+    return std::unique_ptr<Request>(
+        new Request{Statement::FetchAccount, count, std::move(ids), std::move(done), Clock::now(), 2});
+}
+
+// The clients a round answered mostly ask again within moments: waiting for them a little, the next
+// round carries them all and wakes the database once rather than twice. True while fetches wait so.
+bool LoopDatabase::GatherFetches() {
+    auto fetches = std::count_if(waiting_.begin(), waiting_.end(),
+                                 [](const auto& request) { return request->JoinsFetches(); });
+    auto until = readsAnswered_ + gatherFetchesFor;
+    if (fetches == 0 || static_cast<size_t>(fetches) >= lastFetches_ || Clock::now() >= until) return false;
+    if (gathering_) return true;
+    gathering_ = true;
+    gatherer_.expires_at(until);
+    gatherer_.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
+        self->gathering_ = false;
+        if (!ec) self->SendWaiting();
+    });
+    return true;
 }
 
 std::shared_ptr<LoopDatabase::Link> LoopDatabase::LeastBusy() const {
@@ -182,13 +272,15 @@ bool LoopDatabase::Send(Link& link, std::unique_ptr<Request> request) {
         waiting_.push_front(std::move(request));
         return false;
     }
-    std::string name = request->rows ? BatchName(request->rows) : StatementName(request->statement);
-    if (request->rows && !link.prepared[request->rows]) {
-        if (!PQsendPrepare(conn, name.c_str(), BatchUploadSql(request->rows).c_str(), 0, nullptr)) {
+    std::string name =
+        request->rows ? BatchName(request->statement, request->rows) : StatementName(request->statement);
+    if (request->rows && !link.prepared.contains(name)) {
+        if (!PQsendPrepare(conn, name.c_str(), BatchSql(request->statement, request->rows).c_str(), 0,
+                           nullptr)) {
             waiting_.push_front(std::move(request));
             return false;
         }
-        link.prepared[request->rows] = true;
+        link.prepared.insert(name);
         link.inflight.push_back({Item::Kind::Prepare, nullptr, {}, Clock::now()});
     }
     BoundParameters bound(request->statement, request->parameters);
@@ -256,6 +348,7 @@ void LoopDatabase::ReadAnswers(const std::shared_ptr<Link>& link) {
             }
             PQclear(result);
             auto committing = std::move(item.committing);
+            if (item.reads) readsAnswered_ = Clock::now();
             if (item.reads && --link->readSegments == 0 && !waiting_.empty()) ScheduleSend();
             link->inflight.pop_front();
             for (auto& request : committing) {

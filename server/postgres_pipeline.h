@@ -6,7 +6,10 @@
 // What is sent on a connection, and what its answers complete:
 //
 //   reads          those of one turn of the loop one after the other,  answered as each result comes
-//                  one sync after them; the next once they are answered
+//                  the account fetches among them one statement, one
+//                  sync after them; the next once they are answered
+//                  (and as many fetches wait as the last carried, or
+//                  a few tens of microseconds have passed)
 //   a write        its own sync, so its own transaction               answered once that sync commits
 //   a batch's      prepared on the connection the first time a batch of its size goes there
 //   statement
@@ -66,6 +69,8 @@ private:
     void Submit(std::unique_ptr<Request> request);
     void ScheduleSend();
     void SendWaiting();
+    bool GatherFetches();
+    std::unique_ptr<Request> FetchTogether(std::vector<std::unique_ptr<Request>> fetches);
     std::shared_ptr<Link> LeastBusy() const;
     // The connection that has least to answer; null while reads are in flight on any.
     std::shared_ptr<Link> FreeForReads() const;
@@ -96,6 +101,10 @@ private:
     std::vector<std::shared_ptr<Link>> links_;
     std::deque<std::unique_ptr<Request>> waiting_;
     bool sendScheduled_ = false;
+    boost::asio::steady_timer gatherer_;
+    bool gathering_ = false;
+    size_t lastFetches_ = 0; // in the last round of reads
+    Clock::time_point readsAnswered_;
     std::vector<QueuedUpload> gathered_;
     bool roundInFlight_ = false;
     bool roundScheduled_ = false;

@@ -34,6 +34,8 @@ constexpr Flag settingFlags[] = {
     {"record-cache", "MiB of fetched save records SQLite keeps in memory, 0 for none (64)"},
     {"web", "Serve the browser build's files from DIR at / beside /db/*"},
     {"threads", "Event-loop threads (one per processor)"},
+    {"loop-spin",
+     "Microseconds an event loop looks for work after its last before it sleeps, 0 for none (1000)"},
     {"storage-threads",
      "Threads for requests that wait on the disk, the admin listener or the PostgreSQL health check (64)"},
     {"max-connections",

@@ -104,6 +104,7 @@ TEST(ConfigFile, BadSettingsAreNamed) {
         {"trusted-proxy", "proxy.internal", "IP addresses"},
         {"no-client-limits", "maybe", "true or false"},
         {"max-connections-per-address", "0", "max-connections-per-address"},
+        {"loop-spin", "20000", "loop-spin must be a whole number from 0 to 10000"},
         {"promotion.image", dir.File("short"), "PNG"},
         {"allow-unproved", "sometimes", "allow-unproved must be true or false"},
         {"token-issuer", "https://id.example.com", "ISSUER,AUDIENCE,KEYFILE"},

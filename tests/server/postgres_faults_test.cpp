@@ -1,6 +1,7 @@
 // PostgreSQL faults met by a server process on a real cluster: every fault is answered within its
 // bound while it lasts, the server is whole again once it ends, and no acknowledged upload is lost or
-// overwritten by an older one that lands late. Also the order of uploads on both stores.
+// overwritten by an older one that lands late. Also the order of uploads on both stores, and fetches
+// read together.
 #include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -376,6 +377,54 @@ TEST_F(PostgresFaults, ARowTheDatabaseRefusesFailsAloneAmongUploadsWrittenTogeth
         }
     }
     EXPECT_NE(server->Log().find("refused row"), std::string::npos);
+}
+
+// Fetches that reach one event loop together are read in one statement: each still gets its own
+// account, one nobody stored nothing, and a bound one only with its proof.
+TEST_F(PostgresFaults, FetchesReadTogetherEachGetTheirOwnAccount) {
+    auto server = StartServer({"--threads", "1", "--no-client-limits"});
+    ASSERT_TRUE(server);
+    const std::string url = server->Urls().front();
+    const std::string secret(64, 'c');
+    for (int n = 0; n < 6; ++n) {
+        std::string id = "together-" + std::to_string(n);
+        ASSERT_EQ(Post(url, paths::SetCoin, {{"Id", id}, {"SaveFile", SaveRecord(n, id)}}).status, 200);
+    }
+    ASSERT_EQ(
+        Post(url, paths::RegisterUser, {{"Id", "bound"}, {"Secret", secret}, {"SaveFile", SaveRecord(9)}})
+            .status,
+        200);
+    struct Case {
+        Fields fields;
+        int status;
+        std::string body;
+    };
+    std::vector<Case> cases;
+    for (int n = 0; n < 6; ++n) {
+        std::string id = "together-" + std::to_string(n);
+        cases.push_back({{{"Id", id}, {"SaveFile", ""}}, 200, SaveRecord(n, id)});
+    }
+    cases.push_back({{{"Id", "nobody"}, {"SaveFile", ""}}, 200, ""});
+    cases.push_back({{{"Id", "bound"}, {"Secret", secret}, {"SaveFile", ""}}, 200, SaveRecord(9)});
+    cases.push_back({{{"Id", "bound"}, {"SaveFile", ""}}, 403, ""});
+    constexpr int clients = 24;
+    std::vector<std::string> wrong(clients);
+    std::vector<std::thread> threads;
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&, client] {
+            for (int n = 0; n < 30 && wrong[client].empty(); ++n) {
+                const Case& test = cases[(client + n) % cases.size()];
+                Answer answer = Post(url, paths::GetUser, test.fields);
+                bool right =
+                    answer.status == test.status && (answer.status != 200 || answer.body == test.body);
+                if (!right) wrong[client] = test.fields.front().second + ": " + std::to_string(answer.status);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& failure : wrong)
+        EXPECT_EQ(failure, "");
 }
 
 // ---- Faults while the server starts ----
