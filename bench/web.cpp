@@ -241,7 +241,7 @@ std::optional<Frames> MeasureNativeRoll(const std::string& url, const std::strin
         std::fprintf(stderr, "bench_web: %s\n", error.c_str());
         return std::nullopt;
     }
-    engine.StartScene();
+    game->StartScene();
     console::Console console(engine, console::ServerControl{});
     for (const std::string& line : kToRolling) {
         console.Execute(line);

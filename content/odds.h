@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "content/catalogue.h"
+#include "content/odds_table.h"
 #include "platform/random.h"
 
 namespace content {
@@ -29,9 +29,5 @@ std::string ReturnText(double coins);
 
 // A chance as the case preview shows it: one decimal and a percent sign ("0.9 %").
 std::string ChanceText(double chance);
-
-// Prints the table for every case of the content in assetsDir. Returns 0, or 1 when the content
-// does not load or fails its check (the messages are printed instead), or 2 for rolls below 1.
-int RunOdds(const std::string& assetsDir, int rolls, std::uint64_t seed, std::ostream& out);
 
 } // namespace content

@@ -7,7 +7,7 @@
 #include "localisation/backup_messages.h"
 #include "localisation/language.h"
 #include "localisation/messages.h"
-#include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace localisation {
 namespace {

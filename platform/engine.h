@@ -38,12 +38,6 @@ struct EngineOptions {
     bool simulatedSignIn = true;
 };
 
-// Plays sounds on a real device; headless runs have none and only log.
-struct AudioOutput {
-    std::function<void(const AudioSource&, const AudioClip&, float volume)> play;
-    std::function<void(const AudioSource&)> stop;
-};
-
 class Engine {
 public:
     explicit Engine(EngineOptions options);

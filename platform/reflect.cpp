@@ -6,7 +6,6 @@
 
 #include <utility>
 
-#include "platform/engine.h"
 #include "platform/json.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -316,7 +315,7 @@ Sprite* FindArgumentSprite(Component& on, const Json& arg) {
     if (!arg.is_string()) return nullptr;
     const std::string text = arg.get<std::string>();
     if (!text.starts_with("sprite:")) return nullptr;
-    return on.engine().resources.Load("Sprites/" + text.substr(7));
+    return on.resources().Load("Sprites/" + text.substr(7));
 }
 
 } // namespace platform

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
 #include "platform/json.h"
 
 namespace platform {

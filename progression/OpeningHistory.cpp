@@ -8,7 +8,6 @@
 #include "localisation/gradenames.h"
 #include "localisation/historytexts.h"
 #include "localisation/language.h"
-#include "platform/engine.h"
 #include "platform/resources.h"
 #include "protocol/save_record.h"
 #include "state/Catalogue.h"

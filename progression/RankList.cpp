@@ -5,7 +5,6 @@
 
 #include "game/services.h"
 #include "localisation/messages.h"
-#include "platform/engine.h"
 #include "progression/RankManager.h"
 #include "state/settingkeys.h"
 

@@ -1,6 +1,8 @@
 // The bodies of the headless game fixture, compiled once rather than in every test file.
 #include "game_fixture.h"
 
+#include "platform/engine.h"
+
 namespace testing_support {
 
 platform::EngineOptions HeadlessOptions(std::uint64_t seed) {
@@ -10,7 +12,8 @@ platform::EngineOptions HeadlessOptions(std::uint64_t seed) {
     return options;
 }
 
-GameFixture::GameFixture() = default;
+GameFixture::GameFixture()
+    : ownedEngine_(std::make_unique<platform::Engine>(HeadlessOptions())), engine(*ownedEngine_) {}
 GameFixture::~GameFixture() = default;
 
 void GameFixture::SetUp() {
@@ -24,6 +27,25 @@ void GameFixture::SetUp() {
     error = content::BuildGame(engine);
     ASSERT_EQ(error, "");
     engine.StartScene();
+}
+
+platform::Prefs& GameFixture::prefs() const {
+    return engine.prefs;
+}
+platform::Scene& GameFixture::scene() const {
+    return engine.scene;
+}
+std::map<std::string, std::string>& GameFixture::config() const {
+    return engine.config;
+}
+platform::Random& GameFixture::random() const {
+    return engine.random;
+}
+platform::DateTime GameFixture::Now() const {
+    return engine.Now();
+}
+void GameFixture::Frame() {
+    engine.Frame(engine.FrameSeconds());
 }
 
 std::vector<Knifes>& GameFixture::Knifelist() {

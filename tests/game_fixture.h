@@ -4,13 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "apps/console/backend.h"
 #include "apps/console/console.h"
 #include "content/game.h"
-#include "platform/engine.h"
+#include "platform/datetime.h"
 #include "platform/json.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
 #include "progression/RankManager.h"
 #include "state/Catalogue.h"
+
+namespace platform {
+class Engine;
+struct EngineOptions;
+} // namespace platform
 
 namespace testing_support {
 
@@ -22,11 +34,25 @@ protected:
     GameFixture();
     ~GameFixture() override;
 
-    platform::Engine engine{HeadlessOptions()};
+private:
+    std::unique_ptr<platform::Engine> ownedEngine_;
+
+protected:
+    // Its whole type is in platform/engine.h, which only the tests that reach past the calls below
+    // include: the others need not rebuild when the engine changes.
+    platform::Engine& engine;
     std::unique_ptr<console::Backend> backend;
     console::Console console{engine, BackendControl()};
 
     void SetUp() override;
+
+    platform::Prefs& prefs() const;
+    platform::Scene& scene() const;
+    std::map<std::string, std::string>& config() const;
+    platform::Random& random() const;
+    platform::DateTime Now() const;
+    // One frame at the frame-rate target.
+    void Frame();
 
     // The knife catalogue every lookup of the game reads; a test may edit it.
     std::vector<Knifes>& Knifelist();

@@ -155,7 +155,7 @@ Json Console::Run(const std::vector<std::string>& w, const std::vector<bool>& qu
     const std::size_t n = w.size();
     if (command == "get" || command == "list") {
         if (n != 2) return Fail(command + " takes one path");
-        Resolved r = Resolve(engine_, w[1]);
+        Resolved r = Resolve(engine_.registry, w[1]);
         if (!r.error.empty()) return Fail(r.error);
         Json value;
         std::string e = command == "get" ? Read(r.node, value) : ReadList(r.node, value);
@@ -165,14 +165,14 @@ Json Console::Run(const std::vector<std::string>& w, const std::vector<bool>& qu
         if (n != 3) return Fail("set takes a path and a JSON value");
         Json value;
         if (!ArgumentValue(w[2], quoted[2], value)) return Fail("the value is not JSON: " + w[2]);
-        Resolved r = Resolve(engine_, w[1]);
+        Resolved r = Resolve(engine_.registry, w[1]);
         if (!r.error.empty()) return Fail(r.error);
         std::string e = Write(r.node, value);
         return e.empty() ? Ok() : Fail(e);
     }
     if (command == "type") {
         if (n < 3) return Fail("type takes a path and a text");
-        Resolved r = Resolve(engine_, w[1]);
+        Resolved r = Resolve(engine_.registry, w[1]);
         if (!r.error.empty()) return Fail(r.error);
         platform::GameObject* object = r.node.object      ? r.node.object
                                        : r.node.component ? &r.node.component->gameObject()
@@ -187,7 +187,7 @@ Json Console::Run(const std::vector<std::string>& w, const std::vector<bool>& qu
         const std::string& target = w[1];
         const std::size_t dot = target.rfind('.');
         if (dot == std::string::npos) return Fail("call needs PATH.Operation");
-        Resolved r = Resolve(engine_, target.substr(0, dot));
+        Resolved r = Resolve(engine_.registry, target.substr(0, dot));
         if (!r.error.empty()) return Fail(r.error);
         if (!r.node.pseudo.empty()) return Fail("operations belong to components");
         platform::Component* component = r.node.component;
@@ -240,7 +240,7 @@ Json Console::Run(const std::vector<std::string>& w, const std::vector<bool>& qu
         if (n == 5 && (!ParseNumber(w[4], limit) || limit < 0)) return Fail("bad number of seconds: " + w[4]);
         const double deadline = engine_.time.time + limit;
         advance_ = [this, w, limitWord = n == 5 ? w[4] : w[3], expected, deadline]() -> std::optional<Json> {
-            Resolved r = Resolve(engine_, w[1]);
+            Resolved r = Resolve(engine_.registry, w[1]);
             Json value;
             if (r.error.empty() && Read(r.node, value).empty() && value == expected)
                 return OkTime(engine_.time.time);

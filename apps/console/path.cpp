@@ -3,8 +3,8 @@
 
 #include <charconv>
 
-#include "platform/engine.h"
 #include "platform/json.h"
+#include "platform/ui.h"
 
 namespace console {
 
@@ -145,13 +145,13 @@ std::string Step(Node& node, const std::string& step, bool last) {
 
 } // namespace
 
-Resolved Resolve(platform::Engine& engine, std::string_view path) {
+Resolved Resolve(const platform::Registry& registry, std::string_view path) {
     const std::vector<std::string> steps = SplitPath(path);
     std::string root;
     std::vector<std::size_t> rootIndices;
     if (steps.empty() || !SplitIndices(steps[0], root, rootIndices) || !rootIndices.empty())
         return {{}, "bad path " + std::string(path)};
-    const platform::ClassInfo* cls = engine.registry.Find(root);
+    const platform::ClassInfo* cls = registry.Find(root);
     if (!cls) return {{}, "no class " + root};
     if (!cls->slot) return {{}, root + " has no instance slot"};
     Component* instance = cls->slot();

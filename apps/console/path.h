@@ -25,7 +25,7 @@ struct Resolved {
 };
 
 // Resolves every step; a trailing @pseudo-member is left in node.pseudo for reading or writing.
-Resolved Resolve(platform::Engine& engine, std::string_view path);
+Resolved Resolve(const platform::Registry& registry, std::string_view path);
 // Splits "A.b[2].@child[1].Op" into its steps, keeping indices with their names.
 std::vector<std::string> SplitPath(std::string_view path);
 

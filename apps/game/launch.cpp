@@ -65,6 +65,12 @@ std::string DefaultDataDir() {
     return (fs::path(EnvOr("HOME", ".")) / ".local" / "share" / "knifecase").string();
 }
 
+Game::~Game() = default;
+
+void Game::StartScene() {
+    engine->StartScene();
+}
+
 std::unique_ptr<Game> LaunchGame(const LaunchOptions& options, std::string* error) {
     platform::EngineOptions engineOptions;
     engineOptions.assetsDir = options.assetsDir;

@@ -25,6 +25,10 @@ struct LaunchOptions {
 };
 
 struct Game {
+    // Out of line, so that the programs that start a game need not include the engine's header.
+    ~Game();
+    // First activation of everything in the scene.
+    void StartScene();
     std::unique_ptr<platform::Engine> engine;
     std::unique_ptr<console::Backend> backend;
 };

@@ -6,14 +6,14 @@
 #include "apps/console/console.h"
 #include "apps/game/config.h"
 #include "apps/game/launch.h"
-#include "content/odds.h"
+#include "content/odds_table.h"
 #include "platform/desktop/desktop.h"
 #include "platform/resources.h"
 
 namespace {
 
 int RunConsole(launch::Game& game) {
-    game.engine->StartScene();
+    game.StartScene();
     console::Console console(*game.engine, game.backend ? game.backend->Control() : console::ServerControl{});
     return console::RunConsole(console, std::cin, std::cout);
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/desktop/window.h"
+#include "platform/engine.h"
 
 namespace desktop {
 

@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+namespace platform {
+class Engine;
+}
 
 namespace desktop {
 

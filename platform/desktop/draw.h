@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/desktop/textrender.h"
-#include "platform/engine.h"
+#include "platform/geometry.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace desktop {
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/engine.h"
+
 namespace desktop {
 
 using platform::Component;

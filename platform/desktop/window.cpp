@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/desktop/links.h"
+#include "platform/engine.h"
 
 namespace desktop {
 

@@ -13,7 +13,6 @@ namespace {
 class RewardedVideoTest : public testing_support::GameFixture {
 protected:
     MainMenu& menu() { return *MainMenu::mainMenu; }
-    platform::Prefs& prefs() { return engine.prefs; }
 
     void SignIn() {
         Value("call RankManager.Aut 3");
@@ -104,9 +103,9 @@ TEST_F(RewardedVideoTest, AFinishedVideoOpensTheStoredCaseWithoutTakingCoins) {
     EXPECT_TRUE(ButtonsHidden());
     const auto lastRestart = platform::ParseDateTime(prefs().GetString("LastRewardAd"));
     ASSERT_TRUE(lastRestart);
-    EXPECT_LE(platform::SecondsBetween(engine.Now(), *lastRestart), 1);
+    EXPECT_LE(platform::SecondsBetween(Now(), *lastRestart), 1);
     EXPECT_EQ(menu().timer, 90);
-    EXPECT_NEAR(static_cast<double>(platform::SecondsBetween(menu().timerEnd, engine.Now())), 90, 1);
+    EXPECT_NEAR(static_cast<double>(platform::SecondsBetween(menu().timerEnd, Now())), 90, 1);
 }
 
 TEST_F(RewardedVideoTest, AnAbandonedVideoPaysNothingAndClosesTheCaseView) {
@@ -216,7 +215,7 @@ TEST_F(RewardedVideoTest, TheButtonRefreshFollowsTheMinutesSinceTheLastRestart) 
     };
     for (const Row& row : rows) {
         prefs().SetInt("GoToTimer", 0); // keeps the per-frame step out of the way
-        prefs().SetString("LastRewardAd", engine.Now().AddSeconds(-row.secondsAgo).ToText());
+        prefs().SetString("LastRewardAd", Now().AddSeconds(-row.secondsAgo).ToText());
         prefs().SetInt("cache2", row.cache2);
         prefs().SetInt("precache", row.precache);
         for (const auto& button : {menu().rewardbut1, menu().rewardbut2, menu().rewardbut3})

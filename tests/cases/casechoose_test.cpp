@@ -69,7 +69,7 @@ TEST_F(CaseChooseTest, TheOpenButtonComparesCoinsWithThePrice) {
         SCOPED_TRACE("case " + std::to_string(row.caseIndex) + " with " + std::to_string(row.coins));
         Value("call casechoose.cancel");
         Value("wait 5");
-        engine.prefs.SetInt("Coins", row.coins);
+        prefs().SetInt("Coins", row.coins);
         Value("call casechoose.opencase " + std::to_string(row.caseIndex));
         Value("log");
         Value("call casechoose.podtv " + std::to_string(row.caseIndex));
@@ -90,21 +90,21 @@ TEST_F(CaseChooseTest, TheOpenButtonComparesCoinsWithThePrice) {
         } else {
             EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "You have not enough coins!");
         }
-        EXPECT_EQ(engine.prefs.GetInt("Coins"), row.coins);
+        EXPECT_EQ(prefs().GetInt("Coins"), row.coins);
     }
 }
 
 TEST_F(CaseChooseTest, AConfirmationWithNoCaseOnScreenStillOpensThePaidCase) {
-    engine.prefs.SetInt("Coins", 1000);
+    prefs().SetInt("Coins", 1000);
     Value("call casechoose.podtv 3");
     Value("call casechoose.Ok");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 700);
+    EXPECT_EQ(prefs().GetInt("Coins"), 700);
     EXPECT_TRUE(Value("get MainMenu.opencasepan.@visible"));
     EXPECT_EQ(Run("until CaseScript.dropPan.@active == true 20")["ok"], true);
 }
 
 TEST_F(CaseChooseTest, CasesWithoutAPriceOpenNothing) {
-    engine.prefs.SetInt("Coins", 100000);
+    prefs().SetInt("Coins", 100000);
     for (int k : {0, 1, 2, -1, 23}) {
         Value("call casechoose.opencase 5");
         Value("call casechoose.podtv " + std::to_string(k));
@@ -112,11 +112,11 @@ TEST_F(CaseChooseTest, CasesWithoutAPriceOpenNothing) {
         EXPECT_FALSE(Value("get MainMenu.Note.@active")) << k;
         EXPECT_FALSE(OpenButtonsShown()) << k;
     }
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 100000);
+    EXPECT_EQ(prefs().GetInt("Coins"), 100000);
 }
 
 TEST_F(CaseChooseTest, CancelRestoresTheOpenButtonsAndTheLackOfCoinsDoesNot) {
-    engine.prefs.SetInt("Coins", 300);
+    prefs().SetInt("Coins", 300);
     Value("call casechoose.opencase 3");
     Value("call casechoose.podtv 3");
     Value("call casechoose.cancel");
@@ -124,7 +124,7 @@ TEST_F(CaseChooseTest, CancelRestoresTheOpenButtonsAndTheLackOfCoinsDoesNot) {
     EXPECT_FALSE(Shown(chooser().podtvwin));
     EXPECT_FALSE(Shown(chooser().blockim2));
 
-    engine.prefs.SetInt("Coins", 10);
+    prefs().SetInt("Coins", 10);
     Value("call casechoose.podtv 3");
     EXPECT_FALSE(OpenButtonsShown());
     // In the hidden button's place the case says why, until it is shown again.
@@ -141,7 +141,7 @@ TEST_F(CaseChooseTest, CancelRestoresTheOpenButtonsAndTheLackOfCoinsDoesNot) {
 }
 
 TEST_F(CaseChooseTest, TheCloseControlReturnsToTheCaseList) {
-    engine.prefs.SetInt("Coins", 300);
+    prefs().SetInt("Coins", 300);
     Value("call casechoose.opencase 4");
     Value("call casechoose.podtv 4");
     Value("tap MainMenu/Screen/opencasepan/cross");

@@ -8,6 +8,7 @@
 #include "content/game.h"
 #include "inventory/SaveWeapon.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ protected:
     }
     // Starts case 3 with its price in hand and runs it to the stop.
     void OpenAndStop() {
-        engine.prefs.SetInt("Coins", 300);
+        prefs().SetInt("Coins", 300);
         Confirm(3);
         RollToStop();
     }
@@ -90,7 +90,7 @@ TEST_F(RouletteTest, NoDrawGivesAquaAndTheTopVaultsNeverGiveRed) {
 TEST_F(RouletteTest, ManySeededRollsMatchTheDeclaredShares) {
     constexpr int rolls = 400;
     for (int c : {3, 7, 13, 16}) {
-        engine.random.Seed(static_cast<std::uint64_t>(c));
+        random().Seed(static_cast<std::uint64_t>(c));
         roulette().currentCase = c;
         std::map<std::string, int> counts;
         for (int r = 0; r < rolls; ++r) {
@@ -114,12 +114,12 @@ TEST_F(RouletteTest, ManySeededRollsMatchTheDeclaredShares) {
 // ---- A whole opening ----
 
 TEST_F(RouletteTest, AnOpeningChargesCountsRollsTicksAndStopsOverOneCard) {
-    engine.prefs.SetInt("Coins", 1000);
+    prefs().SetInt("Coins", 1000);
     Confirm(3);
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 700);
-    EXPECT_EQ(engine.prefs.GetInt("CaseCount"), 1);
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), 1);
-    platform::Json saved = platform::Json::parse(engine.prefs.GetString("SaveData"));
+    EXPECT_EQ(prefs().GetInt("Coins"), 700);
+    EXPECT_EQ(prefs().GetInt("CaseCount"), 1);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), 1);
+    platform::Json saved = platform::Json::parse(prefs().GetString("SaveData"));
     EXPECT_EQ(saved["money"], 700);
     EXPECT_EQ(Cards(), CaseScript::cardCount);
     EXPECT_GE(roulette().velocity, 3.0f);
@@ -163,10 +163,10 @@ TEST_F(RouletteTest, AnOpeningChargesCountsRollsTicksAndStopsOverOneCard) {
     std::vector<std::string> expected(static_cast<std::size_t>(StripPosition(card) - startCard + 1), "tick");
     expected.emplace_back("drop");
     EXPECT_EQ(Clips(), expected);
-    const int exp = engine.prefs.GetInt("Exp");
+    const int exp = prefs().GetInt("Exp");
     EXPECT_EQ(exp, grade.dropExp);
     Value("wait 3");
-    EXPECT_EQ(engine.prefs.GetInt("Exp"), exp) << "the drop's experience is credited once";
+    EXPECT_EQ(prefs().GetInt("Exp"), exp) << "the drop's experience is credited once";
     EXPECT_EQ(Clips(), std::vector<std::string>{});
 }
 
@@ -175,28 +175,28 @@ TEST_F(RouletteTest, WithSoundOffTheStripIsSilentAndEverythingElseTheSame) {
     Value("log");
     OpenAndStop();
     EXPECT_EQ(Clips(), std::vector<std::string>{});
-    EXPECT_GT(engine.prefs.GetInt("Exp"), 0);
+    EXPECT_GT(prefs().GetInt("Exp"), 0);
     EXPECT_TRUE(Value("get CaseScript.savebttn.@visible"));
 }
 
 TEST_F(RouletteTest, TheDailyCountSkipsASettledDayAndTheVideoOpeningIsFree) {
-    engine.prefs.SetInt("Dailyrew", -1);
+    prefs().SetInt("Dailyrew", -1);
     OpenAndStop();
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), -1);
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 0);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), -1);
+    EXPECT_EQ(prefs().GetInt("Coins"), 0);
     Value("call CaseScript.Sellknife");
 
-    const int coins = engine.prefs.GetInt("Coins");
-    engine.prefs.DeleteKey("Dailyrew");
+    const int coins = prefs().GetInt("Coins");
+    prefs().DeleteKey("Dailyrew");
     Value("call CaseScript.caseBttnRew 4");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), coins);
-    EXPECT_EQ(engine.prefs.GetInt("CaseCount"), 2);
-    EXPECT_FALSE(engine.prefs.HasKey("Dailyrew"));
+    EXPECT_EQ(prefs().GetInt("Coins"), coins);
+    EXPECT_EQ(prefs().GetInt("CaseCount"), 2);
+    EXPECT_FALSE(prefs().HasKey("Dailyrew"));
     EXPECT_EQ(Cards(), CaseScript::cardCount);
 }
 
 TEST_F(RouletteTest, AStopOverAGapCreepsLeftUntilTheNextCardReachesTheMarker) {
-    engine.prefs.SetInt("Coins", 300);
+    prefs().SetInt("Coins", 300);
     Confirm(3);
     Value("wait 0.1");
     // Put the marker in the middle of the gap after card 20, at rest.
@@ -225,7 +225,7 @@ TEST_F(RouletteTest, AStopOverAGapCreepsLeftUntilTheNextCardReachesTheMarker) {
 // ---- Keep, sell and close ----
 
 TEST_F(RouletteTest, KeepingAddsTheKnifeAtTheEndOfTheInventoryAndSavesIt) {
-    engine.prefs.SetString(
+    prefs().SetString(
         "SaveData",
         R"({"shopList":[{"knifeID":0,"SpriteName":"adder_amethyst_fade","knifePrice":10,"type":"blue","weapName":"A"},)"
         R"({"knifeID":1,"SpriteName":"adder_candy_stripe","knifePrice":20,"type":"red","weapName":"B"}]})");
@@ -241,7 +241,7 @@ TEST_F(RouletteTest, KeepingAddsTheKnifeAtTheEndOfTheInventoryAndSavesIt) {
     EXPECT_FALSE(inventory.invitems[2].stattrack);
     EXPECT_EQ(inventory.itemHolderList.size(), 3u);
     SaveData saved;
-    ASSERT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), saved), "");
+    ASSERT_EQ(platform::FromJsonText(prefs().GetString("SaveData"), saved), "");
     ASSERT_EQ(saved.shopList.size(), 3u);
     EXPECT_EQ(saved.shopList[2].SpriteName, won);
 
@@ -278,13 +278,13 @@ TEST_F(RouletteTest, SellingPaysTheSellValueWithTheNoticeInThePlayersLanguage) {
         ASSERT_EQ(roulette().sellcost, 499);
         const std::size_t owned = SaveWeapon::saveWeapon->invitems.size();
         Value("call CaseScript.Sellknife");
-        EXPECT_EQ(engine.prefs.GetInt("Coins"), 499);
+        EXPECT_EQ(prefs().GetInt("Coins"), 499);
         EXPECT_EQ(Value("get MainMenu.notetxt.@text"), roulette().nametemp + row.joining + "499");
         EXPECT_TRUE(Value("get MainMenu.Note.@active"));
         EXPECT_EQ(SaveWeapon::saveWeapon->invitems.size(), owned);
-        EXPECT_EQ(platform::Json::parse(engine.prefs.GetString("SaveData"))["money"], 499);
+        EXPECT_EQ(platform::Json::parse(prefs().GetString("SaveData"))["money"], 499);
         EXPECT_EQ(Cards(), 0);
-        engine.prefs.SetInt("Coins", 0);
+        prefs().SetInt("Coins", 0);
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(RouletteTest, ACardWithMoreThanTwoChildrenSellsForTheFullPrice) {
     OpenAndStop();
     platform::GameObject& card = StoppedCard();
     const int price = CatalogueEntry(PictureOf(card)).knifePrice;
-    engine.scene.Create("glow", &card);
+    scene().Create("glow", &card);
     Step();
     EXPECT_EQ(roulette().sellcost, price);
     EXPECT_EQ(roulette().costtxt->text, std::to_string(price));
@@ -306,8 +306,8 @@ TEST_F(RouletteTest, APinkOrRedDropRaisesTheRatingPromptUnlessTheGameWasRated) {
     };
     for (const Case& c : std::vector<Case>{{0, 19, true}, {1, 19, false}, {0, 0, false}, {0, 18, false}}) {
         SCOPED_TRACE("Like " + std::to_string(c.like) + ", opened " + std::to_string(c.openedBefore));
-        engine.prefs.SetInt("Like", c.like);
-        engine.prefs.SetInt("CaseCount", c.openedBefore);
+        prefs().SetInt("Like", c.like);
+        prefs().SetInt("CaseCount", c.openedBefore);
         OpenAndStop();
         CatalogueEntry(PictureOf(StoppedCard())).type = "red";
         Step();

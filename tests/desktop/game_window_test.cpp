@@ -22,7 +22,7 @@ protected:
         std::string error;
         backend = console::Backend::Start(engine, "", console::BackendOptions{}, &error);
         ASSERT_TRUE(backend) << error;
-        engine.config["backend"] = backend->BaseUrl();
+        config()["backend"] = backend->BaseUrl();
         ASSERT_EQ(content::BuildGame(engine), "");
         console = std::make_unique<console::Console>(engine, backend->Control());
         Open();
@@ -47,7 +47,7 @@ protected:
         }
     }
     platform::GameObject& Object(const std::string& path) {
-        platform::GameObject* object = engine.scene.Root().Find(path);
+        platform::GameObject* object = scene().Root().Find(path);
         EXPECT_TRUE(object) << path;
         return *object;
     }

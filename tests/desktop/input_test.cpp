@@ -1,4 +1,5 @@
 // The mouse and keyboard in the window: what a click reaches, drags and wheel, typing, dropdowns, dialogs.
+#include "platform/engine.h"
 #include "tests/desktop/support.h"
 
 using namespace desktop_test;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/engine.h"
 #include "tests/desktop/support.h"
 
 using namespace desktop_test;

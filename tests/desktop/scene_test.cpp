@@ -153,7 +153,7 @@ TEST_F(SceneTest, ARightToLeftSceneMirrorsAlignmentsAndReadsEveryParagraphRightT
     }
     Open();
     for (bool rightToLeft : {false, true}) {
-        engine.scene.rightToLeft = rightToLeft;
+        scene().rightToLeft = rightToLeft;
         Frame();
         const Picture shot = Grab();
         for (std::size_t i = 0; i < cases.size(); ++i) {

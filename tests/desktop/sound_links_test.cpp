@@ -6,6 +6,7 @@
 
 #include "platform/desktop/links.h"
 #include "platform/desktop/sound.h"
+#include "platform/engine.h"
 #include "tests/desktop/support.h"
 
 namespace fs = std::filesystem;

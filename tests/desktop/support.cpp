@@ -14,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/engine.h"
+
 extern char** environ;
 
 namespace desktop_test {
@@ -205,9 +207,20 @@ platform::EngineOptions WindowTest::Options() {
     return options;
 }
 
+WindowTest::WindowTest()
+    : ownedEngine_(std::make_unique<platform::Engine>(Options())), engine(*ownedEngine_) {}
+WindowTest::~WindowTest() = default;
+
 void WindowTest::SetUp() {
     REQUIRE_DISPLAY();
     recorder = engine.scene.Root().AddComponent<Recorder>();
+}
+
+platform::Scene& WindowTest::scene() const {
+    return engine.scene;
+}
+std::map<std::string, std::string>& WindowTest::config() const {
+    return engine.config;
 }
 
 void WindowTest::Open(desktop::WindowOptions options) {

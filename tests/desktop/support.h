@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "content/builder.h"
+#include <map>
+
 #include "platform/desktop/window.h"
-#include "platform/engine.h"
 #include "platform/json.h"
+
+namespace platform {
+class Engine;
+struct EngineOptions;
+} // namespace platform
 
 namespace desktop_test {
 
@@ -63,14 +69,24 @@ public:
 
 // A scene built by the test in a real window under Xvfb, driven by SDL events.
 class WindowTest : public ::testing::Test {
+private:
+    std::unique_ptr<platform::Engine> ownedEngine_;
+
 protected:
-    platform::Engine engine{Options()};
+    WindowTest();
+    ~WindowTest() override;
+
+    // Its whole type is in platform/engine.h, which only the tests that reach past scene() and config()
+    // include: the others need not rebuild when the engine changes.
+    platform::Engine& engine;
     content::Builder build{engine};
     Recorder* recorder = nullptr;
     std::unique_ptr<desktop::DesktopWindow> window;
 
     static platform::EngineOptions Options();
     void SetUp() override;
+    platform::Scene& scene() const;
+    std::map<std::string, std::string>& config() const;
     void Open(desktop::WindowOptions options = {});
     // One frame: events, an engine step, drawing (kept in the back buffer for Grab).
     void Frame(double seconds = 0.01);

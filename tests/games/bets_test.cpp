@@ -58,7 +58,7 @@ TEST_F(BetsTest, EachColourHoldsItsOwnBet) {
 }
 
 TEST_F(BetsTest, BelowFiftyNoNewBetIsPlaced) {
-    engine.prefs.SetInt("Coins", 49);
+    prefs().SetInt("Coins", 49);
     Value("call MainMenu.tradeshow");
     Bet("40", "Blackbtn");
     EXPECT_EQ(Staked("blackbtntxt"), "0");

@@ -46,7 +46,7 @@ protected:
             record.shopList.emplace_back(item.SpriteName, 0, item.type, item.weapName, item.knifePrice,
                                          false);
         }
-        engine.prefs.SetString("SaveData", platform::ToJsonText(record));
+        prefs().SetString("SaveData", platform::ToJsonText(record));
         inventory().invitems.clear();
         inventory().itemHolderList.clear();
         Value("call SaveWeapon.Destroychild");
@@ -89,7 +89,7 @@ protected:
     }
     SaveData Saved() {
         SaveData record;
-        EXPECT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+        EXPECT_EQ(platform::FromJsonText(prefs().GetString("SaveData"), record), "");
         return record;
     }
     int Consumed() {
@@ -130,7 +130,7 @@ TEST_F(ContractTest, TheCounterFollowsTheChoiceAndTheResultIsNamedBesideItsPictu
     EXPECT_EQ(contract().counttxt->text, "3 / 10");
     Choose(7);
     EXPECT_EQ(contract().counttxt->text, "10 / 10");
-    engine.prefs.SetString("Language", "German");
+    prefs().SetString("Language", "German");
     Value("call ContractManager.GoObmen");
     const InvWeapon& won = inventory().invitems.back();
     EXPECT_EQ(contract().resultname->text, won.weapName);
@@ -164,7 +164,8 @@ TEST_F(ContractTest, TheResultShowsTheKnifeAndOnlyTheSmokesItsGradeHas) {
 // contract it stays away.
 TEST_F(ContractTest, TheEmptyListHintShowsOnlyWithNoCardsAtAll) {
     const auto hint = [&] {
-        return engine.scene.Root()
+        return scene()
+            .Root()
             .Find("MainMenu/Screen/contrpan/weapcontent/emptyhint")
             ->GetComponent<platform::Text>()
             ->text;
@@ -199,7 +200,7 @@ TEST_F(ContractTest, TenKnivesGiveOneKnifeOfTheGradeAboveFromTheirTable) {
                                        {"purple", true, 12},  {"pink", true, 12}};
     for (const Owned& c : contracts) {
         SCOPED_TRACE(c.grade + (c.statTrack ? " StatTrack" : ""));
-        engine.prefs.SetInt("Exp", 0);
+        prefs().SetInt("Exp", 0);
         Own({c});
         Choose(10);
         const int sixthId = contract().contractlist->GetChild(5)->GetComponent<HolderItem>()->itemID;
@@ -218,7 +219,7 @@ TEST_F(ContractTest, TenKnivesGiveOneKnifeOfTheGradeAboveFromTheirTable) {
             const Knifes* knife = ById(id);
             return knife && knife->SpriteName == won.SpriteName;
         })) << won.SpriteName;
-        EXPECT_EQ(engine.prefs.GetInt("Exp"), above.contractExp);
+        EXPECT_EQ(prefs().GetInt("Exp"), above.contractExp);
 
         const SaveData saved = Saved();
         ASSERT_EQ(saved.shopList.size(), 3u) << "the ten are gone from the save";

@@ -25,14 +25,14 @@ class FortuneTest : public testing_support::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        engine.prefs.SetString("Language", "English");
-        engine.prefs.SetInt("precache", 1);
+        prefs().SetString("Language", "English");
+        prefs().SetInt("precache", 1);
         Value("call MainMenu.Fortune");
         Value("wait 0.5");
     }
     FortuneWheel& wheel() { return *FortuneWheel::fortuneWheel; }
     MainMenu& menu() { return *MainMenu::mainMenu; }
-    std::string FortuneTime() { return engine.prefs.GetString("FortuneTime"); }
+    std::string FortuneTime() { return prefs().GetString("FortuneTime"); }
     // Turns from rotation 0 at this speed through real physics steps until the wheel stops.
     int LandFrom(float speed) {
         wheel().roulette->localRotation = 0;
@@ -84,7 +84,7 @@ TEST_F(FortuneTest, AServerTimeThatIsNoDateTimeIsNotKept) {
     ASSERT_TRUE(platform::ParseDateTime(kept));
     testing_support::StubBackend stub;
     stub.Answer("/db/time.php", 200, "<html>busy</html>");
-    engine.config["backend"] = stub.Start();
+    config()["backend"] = stub.Start();
     Value("call FortuneWheel.CheckFortune");
     Value("wait 0.5");
     EXPECT_EQ(FortuneTime(), kept);
@@ -98,7 +98,7 @@ TEST_F(FortuneTest, AnAbandonedVideoPaysNothingAndTheNextOfferCanBeSpun) {
     EXPECT_FALSE(wheel().spinbut->activeSelf());
     EXPECT_FALSE(wheel().spinblock->activeSelf());
 
-    engine.prefs.SetInt("precache", 1);
+    prefs().SetInt("precache", 1);
     Value("call MainMenu.CheckFortune");
     Value("wait 0.1");
     EXPECT_TRUE(menu().fortunebut->activeSelf());
@@ -135,7 +135,7 @@ TEST_F(FortuneTest, AfterAnAbandonedVideoTheWheelWaitsForTheNextAndThenOffersIts
 TEST_F(FortuneTest, ASaveAnnouncesTheWheelOnlyWhenItsOfferIsNew) {
     ASSERT_TRUE(menu().isfortune);
     Value("call MainMenu.FortuneOff");
-    engine.prefs.SetInt("Coins", 100000);
+    prefs().SetInt("Coins", 100000);
     Value("call MainMenu.caseandshop");
     Value("call Knifeshop.itemHolderList[2].ViewBuy");
     Value("wait 0.1");
@@ -147,7 +147,7 @@ TEST_F(FortuneTest, ASaveAnnouncesTheWheelOnlyWhenItsOfferIsNew) {
 }
 
 TEST_F(FortuneTest, NoVideoReadyAsksToWait) {
-    engine.prefs.SetInt("precache", 0);
+    prefs().SetInt("precache", 0);
     Value("call MainMenu.CheckFortune");
     Value("wait 0.1");
     EXPECT_FALSE(menu().isfortune);
@@ -196,10 +196,10 @@ TEST_F(FortuneTest, DrawnSpeedsLandInTheirCategory) {
 }
 
 TEST_F(FortuneTest, StopPaysTheBandAndSavesTheServerTime) {
-    const int coins = engine.prefs.GetInt("Coins");
+    const int coins = prefs().GetInt("Coins");
     LandFrom(games::FortuneSpeedRange(601, 0).low);
     Value("wait 0.5");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), coins + 1000);
+    EXPECT_EQ(prefs().GetInt("Coins"), coins + 1000);
     EXPECT_EQ(wheel().winlose->text, "YOU WON");
     EXPECT_EQ(wheel().whatwin->text, "You won 1 000");
     EXPECT_FALSE(menu().fortunebut->activeSelf());
@@ -207,7 +207,7 @@ TEST_F(FortuneTest, StopPaysTheBandAndSavesTheServerTime) {
     const std::string saved = FortuneTime();
     EXPECT_TRUE(platform::ParseDateTime(saved));
     SaveData record;
-    ASSERT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+    ASSERT_EQ(platform::FromJsonText(prefs().GetString("SaveData"), record), "");
     EXPECT_EQ(record.fortunetimedata, saved);
     ASSERT_EQ(record.history.size(), 1u);
     EXPECT_EQ(record.history[0].kind, "wheel");
@@ -219,8 +219,8 @@ TEST_F(FortuneTest, StopPaysTheBandAndSavesTheServerTime) {
     ASSERT_EQ(SaveWeapon::saveWeapon->invitems.size(), knives + 1);
     EXPECT_EQ(SaveWeapon::saveWeapon->invitems.back().SpriteName, superRed->name);
     EXPECT_FALSE(SaveWeapon::saveWeapon->invitems.back().stattrack);
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), coins + 1000);
-    ASSERT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+    EXPECT_EQ(prefs().GetInt("Coins"), coins + 1000);
+    ASSERT_EQ(platform::FromJsonText(prefs().GetString("SaveData"), record), "");
     ASSERT_EQ(record.history.size(), 2u);
     EXPECT_EQ(record.history[0].SpriteName, superRed->name);
     EXPECT_TRUE(record.history[0].kept);
@@ -254,7 +254,7 @@ TEST_F(FortuneTest, SpinsOfOneRunPayTheDeclaredShares) {
         wheel().Spin(); // a second tap while turning draws nothing
         ASSERT_EQ(wheel().speed, drawn);
         while (wheel().isSpin)
-            engine.Frame(engine.FrameSeconds());
+            Frame();
         ++paid[category(games::FortuneBand(games::WheelAngle(wheel().roulette->localRotation)))];
     }
     const std::vector<std::pair<std::string, double>> declared{

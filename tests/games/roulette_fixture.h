@@ -14,7 +14,7 @@ class RouletteFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        engine.prefs.SetInt("Coins", 1000);
+        prefs().SetInt("Coins", 1000);
         Value("call MainMenu.tradeshow");
         Value("wait 0.02");
         Value("log");
@@ -29,7 +29,7 @@ protected:
         Enter(amount);
         Value("call WheelScript." + op);
     }
-    int Coins() { return engine.prefs.GetInt("Coins"); }
+    int Coins() { return prefs().GetInt("Coins"); }
 
     // Spins, then lets the wheel stop on the next frame at exactly this rotation.
     void SpinTo(float rotation) {

@@ -35,7 +35,7 @@ protected:
     }
     SaveData Saved() {
         SaveData record;
-        EXPECT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+        EXPECT_EQ(platform::FromJsonText(prefs().GetString("SaveData"), record), "");
         return record;
     }
 };
@@ -83,7 +83,7 @@ TEST_F(SpinTest, PayoutsLoseATenthAndShowTheNetResult) {
     };
     for (const Row& row : rows) {
         const int coins = Coins();
-        const int total = engine.prefs.GetInt("Roulette");
+        const int total = prefs().GetInt("Roulette");
         for (const auto& [op, amount] : row.bets)
             Bet(amount, op);
         Clips();
@@ -94,7 +94,7 @@ TEST_F(SpinTest, PayoutsLoseATenthAndShowTheNetResult) {
         EXPECT_EQ(wheel().winlose->color, row.colour) << label;
         EXPECT_EQ(wheel().resulttext->color, row.colour) << label;
         EXPECT_EQ(Coins(), coins + row.net) << label;
-        EXPECT_EQ(engine.prefs.GetInt("Roulette"), total + row.paid) << label;
+        EXPECT_EQ(prefs().GetInt("Roulette"), total + row.paid) << label;
         EXPECT_EQ(MainMenu::mainMenu->roulettetxt->text, std::to_string(total + row.paid)) << label;
         EXPECT_EQ(ResultClips(), std::vector<std::string>{row.clip}) << label;
         const SaveData saved = Saved();
@@ -124,10 +124,10 @@ TEST_F(SpinTest, PayoutsLoseATenthAndShowTheNetResult) {
 }
 
 TEST_F(SpinTest, ANegativeTotalShowsAsZero) {
-    engine.prefs.SetInt("Roulette", -500);
+    prefs().SetInt("Roulette", -500);
     Bet("50", "Orangebtn");
     SpinTo(orangeAt);
-    EXPECT_EQ(engine.prefs.GetInt("Roulette"), -410);
+    EXPECT_EQ(prefs().GetInt("Roulette"), -410);
     EXPECT_EQ(MainMenu::mainMenu->roulettetxt->text, "0");
 }
 
@@ -181,7 +181,7 @@ TEST_F(SpinTest, TheSpinTakesTheStakesOnTheTableWhateverTheBalanceSays) {
 
 TEST_F(SpinTest, StakesAboveTheCoinsStopTheSpin) {
     Bet("100", "Orangebtn");
-    engine.prefs.SetInt("Coins", 60);
+    prefs().SetInt("Coins", 60);
     Clips();
     Value("call WheelScript.Spin");
     EXPECT_FALSE(wheel().isSpin);
@@ -243,7 +243,7 @@ TEST(CashbackTest, TheRateFallsWithTheStakesAndHalvesRoundToEven) {
 }
 
 TEST_F(SpinTest, AReadyVideoOffersACashbackOnTheStakes) {
-    engine.prefs.SetInt("Coins", 20000);
+    prefs().SetInt("Coins", 20000);
     wheel().SetBalance(20000);
     MainMenu::mainMenu->readyvid = true;
     Bet("5000", "Orangebtn");
@@ -271,7 +271,7 @@ TEST_F(SpinTest, TabChangesResetTheBetsAndTheResult) {
     Value("wait 0.01");
     ASSERT_FALSE(wheel().spinblock->activeSelf());
 
-    engine.prefs.SetInt("Coins", 777);
+    prefs().SetInt("Coins", 777);
     Value("call MainMenu.tradeshow");
     EXPECT_EQ(wheel().balance, 777);
     EXPECT_EQ(wheel().balancetxt->text, "Balance: 777");
@@ -283,7 +283,7 @@ TEST_F(SpinTest, TabChangesResetTheBetsAndTheResult) {
     EXPECT_FALSE(wheel().spinbut->GetComponent<platform::Outline>()->enabled);
     EXPECT_EQ(wheel().blackbtntxt->text, "200"); // the result reset leaves the bets alone
 
-    engine.prefs.SetInt("Coins", 555);
+    prefs().SetInt("Coins", 555);
     Value("call MainMenu.profile");
     EXPECT_EQ(wheel().balance, 555);
     EXPECT_EQ(wheel().balancetxt->text, "Balance: 555");

@@ -85,11 +85,11 @@ TEST_F(WheelTest, ATriggerPlaysTheClickOfItsTag) {
                         {"right", 1, {}},
                         {"Right", 0, {}}};
     auto& pointer = *Pointer().GetComponent<rouletscriptpointer>();
-    platform::GameObject& probe = engine.scene.Create("probe");
+    platform::GameObject& probe = scene().Create("probe");
     auto& collider = *probe.AddComponent<platform::BoxCollider2D>();
     for (const Row& row : rows) {
         probe.tag = row.tag;
-        engine.prefs.SetInt("Sound", row.sound);
+        prefs().SetInt("Sound", row.sound);
         pointer.OnTriggerEnter2D(collider);
         EXPECT_EQ(Clips(), row.clips) << row.tag << " sound " << row.sound;
     }

@@ -24,7 +24,7 @@ class CardTest : public testing_support::GameFixture {
 protected:
     SaveWeapon& inventory() { return *SaveWeapon::saveWeapon; }
     HolderItem& card(std::size_t i) { return *inventory().itemHolderList.at(i); }
-    platform::GameObject& panel() { return *engine.scene.Find("MainMenu/Screen/inventorypan"); }
+    platform::GameObject& panel() { return *scene().Find("MainMenu/Screen/inventorypan"); }
 
     // Catalogue knives of each grade, owned in this order, shown on a started inventory tab.
     void Own(const std::vector<Owned>& groups) {
@@ -36,7 +36,7 @@ protected:
                                              group.price < 0 ? knife.knifePrice : group.price,
                                              group.statTrack);
             }
-        engine.prefs.SetString("SaveData", platform::ToJsonText(record));
+        prefs().SetString("SaveData", platform::ToJsonText(record));
         inventory().invitems.clear();
         inventory().itemHolderList.clear();
         Value("call SaveWeapon.Destroychild");
@@ -52,12 +52,12 @@ protected:
     }
     SaveData Saved() {
         SaveData record;
-        EXPECT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+        EXPECT_EQ(platform::FromJsonText(prefs().GetString("SaveData"), record), "");
         return record;
     }
     bool Blockers() {
-        return engine.scene.Find("MainMenu/leftblock")->activeSelf() &&
-               engine.scene.Find("MainMenu/upblock")->activeSelf();
+        return scene().Find("MainMenu/leftblock")->activeSelf() &&
+               scene().Find("MainMenu/upblock")->activeSelf();
     }
     std::size_t Sounds(const std::string& clip) {
         std::size_t n = 0;
@@ -116,8 +116,8 @@ TEST_F(CardTest, SellingPaysHalfThePriceAndTheGradesExperienceAndSavesWithoutThe
         SCOPED_TRACE(row.grade);
         Value("pref set Language text " + row.language);
         Own({{"aqua", false, 1}, {row.grade, false, 1, row.price}, {"blue", false, 1}});
-        engine.prefs.SetInt("Coins", 1000);
-        engine.prefs.SetInt("Exp", 0);
+        prefs().SetInt("Coins", 1000);
+        prefs().SetInt("Exp", 0);
         const std::string name = inventory().invitems[1].weapName;
         HolderItem& knife = card(1);
         knife.ViewBuy();
@@ -130,8 +130,8 @@ TEST_F(CardTest, SellingPaysHalfThePriceAndTheGradesExperienceAndSavesWithoutThe
         Value("log");
         knife.SellWeap();
 
-        EXPECT_EQ(engine.prefs.GetInt("Coins"), 1000 + row.paid);
-        EXPECT_EQ(engine.prefs.GetInt("Exp"), row.exp);
+        EXPECT_EQ(prefs().GetInt("Coins"), 1000 + row.paid);
+        EXPECT_EQ(prefs().GetInt("Exp"), row.exp);
         EXPECT_EQ(Value("get MainMenu.notetxt.@text"), name + row.notice);
         EXPECT_TRUE(Value("get MainMenu.Note.@active"));
         EXPECT_EQ(Sounds("ErrorSound"), 1u);
@@ -148,11 +148,11 @@ TEST_F(CardTest, SellingPaysHalfThePriceAndTheGradesExperienceAndSavesWithoutThe
 
 TEST_F(CardTest, ACardMatchingNoRecordSellsNothingAndTheRebuildShowsTheKnifeAgain) {
     Own({{"blue", false, 2}});
-    engine.prefs.SetInt("Coins", 50);
+    prefs().SetInt("Coins", 50);
     Value("set MainMenu.notetxt.@text \"\"");
     card(0).itemID = 7;
     card(0).SellWeap();
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 50);
+    EXPECT_EQ(prefs().GetInt("Coins"), 50);
     EXPECT_EQ(Value("get MainMenu.notetxt.@text"), "");
     EXPECT_EQ(inventory().itemHolderList.size(), 2u);
     EXPECT_EQ(Saved().shopList.size(), 2u);

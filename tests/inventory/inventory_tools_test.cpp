@@ -5,6 +5,7 @@
 #include "../game_fixture.h"
 #include "inventory/InventoryTools.h"
 #include "inventory/SaveWeapon.h"
+#include "platform/engine.h"
 #include "platform/json.h"
 #include "state/grades.h"
 

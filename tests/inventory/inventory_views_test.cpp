@@ -32,7 +32,7 @@ protected:
             record.shopList.emplace_back(knife.SpriteName, 0, knife.type, knife.weapName, knife.knifePrice,
                                          false);
         }
-        engine.prefs.SetString("SaveData", platform::ToJsonText(record));
+        prefs().SetString("SaveData", platform::ToJsonText(record));
         inventory().invitems.clear();
         inventory().itemHolderList.clear();
         Value("call SaveWeapon.Destroychild");
@@ -61,7 +61,7 @@ protected:
     bool Right() { return pager().rightb->activeSelf(); }
     SaveData Saved() {
         SaveData record;
-        EXPECT_EQ(platform::FromJsonText(engine.prefs.GetString("SaveData"), record), "");
+        EXPECT_EQ(platform::FromJsonText(prefs().GetString("SaveData"), record), "");
         return record;
     }
     int ShopIndex(int id) {
@@ -78,7 +78,7 @@ protected:
 TEST_F(InventoryViewsTest, AnEmptyInventoryShowsAHintUntilItHoldsAKnife) {
     Value("call MainMenu.invent");
     Value("wait 0.05");
-    platform::GameObject* object = engine.scene.Find("MainMenu/Screen/inventorypan/emptyhint");
+    platform::GameObject* object = scene().Find("MainMenu/Screen/inventorypan/emptyhint");
     ASSERT_NE(object, nullptr);
     const auto hint = [&] { return object->GetComponent<platform::Text>()->text; };
     EXPECT_EQ(hint(), "No knives yet: open a case or buy one in the shop");
@@ -123,8 +123,8 @@ TEST_F(InventoryViewsTest, WithFortyKnivesAllGradesShowTheFirstPageAndAGradeShow
     EXPECT_FALSE(Left());
     EXPECT_FALSE(Right());
 
-    auto* menu = engine.scene.Find("MainMenu/Screen/inventorypan/Filters1/Dropdown1")
-                     ->GetComponent<platform::Dropdown>();
+    auto* menu =
+        scene().Find("MainMenu/Screen/inventorypan/Filters1/Dropdown1")->GetComponent<platform::Dropdown>();
     menu->Show();
     ASSERT_EQ(menu->Select(5), "");
     EXPECT_EQ(Shown(), OfGrade("red"));
@@ -224,14 +224,14 @@ TEST_F(InventoryViewsTest, BuyingThreeAddsThreeAtTheEndWithThreeTimesTheExperien
         EXPECT_EQ(inventory().itemHolderList[i]->itemStat->text, "StatTrack*");
     }
     EXPECT_EQ(inventory().itemHolderList.size(), 8u);
-    EXPECT_EQ(engine.prefs.GetInt("Exp"), 3 * state::FindGrade("red")->buyExp);
-    EXPECT_EQ(engine.prefs.GetInt("WeapCount"), 8);
+    EXPECT_EQ(prefs().GetInt("Exp"), 3 * state::FindGrade("red")->buyExp);
+    EXPECT_EQ(prefs().GetInt("WeapCount"), 8);
     EXPECT_EQ(Saved().shopList.size(), 8u);
 
     // A quantity below zero buys nothing and takes no experience away.
     Value("call SaveWeapon.SavingWeap " + std::to_string(shopIndex) + " -2 false");
     EXPECT_EQ(inventory().invitems.size(), 8u);
-    EXPECT_EQ(engine.prefs.GetInt("Exp"), 3 * state::FindGrade("red")->buyExp);
+    EXPECT_EQ(prefs().GetInt("Exp"), 3 * state::FindGrade("red")->buyExp);
 }
 
 TEST_F(InventoryViewsTest, AddingByPictureAddsOneRecordPerMatchingEntryAndSavesEvenWithoutOne) {
@@ -246,10 +246,10 @@ TEST_F(InventoryViewsTest, AddingByPictureAddsOneRecordPerMatchingEntryAndSavesE
     EXPECT_EQ(inventory().invitems[2].weapName, catalogue[18].weapName);
     EXPECT_EQ(inventory().invitems[3].weapName, "Twin");
     EXPECT_EQ(inventory().invitems[3].knifeID, 3);
-    EXPECT_EQ(engine.prefs.GetInt("Exp"), 0);
+    EXPECT_EQ(prefs().GetInt("Exp"), 0);
 
     // A picture that is no catalogue knife adds nothing, yet the save and the rebuild run.
-    engine.prefs.SetInt("Coins", 77);
+    prefs().SetInt("Coins", 77);
     Value("call SaveWeapon.SavingWeap2 sprite:red false");
     EXPECT_EQ(inventory().invitems.size(), 4u);
     EXPECT_EQ(inventory().itemHolderList.size(), 4u);
@@ -271,7 +271,7 @@ TEST_F(InventoryViewsTest, AContractResultJoinsUnderItsIdentifierWithTheContract
     EXPECT_EQ(won.knifeID, 3) << "renumbered after the save";
     EXPECT_EQ(Saved().shopList.back().knifeID, 7);
     EXPECT_EQ(inventory().itemStatTrack->text, "StatTrack*");
-    EXPECT_EQ(engine.prefs.GetInt("Exp"), state::FindGrade("red")->contractExp);
+    EXPECT_EQ(prefs().GetInt("Exp"), state::FindGrade("red")->contractExp);
     // No rebuild: the new card keeps the template's texts until the contract screen is left.
     EXPECT_EQ(inventory().itemHolderList[3]->weapNametxt->text, "");
     EXPECT_EQ(inventory().itemHolderList[3]->itemImagesec->sprite->name, knife->SpriteName);

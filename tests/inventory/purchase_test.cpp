@@ -91,11 +91,11 @@ TEST_F(PurchaseTest, TypedQuantitiesAreKeptWithinOneToTwentyAndLeaveTheTotal) {
         EXPECT_EQ(Total(), total) << typed;
     }
     // An empty quantity: minus and buy do nothing, plus makes it 1 and leaves the total.
-    engine.prefs.SetInt("Coins", 1000000);
+    prefs().SetInt("Coins", 1000000);
     control->MinusWeap(0);
     Tap("butbuy");
     EXPECT_EQ(Quantity(), "");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 1000000);
+    EXPECT_EQ(prefs().GetInt("Coins"), 1000000);
     Tap("Quantity/plus");
     EXPECT_EQ(Quantity(), "1");
     EXPECT_EQ(Total(), total);
@@ -103,8 +103,8 @@ TEST_F(PurchaseTest, TypedQuantitiesAreKeptWithinOneToTwentyAndLeaveTheTotal) {
 
 TEST_F(PurchaseTest, BuyingPaysAndAddsTheKnivesWithExperienceSaveAndNotice) {
     card->itemStat->text = "StatTrack*";
-    engine.prefs.SetInt("Coins", 2 * price + 200);
-    engine.prefs.SetInt("Exp", 5);
+    prefs().SetInt("Coins", 2 * price + 200);
+    prefs().SetInt("Exp", 5);
     const std::size_t owned = SaveWeapon::saveWeapon->invitems.size();
     Tap("Quantity/plus");
     control->IF->Type("2"); // the total keeps 2 x price either way; the charge follows the quantity
@@ -113,7 +113,7 @@ TEST_F(PurchaseTest, BuyingPaysAndAddsTheKnivesWithExperienceSaveAndNotice) {
     const std::vector<std::string> sounds = Sounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "BuySom"), sounds.end());
 
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 200);
+    EXPECT_EQ(prefs().GetInt("Coins"), 200);
     const auto& items = SaveWeapon::saveWeapon->invitems;
     ASSERT_EQ(items.size(), owned + 2);
     for (std::size_t i = owned; i < items.size(); ++i) {
@@ -122,8 +122,8 @@ TEST_F(PurchaseTest, BuyingPaysAndAddsTheKnivesWithExperienceSaveAndNotice) {
         EXPECT_TRUE(items[i].stattrack);
     }
     const int buyExp = state::FindGrade(card->type)->buyExp;
-    EXPECT_EQ(engine.prefs.GetInt("Exp"), 5 + 2 * buyExp);
-    EXPECT_NE(engine.prefs.GetString("SaveData").find(card->weapName), std::string::npos);
+    EXPECT_EQ(prefs().GetInt("Exp"), 5 + 2 * buyExp);
+    EXPECT_NE(prefs().GetString("SaveData").find(card->weapName), std::string::npos);
     EXPECT_EQ(Note(), card->weapName + " (2) has bought for " + std::to_string(2 * price));
     EXPECT_TRUE(MainMenu::mainMenu->Note->activeSelf());
     EXPECT_EQ(Quantity(), "1");
@@ -133,18 +133,18 @@ TEST_F(PurchaseTest, BuyingPaysAndAddsTheKnivesWithExperienceSaveAndNotice) {
 TEST_F(PurchaseTest, CoinsExactlyThePriceBuyAndThePlainLabelGivesPlainKnives) {
     card->itemStat->text = "";
     Value("call LokalizationManager.Russian");
-    engine.prefs.SetInt("Coins", price);
+    prefs().SetInt("Coins", price);
     Tap("butbuy");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 0);
+    EXPECT_EQ(prefs().GetInt("Coins"), 0);
     EXPECT_FALSE(SaveWeapon::saveWeapon->invitems.back().stattrack);
     EXPECT_EQ(Note(), card->weapName + " (1) куплен за " + std::to_string(price));
 }
 
 TEST_F(PurchaseTest, WithoutEnoughCoinsOrAValidQuantityNothingIsBought) {
-    engine.prefs.SetInt("Coins", 3 * price - 1);
+    prefs().SetInt("Coins", 3 * price - 1);
     const std::size_t owned = SaveWeapon::saveWeapon->invitems.size();
-    const std::string save = engine.prefs.GetString("SaveData");
-    const int exp = engine.prefs.GetInt("Exp");
+    const std::string save = prefs().GetString("SaveData");
+    const int exp = prefs().GetInt("Exp");
     Tap("Quantity/plus");
     Tap("Quantity/plus");
     Sounds();
@@ -153,18 +153,18 @@ TEST_F(PurchaseTest, WithoutEnoughCoinsOrAValidQuantityNothingIsBought) {
     EXPECT_TRUE(MainMenu::mainMenu->Note->activeSelf());
     EXPECT_EQ(Sounds(), std::vector<std::string>{"ErrorSound"});
     EXPECT_EQ(Quantity(), "3");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 3 * price - 1);
+    EXPECT_EQ(prefs().GetInt("Coins"), 3 * price - 1);
 
     // Quantities only code can leave in the field are not bought either.
-    engine.prefs.SetInt("Coins", 100 * price);
+    prefs().SetInt("Coins", 100 * price);
     for (const char* quantity : {"0", "-2", "21"}) {
         control->IF->text = quantity;
         Tap("butbuy");
     }
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 100 * price);
+    EXPECT_EQ(prefs().GetInt("Coins"), 100 * price);
     EXPECT_EQ(SaveWeapon::saveWeapon->invitems.size(), owned);
-    EXPECT_EQ(engine.prefs.GetString("SaveData"), save);
-    EXPECT_EQ(engine.prefs.GetInt("Exp"), exp);
+    EXPECT_EQ(prefs().GetString("SaveData"), save);
+    EXPECT_EQ(prefs().GetInt("Exp"), exp);
 }
 
 TEST_F(PurchaseTest, CancellingThePanelBringsTheControlBackToOneSilently) {

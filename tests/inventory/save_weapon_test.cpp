@@ -24,7 +24,7 @@ const std::string record =
     R"({"knifeID":9,"SpriteName":"adder_amethyst_fade","knifePrice":30,"type":"blue","weapName":"C"}]})";
 
 TEST_F(SaveWeaponTest, TheRebuildRenumbersCardsAndRecordsToTheirPositions) {
-    engine.prefs.SetString("SaveData", record);
+    prefs().SetString("SaveData", record);
     Value("call SaveWeapon.Destroychild");
     ASSERT_EQ(inventory().invitems.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -32,12 +32,12 @@ TEST_F(SaveWeaponTest, TheRebuildRenumbersCardsAndRecordsToTheirPositions) {
         EXPECT_EQ(inventory().itemHolderList[i]->itemID, static_cast<int>(i));
     }
     EXPECT_EQ(inventory().invitems[2].weapName, "C");
-    EXPECT_EQ(engine.prefs.GetInt("WeapCount"), 3);
+    EXPECT_EQ(prefs().GetInt("WeapCount"), 3);
     EXPECT_EQ(CardObjects(), 3u);
 }
 
 TEST_F(SaveWeaponTest, ARebuildAfterEmptyingTheListsReplacesEveryCard) {
-    engine.prefs.SetString("SaveData", record);
+    prefs().SetString("SaveData", record);
     Value("call SaveLoad.Loading");
     inventory().invitems[1].bought = true;
     Value("call SaveLoad.Saving");
@@ -49,11 +49,11 @@ TEST_F(SaveWeaponTest, ARebuildAfterEmptyingTheListsReplacesEveryCard) {
     EXPECT_EQ(inventory().invitems[1].weapName, "C");
     EXPECT_EQ(inventory().invitems[1].knifeID, 1);
     EXPECT_EQ(CardObjects(), 2u);
-    EXPECT_EQ(engine.prefs.GetInt("WeapCount"), 2);
+    EXPECT_EQ(prefs().GetInt("WeapCount"), 2);
 }
 
 TEST_F(SaveWeaponTest, SortFunc2NumbersWhatTheListsHold) {
-    engine.prefs.SetString("SaveData", record);
+    prefs().SetString("SaveData", record);
     Value("call SaveLoad.Loading");
     inventory().invitems[0].knifeID = 40;
     inventory().itemHolderList[2]->itemID = 12;

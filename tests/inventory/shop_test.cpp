@@ -169,8 +169,7 @@ TEST_F(ShopTest, GradeViewsShowTheirGradeOnSaleWithItsLabel) {
 }
 
 TEST_F(ShopTest, TheGradeMenuChoosesAViewAndCloses) {
-    auto* menu =
-        engine.scene.Find("MainMenu/Screen/Shop/Filters2/Dropdown2")->GetComponent<platform::Dropdown>();
+    auto* menu = scene().Find("MainMenu/Screen/Shop/Filters2/Dropdown2")->GetComponent<platform::Dropdown>();
     menu->Show();
     ASSERT_TRUE(menu->IsOpen());
     ASSERT_EQ(menu->Select(5), "");
@@ -254,8 +253,8 @@ TEST_F(ShopTest, TheBuyPanelOpensOverTheShopAndReturnsIntoItsCard) {
     Value("log");
     Value("call Knifeshop.itemHolderList[" + std::to_string(Index(card)) + "].ViewBuy");
     EXPECT_EQ(Value("log")["events"][0]["clip"], "Click");
-    EXPECT_TRUE(engine.scene.Find("MainMenu/leftblock")->activeSelf());
-    EXPECT_TRUE(engine.scene.Find("MainMenu/upblock")->activeSelf());
+    EXPECT_TRUE(scene().Find("MainMenu/leftblock")->activeSelf());
+    EXPECT_TRUE(scene().Find("MainMenu/upblock")->activeSelf());
     EXPECT_EQ(card.TempText->text, "Buy");
     EXPECT_EQ(card.TempText2->text, "Cancel");
     EXPECT_EQ(card.buyt->parent(), &shopPanel);
@@ -274,8 +273,8 @@ TEST_F(ShopTest, TheBuyPanelOpensOverTheShopAndReturnsIntoItsCard) {
     EXPECT_EQ(card.buyt->parent(), &card.gameObject());
     EXPECT_FALSE(card.buyt->activeSelf());
     EXPECT_FALSE(card.temp);
-    EXPECT_FALSE(engine.scene.Find("MainMenu/leftblock")->activeSelf());
-    EXPECT_FALSE(engine.scene.Find("MainMenu/upblock")->activeSelf());
+    EXPECT_FALSE(scene().Find("MainMenu/leftblock")->activeSelf());
+    EXPECT_FALSE(scene().Find("MainMenu/upblock")->activeSelf());
     EXPECT_EQ(shopPanel.Find("blockimage(Clone)"), nullptr);
 }
 
@@ -295,8 +294,7 @@ TEST_F(ShopTest, AnAquaCardKeepsItsSmokesAndTheLabelsFollowTheLanguage) {
 
 TEST_F(ShopTest, TheShopTabShowsTheShopAndItsCards) {
     Value("call MainMenu.caseandshop");
-    auto* menu =
-        engine.scene.Find("MainMenu/Screen/Shop/Filters2/Dropdown2")->GetComponent<platform::Dropdown>();
+    auto* menu = scene().Find("MainMenu/Screen/Shop/Filters2/Dropdown2")->GetComponent<platform::Dropdown>();
     menu->Show();
     Shopmenu& tab = *Shopmenu::shopmenu;
     tab.pm->content = nullptr;

@@ -10,6 +10,7 @@
 #include "localisation/LokalizationManager.h"
 #include "localisation/messages.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 
 namespace {
 

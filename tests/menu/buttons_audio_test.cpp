@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/ButtonsAudio.h"
+#include "platform/engine.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "menu/LoadingCircle.h"
 #include "menu/MainMenu.h"
+#include "platform/engine.h"
 #include "sound_fixture.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 class MainMenuTest : public testing_support::SoundFixture {
 protected:
     MainMenu& menu() { return *MainMenu::mainMenu; }
-    platform::Prefs& prefs() { return engine.prefs; }
     bool Active(const std::string& field) { return Value("get MainMenu." + field + ".@active") == true; }
     std::string Text(const std::string& path) { return Value("get " + path + ".@text").get<std::string>(); }
 };

@@ -6,6 +6,7 @@
 
 #include "../game_fixture.h"
 #include "menu/QuickOpenSwitch.h"
+#include "platform/engine.h"
 
 namespace {
 

@@ -18,8 +18,8 @@ protected:
 
     // The check as keeping or selling a won knife starts it; returns the paths it asked for.
     std::vector<std::string> Check(int cases, int promotion, int lastrekl) {
-        engine.prefs.SetInt("CaseCount", cases);
-        engine.prefs.SetInt("Lastrekl", lastrekl);
+        prefs().SetInt("CaseCount", cases);
+        prefs().SetInt("Lastrekl", lastrekl);
         Value("server set promotion " + std::to_string(promotion));
         Value("log");
         Value("call SaveLoad.Reklgamecheck");
@@ -53,7 +53,7 @@ TEST_F(CrossPromotionTest, TheBannerShowsForANewPromotionToPlayersWithFiftyCases
         EXPECT_EQ(asked.size(), row.shown ? 3u : 1u);
         EXPECT_EQ(BannerUp(), row.shown);
         EXPECT_EQ(Active("MainMenu.blockimage"), row.shown);
-        EXPECT_EQ(engine.prefs.GetInt("Lastrekl"), row.shown ? row.promotion : row.lastrekl);
+        EXPECT_EQ(prefs().GetInt("Lastrekl"), row.shown ? row.promotion : row.lastrekl);
         if (!row.shown) continue;
         EXPECT_TRUE(Active("SaveLoad.playnow"));
         EXPECT_EQ(Value("get SaveLoad.reklimage.@sprite"), "vexaimage");
@@ -69,8 +69,8 @@ TEST_F(CrossPromotionTest, PlayOpensTheLinkAndTheSavedNumberKeepsTheBannerAway) 
               std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.velmogames.other"});
     EXPECT_FALSE(BannerUp());
     EXPECT_FALSE(Active("MainMenu.blockimage"));
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["lastrekl"], 4);
-    EXPECT_EQ(Check(60, 4, engine.prefs.GetInt("Lastrekl")).size(), 1u);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["lastrekl"], 4);
+    EXPECT_EQ(Check(60, 4, prefs().GetInt("Lastrekl")).size(), 1u);
     EXPECT_FALSE(BannerUp());
 }
 
@@ -79,7 +79,7 @@ TEST_F(CrossPromotionTest, ClosingSavesAndOpensNothing) {
     Value("tap MainMenu/rekl/CloseRekl");
     EXPECT_FALSE(BannerUp());
     EXPECT_TRUE(Links().empty());
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["lastrekl"], 5);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["lastrekl"], 5);
 }
 
 TEST_F(CrossPromotionTest, OnlyWebAndStoreLinksAreOpened) {

@@ -37,7 +37,7 @@ protected:
             statuses.push_back(Status(i));
         return statuses;
     }
-    int Coins() { return engine.prefs.GetInt("Coins"); }
+    int Coins() { return prefs().GetInt("Coins"); }
     bool Logged(const std::vector<Json>& debug, const std::string& text) {
         for (const Json& line : debug)
             if (line["text"] == text) return true;
@@ -90,18 +90,18 @@ TEST_F(DailyGiftTest, ProgressOfAnEarlierDayStartsTodayAtZero) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        engine.prefs.DeleteKey("olday");
+        prefs().DeleteKey("olday");
         Value("log");
         if (!row.dayKnown) DailyGiftController::dailyGiftController->daytoday.clear();
         if (row.today == 0) {
-            engine.prefs.SetString("SaveData", "");
+            prefs().SetString("SaveData", "");
             Value("call SaveLoad.Loading");
             Value("wait 0.5");
         } else {
             LoadRecord(row.today, row.dailyrew);
         }
         const int expected = row.today == wednesday ? row.dailyrew : 0;
-        EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), expected);
+        EXPECT_EQ(prefs().GetInt("Dailyrew"), expected);
         EXPECT_EQ(Text(Cell(2) + ".numberof"), std::to_string(expected) + " of 10");
         EXPECT_EQ(Statuses(), (std::vector<int>{2, 2, 1, 0, 0, 0, 0}));
         EXPECT_EQ(Logged(Events("debug"), "nekek"), row.dailyrew == -1);
@@ -112,12 +112,12 @@ TEST_F(DailyGiftTest, TheTenthCaseOfTheDayPaysOnceAndTheEleventhChangesNothing) 
     LoadRecord(wednesday, 9);
     Value("log");
     Confirm(3); // a case of 300 coins
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), -1);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), -1);
     EXPECT_EQ(Coins(), 1000 - 300 + 50);
     EXPECT_EQ(Text("MainMenu.notetxt2"), "Congratulations! You completed the task and get 50!");
     EXPECT_TRUE(Active("MainMenu.Notelvl"));
     EXPECT_TRUE(Value("get DailyGiftController.CanUserGetGift"));
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["dailyrew"], -1);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["dailyrew"], -1);
     // The record was written today, so today's cell is done at once.
     EXPECT_EQ(Statuses(), (std::vector<int>{2, 2, 2, 0, 0, 0, 0}));
 
@@ -126,7 +126,7 @@ TEST_F(DailyGiftTest, TheTenthCaseOfTheDayPaysOnceAndTheEleventhChangesNothing) 
     Value("wait 5");
     const int coins = Coins();
     Confirm(3);
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), -1);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), -1);
     EXPECT_EQ(Coins(), coins - 300);
     EXPECT_FALSE(Active("MainMenu.Notelvl"));
     Value("call DailyGiftController.CheckRew");
@@ -136,28 +136,28 @@ TEST_F(DailyGiftTest, TheTenthCaseOfTheDayPaysOnceAndTheEleventhChangesNothing) 
 TEST_F(DailyGiftTest, ARewardPaidOnARecordOfAnEarlierDayStaysSettledForTheDay) {
     LoadRecord(wednesday - 1, 0);
     Value("pref set Language text Russian");
-    engine.prefs.SetInt("Dailyrew", 10);
+    prefs().SetInt("Dailyrew", 10);
     Value("call DailyGiftController.CheckRew");
     EXPECT_EQ(Coins(), 1050);
     EXPECT_EQ(Text("MainMenu.notetxt2"), "Поздравляем! Вы выполнили задание и получаете 50!");
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), -1);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), -1);
     EXPECT_EQ(Statuses(), (std::vector<int>{2, 2, 2, 0, 0, 0, 0}));
 
     Value("call DailyGiftController.SetInfos");
     Value("call DailyGiftController.CheckRew");
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), -1);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), -1);
     EXPECT_EQ(Coins(), 1050);
 }
 
 TEST_F(DailyGiftTest, CasesCountedBeforeTheTaskArrivedArePaidWhenItDoes) {
     Value("server set dailycase 3");
-    engine.prefs.SetInt("Dailyrew", 3);
+    prefs().SetInt("Dailyrew", 3);
     Value("call DailyGiftController.CheckRew");
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), 3);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), 3);
     EXPECT_EQ(Coins(), 0);
 
     LoadRecord(wednesday, 3);
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), -1);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), -1);
     EXPECT_EQ(Coins(), 1050);
 }
 
@@ -166,7 +166,7 @@ TEST_F(DailyGiftTest, AFailedRequestEndsTheChainWithoutRedrawing) {
     LoadRecord(wednesday, 4);
     EXPECT_EQ(Value("get DailyGiftController.CaseCount"), 0);
     EXPECT_EQ(Text(Cell(2) + ".numberof"), "");
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), 4);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), 4);
 }
 
 TEST_F(DailyGiftTest, OnTheNextServerDayTheCountRestarts) {
@@ -181,12 +181,12 @@ TEST_F(DailyGiftTest, OnTheNextServerDayTheCountRestarts) {
     Value("server clock 86400");
     LoadRecord(today, 4);
     EXPECT_EQ(Value("get DailyGiftController.daytoday"), std::to_string(today + 1));
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), 0);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), 0);
     const int next = today + 1 - online::FirstDayOfWeek(today + 1);
     EXPECT_EQ(Text(Cell(next) + ".numberof"), "0 of 10");
     EXPECT_EQ(Status(next), 1);
     Value("call SaveLoad.Saving");
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["today"], today + 1);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["today"], today + 1);
 }
 
 } // namespace

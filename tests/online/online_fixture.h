@@ -13,10 +13,10 @@ class OnlineFixture : public CaseFixture {
 protected:
     void SetUp() override {
         CaseFixture::SetUp();
-        engine.config["store.game"] = "com.velmogames.knifecase";
-        engine.config["store.othergame"] = "com.velmogames.casesimulator";
-        engine.config["link.vk"] = "https://vk.com/velmogames";
-        engine.config["link.facebook"] = "https://www.facebook.com/groups/velmogames";
+        config()["store.game"] = "com.velmogames.knifecase";
+        config()["store.othergame"] = "com.velmogames.casesimulator";
+        config()["link.vk"] = "https://vk.com/velmogames";
+        config()["link.facebook"] = "https://www.facebook.com/groups/velmogames";
     }
 
     bool Active(const std::string& path) { return Value("get " + path + ".@active").get<bool>(); }
@@ -41,7 +41,7 @@ protected:
     void LoadRecord(int today, int dailyrew, const std::string& more = "") {
         const std::string record = R"({"shopList":[],)" + more + R"("money":1000,"cases":20,"dailyrew":)" +
                                    std::to_string(dailyrew) + R"(,"today":)" + std::to_string(today) + "}";
-        engine.prefs.SetString("SaveData", record);
+        prefs().SetString("SaveData", record);
         Value("call SaveLoad.Loading");
         Value("wait 0.5");
     }

@@ -19,7 +19,7 @@ protected:
         Value("server set promo.015 TENTH");
         Value("server set promo.24 NINTH");
         Value("server set promo.25 LAST");
-        engine.prefs.SetInt("Coins", 100);
+        prefs().SetInt("Coins", 100);
         Value("call MainMenu.settings");
     }
 
@@ -38,7 +38,7 @@ protected:
         }
         return slots;
     }
-    int Coins() { return engine.prefs.GetInt("Coins"); }
+    int Coins() { return prefs().GetInt("Coins"); }
     // The entry is closed again: its button shown, the field and the progress indicator hidden.
     void ExpectClosed() {
         EXPECT_TRUE(Active("MainMenu.vvestpromo"));
@@ -74,7 +74,7 @@ TEST_F(PromoCodesTest, ACodePaysItsSlotsCoinsAfterTheSlotsBeforeIt) {
         EXPECT_EQ(MainMenu::mainMenu->promo.back().boolean, 1);
         ExpectClosed();
     }
-    const Json saved = Json::parse(engine.prefs.GetString("SaveData"));
+    const Json saved = Json::parse(prefs().GetString("SaveData"));
     EXPECT_EQ(saved["money"], coins);
     EXPECT_EQ(saved["promo"][2], (Json{{"boolean", 1}, {"name", "TENTH"}}));
 }
@@ -117,11 +117,11 @@ TEST_F(PromoCodesTest, ACodeMustMatchExactly) {
 }
 
 TEST_F(PromoCodesTest, ARewardOnAFullPurseStopsAtTheLimit) {
-    engine.prefs.SetInt("Coins", 2147480000);
+    prefs().SetInt("Coins", 2147480000);
     Send("SIXTH");
     EXPECT_EQ(Coins(), 2147483647);
     EXPECT_EQ(Text("MainMenu.moneytxt"), "2147483647");
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], 2147483647);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["money"], 2147483647);
 }
 
 // Any slot's failure ends the check with the entry open again; the same code can then be sent.

@@ -17,8 +17,8 @@ protected:
     void WinRedKnifeAndKeepIt() {
         for (Knifes& knife : Knifelist())
             knife.type = "red";
-        engine.prefs.SetInt("Coins", 1000);
-        engine.prefs.SetInt("CaseCount", 20); // a player who has opened a few cases
+        prefs().SetInt("Coins", 1000);
+        prefs().SetInt("CaseCount", 20); // a player who has opened a few cases
         Confirm(3);
         RollToStop();
         Value("call CaseScript.SaveKnife");
@@ -57,10 +57,10 @@ TEST_F(RatingVersionTest, RatingOpensTheStorePageAndEndsThePromptForGood) {
     Value("tap MainMenu/fivestar/zvconteiner/star4");
     Value("tap MainMenu/fivestar/zvocenitbtn");
     EXPECT_EQ(Links(), std::vector<std::string>{storePage});
-    EXPECT_EQ(engine.prefs.GetInt("Like"), 1);
+    EXPECT_EQ(prefs().GetInt("Like"), 1);
     EXPECT_FALSE(Active("MainMenu.fivestar"));
     EXPECT_FALSE(Active("MainMenu.blockimage"));
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["like"], 1);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["like"], 1);
     WinRedKnifeAndKeepIt();
     EXPECT_FALSE(Active("MainMenu.fivestar"));
 }
@@ -73,7 +73,7 @@ TEST_F(RatingVersionTest, LaterPutsThePromptOffForTheRun) {
     EXPECT_TRUE(Value("get MainMenu.pozhe"));
     WinRedKnifeAndKeepIt();
     EXPECT_FALSE(Active("MainMenu.fivestar"));
-    EXPECT_EQ(engine.prefs.GetInt("Like"), 0);
+    EXPECT_EQ(prefs().GetInt("Like"), 0);
 }
 
 TEST_F(RatingVersionTest, TheLikeButtonElsewhereRecordsAndSavesToo) {
@@ -81,8 +81,8 @@ TEST_F(RatingVersionTest, TheLikeButtonElsewhereRecordsAndSavesToo) {
     Value("log");
     Value("tap MainMenu/Screen/profilepanel/Actions/likebut");
     EXPECT_EQ(Links(), std::vector<std::string>{storePage});
-    EXPECT_EQ(engine.prefs.GetInt("Like"), 1);
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["like"], 1);
+    EXPECT_EQ(prefs().GetInt("Like"), 1);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["like"], 1);
 }
 
 TEST_F(RatingVersionTest, TheUpdatePanelShowsWhenTheServersVersionDiffers) {
@@ -116,8 +116,8 @@ TEST_F(RatingVersionTest, TheOutwardLinksOpenTheirConfiguredPages) {
     EXPECT_EQ(Links(), (std::vector<std::string>{"market://details?id=com.velmogames.casesimulator",
                                                  "https://vk.com/velmogames",
                                                  "https://www.facebook.com/groups/velmogames"}));
-    engine.config["link.vk"] = "file:///etc/passwd";
-    engine.config.erase("store.othergame");
+    config()["link.vk"] = "file:///etc/passwd";
+    config().erase("store.othergame");
     Value("call MainMenu.VK");
     Value("call MainMenu.AnotherGames");
     EXPECT_TRUE(Links().empty());

@@ -42,8 +42,8 @@ TEST_F(RankListTest, TheListMarksThePlayersRankAndTheWayToTheNext) {
     EXPECT_EQ(Value("get MainMenu.blockimage.@active"), true);
     for (const Case& c : cases) {
         SCOPED_TRACE("rank " + std::to_string(c.rank) + ", exp " + std::to_string(c.exp));
-        engine.prefs.SetInt("Rank", c.rank);
-        engine.prefs.SetInt("Exp", c.exp);
+        prefs().SetInt("Rank", c.rank);
+        prefs().SetInt("Exp", c.exp);
         Value("wait 0.05");
         EXPECT_EQ(Marked(), c.marked);
         EXPECT_EQ(Text("RankList.nexttxt"), c.next);
@@ -52,9 +52,9 @@ TEST_F(RankListTest, TheListMarksThePlayersRankAndTheWayToTheNext) {
     EXPECT_EQ(Text("RankList.needs[0]"), "1000 XP");
     EXPECT_EQ(Text("RankList.needs[16]"), "100000 XP"); // Platinum 2 asks 100000, not 17000
     EXPECT_EQ(Text("RankList.needs[17]"), "Top rank");
-    engine.prefs.SetInt("Rank", 5);
-    engine.prefs.SetInt("Exp", 0);
-    engine.prefs.SetString("Language", "German");
+    prefs().SetInt("Rank", 5);
+    prefs().SetInt("Exp", 0);
+    prefs().SetString("Language", "German");
     Value("wait 0.05");
     EXPECT_EQ(Text("RankList.states[3]"), "Erreicht");
     EXPECT_EQ(Text("RankList.states[4]"), "Dein Rang");
@@ -85,7 +85,7 @@ TEST_F(RankListTest, EachMedalShowsTheCasesOpenedTowardIt) {
     Value("call MainMenu.ShowMedal");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opened);
-        engine.prefs.SetInt("CaseCount", c.opened);
+        prefs().SetInt("CaseCount", c.opened);
         Value("wait 0.05");
         for (std::size_t i = 0; i < c.texts.size(); ++i)
             EXPECT_EQ(Text("RankList.medaltxt[" + std::to_string(i) + "]"), c.texts[i]);
@@ -100,7 +100,7 @@ class NoGamesPlatformTest : public RankListTest {
 protected:
     void SetUp() override {
         RankListTest::SetUp();
-        engine.config["gpgs.appid"] = "";
+        config()["gpgs.appid"] = "";
     }
 };
 

@@ -12,11 +12,11 @@ using platform::Json;
 class RanksTest : public testing_support::GameFixture {
 protected:
     void SetRank(int rank, int exp) {
-        engine.prefs.SetInt("Rank", rank);
-        engine.prefs.SetInt("Exp", exp);
+        prefs().SetInt("Rank", rank);
+        prefs().SetInt("Exp", exp);
     }
-    int Rank() { return engine.prefs.GetInt("Rank"); }
-    int Exp() { return engine.prefs.GetInt("Exp"); }
+    int Rank() { return prefs().GetInt("Rank"); }
+    int Exp() { return prefs().GetInt("Exp"); }
     std::string Text(const std::string& path) { return Value("get " + path + ".@text").get<std::string>(); }
 
     // The events of one kind logged since the last call.
@@ -186,7 +186,7 @@ TEST(PercentText, TwoPlacesHalvesToEvenThenPercent) {
 class ConfiguredRanksTest : public RanksTest {
 protected:
     void SetUp() override {
-        engine.config["gpgs.achievement_bronze_2"] = "CgkI4tLx8YgSEAIQAQ";
+        config()["gpgs.achievement_bronze_2"] = "CgkI4tLx8YgSEAIQAQ";
         RanksTest::SetUp();
     }
 };

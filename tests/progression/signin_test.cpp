@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../game_fixture.h"
+#include "platform/engine.h"
 #include "progression/RankManager.h"
 #include "protocol/simulated_sign_in.h"
 

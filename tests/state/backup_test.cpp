@@ -83,13 +83,13 @@ TEST_F(BackupTest, LoadingAFileAsksFirstThenReplacesAndUploads) {
               "Replace the progress on this device with the backup? Coins: 7777, knives: " +
                   std::to_string(knives.size()));
     Value("call Backup.ConfirmNo");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 5);
+    EXPECT_EQ(prefs().GetInt("Coins"), 5);
 
     Value("call Backup.LoadFromFile");
     Value("call Backup.ConfirmYes");
     Value("wait 1");
     EXPECT_EQ(Status(), "The backup is loaded.");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 7777);
+    EXPECT_EQ(prefs().GetInt("Coins"), 7777);
     EXPECT_EQ(Value("list SaveWeapon.invitems"), knives);
     const std::string id = Value("pref get googleid");
     EXPECT_EQ(Json::parse(Value("server record " + id).get<std::string>())["money"], 7777);
@@ -110,7 +110,7 @@ TEST_F(BackupTest, ADamagedOrForeignFileIsRefusedAndChangesNothing) {
     ASSERT_FALSE(text.empty());
     Value("pref set Coins int 12");
     Value("call SaveLoad.Saving");
-    const std::string before = engine.prefs.GetString("SaveData");
+    const std::string before = prefs().GetString("SaveData");
 
     const fs::path bad = folder / "bad.knifecase";
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -120,7 +120,7 @@ TEST_F(BackupTest, ADamagedOrForeignFileIsRefusedAndChangesNothing) {
         Value("call Backup.Import " + Arg(bad));
         const std::string said = Status();
         ASSERT_TRUE(said == damaged || said == foreign) << "byte " << at << ": " << said;
-        ASSERT_EQ(engine.prefs.GetString("SaveData"), before) << "byte " << at;
+        ASSERT_EQ(prefs().GetString("SaveData"), before) << "byte " << at;
     }
     struct Case {
         std::string content;
@@ -141,8 +141,8 @@ TEST_F(BackupTest, ADamagedOrForeignFileIsRefusedAndChangesNothing) {
     }
     Value("call Backup.Import " + Arg(folder / "missing"));
     EXPECT_EQ(Status(), "The file cannot be read. Nothing was changed.");
-    EXPECT_EQ(engine.prefs.GetString("SaveData"), before);
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 12);
+    EXPECT_EQ(prefs().GetString("SaveData"), before);
+    EXPECT_EQ(prefs().GetInt("Coins"), 12);
 }
 
 // Refusals of move codes on one device and one backend: the moves between devices are in
@@ -221,20 +221,20 @@ TEST_F(BackupTest, AWonKnifeWaitingKeepsTheProgressFromBeingReplaced) {
          {"call MainMenu.caseandshop", "call casechoose.opencase 3", "call casechoose.podtv 3",
           "call casechoose.Ok", "until CaseScript.dropPan.@active == true 30"})
         Value(line);
-    const std::string before = engine.prefs.GetString("SaveData");
+    const std::string before = prefs().GetString("SaveData");
     const std::string first = "Keep or sell the knife you won first.";
     Value("call Backup.Import " + Arg(file));
     EXPECT_EQ(Status(), first);
     Value("call Backup.Redeem \"2345-6789\"");
     Value("wait 1");
     EXPECT_EQ(Status(), first);
-    EXPECT_EQ(engine.prefs.GetString("SaveData"), before);
+    EXPECT_EQ(prefs().GetString("SaveData"), before);
 
     Value("call CaseScript.SaveKnife");
     Value("wait 1");
     Value("call Backup.Import " + Arg(file));
     EXPECT_EQ(Status(), "The backup is loaded.");
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 100000);
+    EXPECT_EQ(prefs().GetInt("Coins"), 100000);
 }
 
 TEST_F(BackupTest, TheScreenSpeaksThePlayersLanguage) {

@@ -28,7 +28,6 @@ std::string Record(const std::string& shopList, const std::string& name2 = R"("n
 
 class SaveTest : public testing_support::GameFixture {
 protected:
-    platform::Prefs& prefs() { return engine.prefs; }
     SaveWeapon& inventory() { return *SaveWeapon::saveWeapon; }
     MainMenu& menu() { return *MainMenu::mainMenu; }
 

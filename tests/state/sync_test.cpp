@@ -44,12 +44,12 @@ protected:
     void SignIn(const std::string& method) {
         Value("call RankManager.Aut " + method);
         Value("wait 1");
-        ASSERT_EQ(engine.prefs.GetInt("GoToTimer"), 1);
+        ASSERT_EQ(prefs().GetInt("GoToTimer"), 1);
     }
     // A state worth keeping: coins, a rank and one knife, saved.
     void Play() {
-        engine.prefs.SetString("SaveData",
-                               R"({"shopList":[)" + keptKnife + R"(],"rank":3,"exp":1500,"money":4200})");
+        prefs().SetString("SaveData",
+                          R"({"shopList":[)" + keptKnife + R"(],"rank":3,"exp":1500,"money":4200})");
         SaveWeapon::saveWeapon->invitems.clear();
         SaveWeapon::saveWeapon->itemHolderList.clear();
         Value("call SaveLoad.Loading");
@@ -71,17 +71,17 @@ TEST_F(SyncTest, ANewPlayerUploadsTheFirstRecordWithTheFirstSave) {
     // The device secret goes last, and the log only shows that it went.
     EXPECT_EQ(signIn[1]["fields"].dump(),
               (Json{{"Id", "KNIFECASE-DEVICE-0001"}, {"SaveFile", ""}, {"Secret", "(hidden)"}}).dump());
-    EXPECT_EQ(engine.prefs.GetInt("Dailyrew"), 0);
+    EXPECT_EQ(prefs().GetInt("Dailyrew"), 0);
     EXPECT_TRUE(Active("MainMenu.dailypan"));
     EXPECT_FALSE(Active("RankManager.autpan"));
     EXPECT_TRUE(Record("KNIFECASE-DEVICE-0001").is_null());
 
-    engine.prefs.SetInt("Coins", 350);
+    prefs().SetInt("Coins", 350);
     Value("call SaveLoad.Saving");
     Value("wait 0.5");
     const std::vector<Json> save = Requests();
     ASSERT_EQ(Paths(save), std::vector<std::string>{"/db/getdata7.php"});
-    const std::string record = engine.prefs.GetString("SaveData");
+    const std::string record = prefs().GetString("SaveData");
     EXPECT_EQ(save[0]["fields"].dump(), Json({{"Id", "KNIFECASE-DEVICE-0001"},
                                               {"SaveFile", record},
                                               {"LastSeen", ""},
@@ -96,9 +96,9 @@ TEST_F(SyncTest, AFailedFetchLeavesTheSignInPanelUpWithItsMethods) {
     Value("net off");
     Value("call RankManager.Aut 3");
     Value("wait 1");
-    EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
+    EXPECT_EQ(prefs().GetInt("GoToTimer"), 0);
     EXPECT_TRUE(Active("RankManager.autpan"));
-    EXPECT_EQ(engine.prefs.GetString("SaveData"), "");
+    EXPECT_EQ(prefs().GetString("SaveData"), "");
     EXPECT_TRUE(Active("RankManager.podklbut2"));
     EXPECT_TRUE(Active("RankManager.serviceinfo"));
     EXPECT_FALSE(Active("RankManager.progressbar"));
@@ -106,7 +106,7 @@ TEST_F(SyncTest, AFailedFetchLeavesTheSignInPanelUpWithItsMethods) {
     Value("net on");
     Value("tap MainMenu/autpan/podklbut2");
     Value("wait 1");
-    EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 1);
+    EXPECT_EQ(prefs().GetInt("GoToTimer"), 1);
     EXPECT_FALSE(Active("RankManager.autpan"));
 }
 
@@ -115,7 +115,7 @@ TEST_F(SyncTest, AnOfflineSaveOpensTheErrorPanelAndReconnectUploadsIt) {
     SignIn("0");
     Play();
     Value("net off");
-    engine.prefs.SetInt("Coins", 777);
+    prefs().SetInt("Coins", 777);
     Value("call SaveLoad.Saving");
     Value("wait 0.5");
     EXPECT_TRUE(Active("DBManager.errorpan"));
@@ -148,7 +148,7 @@ TEST_F(SyncTest, AReconnectBySigningInAgainKeepsTheUnsentSave) {
     Value("call SaveLoad.Saving");
     Value("wait 0.5");
     Value("net off");
-    engine.prefs.SetInt("Coins", 999);
+    prefs().SetInt("Coins", 999);
     Value("call SaveLoad.Saving");
     Value("wait 0.5");
     ASSERT_TRUE(Active("DBManager.errorpan"));
@@ -162,8 +162,8 @@ TEST_F(SyncTest, AReconnectBySigningInAgainKeepsTheUnsentSave) {
               (std::vector<std::string>{"/db/getdata7.php", "/db/regcase4.php", "/db/lognew4.php"}));
     EXPECT_FALSE(Active("DBManager.errorpan"));
     EXPECT_EQ(Record("KNIFECASE-DEVICE-0001")["money"], 999);
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 999);
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], 999);
+    EXPECT_EQ(prefs().GetInt("Coins"), 999);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["money"], 999);
     EXPECT_EQ(SaveWeapon::saveWeapon->itemHolderList.size(), 1u);
 }
 
@@ -207,7 +207,7 @@ protected:
     void Start() {
         const std::string url = stub.Start();
         ASSERT_NE(url, "");
-        engine.config["backend"] = url;
+        config()["backend"] = url;
     }
 };
 
@@ -217,8 +217,8 @@ TEST_F(StubBackendTest, AReplyThatIsNoRecordChangesNothing) {
     Start();
     Value("call RankManager.Aut 3");
     Value("wait 1");
-    EXPECT_EQ(engine.prefs.GetString("SaveData"), "");
-    EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
+    EXPECT_EQ(prefs().GetString("SaveData"), "");
+    EXPECT_EQ(prefs().GetInt("GoToTimer"), 0);
     EXPECT_TRUE(Active("RankManager.autpan"));
     EXPECT_TRUE(Active("RankManager.podklbut"));
     bool reported = false;
@@ -237,8 +237,8 @@ TEST_F(StubBackendTest, AReconnectWhoseUploadFailsKeepsTheNewerStateAndTheErrorP
     Answer("/db/getdata7.php", 503, "");
     Start();
     SignIn("3");
-    ASSERT_EQ(engine.prefs.GetInt("Coins"), 4200);
-    engine.prefs.SetInt("Coins", 999);
+    ASSERT_EQ(prefs().GetInt("Coins"), 4200);
+    prefs().SetInt("Coins", 999);
     Value("call SaveLoad.Saving");
     Value("wait 0.5");
     ASSERT_TRUE(Active("DBManager.errorpan"));
@@ -249,8 +249,8 @@ TEST_F(StubBackendTest, AReconnectWhoseUploadFailsKeepsTheNewerStateAndTheErrorP
     EXPECT_EQ(Paths(Requests()), std::vector<std::string>{"/db/getdata7.php"});
     EXPECT_TRUE(Active("DBManager.errorpan"));
     EXPECT_FALSE(Active("DBManager.progressbar"));
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 999);
-    EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], 999);
+    EXPECT_EQ(prefs().GetInt("Coins"), 999);
+    EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["money"], 999);
     EXPECT_EQ(SaveWeapon::saveWeapon->itemHolderList.size(), 1u);
 }
 
@@ -285,8 +285,8 @@ TEST_F(StubBackendTest, ARefusedSignInSaysWhyAndKeepsTheLocalRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.reply) + " / " + c.language);
         Answer("/db/lognew4.php", 403, c.reply);
-        engine.prefs.SetString("Language", c.language);
-        engine.prefs.SetString("SaveData", local);
+        prefs().SetString("Language", c.language);
+        prefs().SetString("SaveData", local);
         Value("platform signin ok Alice P-1");
         Value("call RankManager.Aut " + std::string(c.method));
         Value("wait 1");
@@ -296,8 +296,8 @@ TEST_F(StubBackendTest, ARefusedSignInSaysWhyAndKeepsTheLocalRecord) {
         EXPECT_FALSE(Active("RankManager.progressbar"));
         EXPECT_TRUE(Active("RankManager.podklbut2"));
         EXPECT_TRUE(Active("RankManager.autpan"));
-        EXPECT_EQ(engine.prefs.GetString("SaveData"), local);
-        EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
+        EXPECT_EQ(prefs().GetString("SaveData"), local);
+        EXPECT_EQ(prefs().GetInt("GoToTimer"), 0);
     }
     // A new attempt clears the old reason at once.
     Value("call RankManager.Aut 3");
@@ -306,7 +306,7 @@ TEST_F(StubBackendTest, ARefusedSignInSaysWhyAndKeepsTheLocalRecord) {
 
 // No backend listening: the message and its retry come with the failed fetch, and the retry asks again.
 TEST_F(SyncTest, AnUnreachableBackendOffersARetryOnTheSignInScreen) {
-    engine.config["backend"] = "http://127.0.0.1:9";
+    config()["backend"] = "http://127.0.0.1:9";
     Value("call RankManager.Aut 3");
     Value("wait 1");
     EXPECT_EQ(Value("get RankManager.signinmessage.@text"),
@@ -324,7 +324,7 @@ TEST_F(SyncTest, AnUnreachableBackendOffersARetryOnTheSignInScreen) {
     std::ranges::sort(asked);
     EXPECT_EQ(asked, (std::vector<std::string>{"/db/lognew4.php", "/db/regcase4.php"}));
     EXPECT_TRUE(Active("RankManager.retrybut"));
-    EXPECT_EQ(engine.prefs.GetInt("GoToTimer"), 0);
+    EXPECT_EQ(prefs().GetInt("GoToTimer"), 0);
 }
 
 // An upload the server answered but did not store: the panel says what the server said, not "check
@@ -353,14 +353,14 @@ TEST_F(StubBackendTest, AnUploadTheServerDidNotStoreIsToldAndKeptForTheNextUploa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         Answer("/db/getdata7.php", c.status, c.reply);
-        engine.prefs.SetInt("Coins", ++coins);
+        prefs().SetInt("Coins", ++coins);
         Value("call SaveLoad.Saving");
         Value("wait 0.5");
         EXPECT_TRUE(Active("DBManager.errorpan"));
         EXPECT_EQ(Value("get DBManager.errorreason.@text"), c.reason);
         EXPECT_TRUE(Active("DBManager.errorreason"));
         EXPECT_FALSE(Active("DBManager.errorcaption"));
-        EXPECT_EQ(Json::parse(engine.prefs.GetString("SaveData"))["money"], coins);
+        EXPECT_EQ(Json::parse(prefs().GetString("SaveData"))["money"], coins);
 
         // The server stores again: the kept record is what goes up.
         Answer("/db/getdata7.php", 200, "");
@@ -374,7 +374,7 @@ TEST_F(StubBackendTest, AnUploadTheServerDidNotStoreIsToldAndKeptForTheNextUploa
         EXPECT_EQ(Json::parse(sent[0]["fields"]["SaveFile"].get<std::string>())["money"], coins);
     }
     // A plain connection failure shows the connection caption again.
-    engine.config["backend"] = "http://127.0.0.1:9";
+    config()["backend"] = "http://127.0.0.1:9";
     Value("call SaveLoad.Saving");
     Value("wait 0.5");
     EXPECT_TRUE(Active("DBManager.errorcaption"));
@@ -400,7 +400,7 @@ TEST_F(StubBackendTest, ARefusalAfterTheReconnectReopensTheErrorPanelWithTheReas
     EXPECT_TRUE(Active("DBManager.errorpan"));
     EXPECT_EQ(Value("get DBManager.errorreason.@text"), "This account belongs to another device");
     EXPECT_FALSE(Active("DBManager.progressbar"));
-    EXPECT_EQ(engine.prefs.GetInt("Coins"), 4200);
+    EXPECT_EQ(prefs().GetInt("Coins"), 4200);
 }
 
 } // namespace
