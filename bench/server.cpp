@@ -584,28 +584,52 @@ void OtherFigures(Nginx* nginx, std::vector<std::pair<std::string, RunningServer
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     double seconds = 3;
     int rounds = 3;
     std::string postgres;
     bool fetchesOnly = false;
+};
+
+// Null, after saying why, for an unknown flag, a missing value or one that is not a number.
+std::optional<Options> ReadOptions(int argc, char** argv) {
+    Options options;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--fetches-only") {
-            fetchesOnly = true;
+            options.fetchesOnly = true;
             continue;
         }
-        if (i + 1 >= argc) break;
-        if (flag == "--seconds")
-            seconds = std::stod(argv[i + 1]);
-        else if (flag == "--rounds")
-            rounds = std::max(1, std::stoi(argv[i + 1]));
-        else if (flag == "--pg")
-            postgres = argv[i + 1];
-        ++i;
+        bool known = flag == "--seconds" || flag == "--rounds" || flag == "--pg";
+        if (!known || i + 1 >= argc) {
+            std::fprintf(stderr,
+                         "%s: %s\nusage: bench_server [--seconds N] [--rounds N] "
+                         "[--pg postgresql://USER@HOST:PORT/DB] [--fetches-only]\n",
+                         flag.c_str(), known ? "needs a value" : "unknown flag");
+            return std::nullopt;
+        }
+        std::string value = argv[++i];
+        try {
+            if (flag == "--seconds")
+                options.seconds = std::stod(value);
+            else if (flag == "--rounds")
+                options.rounds = std::max(1, std::stoi(value));
+            else
+                options.postgres = value;
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "%s: %s is not a number\n", flag.c_str(), value.c_str());
+            return std::nullopt;
+        }
     }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto options = ReadOptions(argc, argv);
+    if (!options) return 2;
+    auto [seconds, rounds, postgres, fetchesOnly] = *options;
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
