@@ -158,6 +158,24 @@ std::unique_ptr<support::PostgresCluster> StartCluster(std::string* skip) {
     return cluster;
 }
 
+// A store on a cluster of the test's own, after `before` ran there; `skip` says why there is none
+// where PostgreSQL cannot run.
+struct OwnPostgres {
+    std::unique_ptr<support::PostgresCluster> cluster;
+    std::unique_ptr<Store> store;
+    std::string skip;
+    std::string error;
+};
+
+OwnPostgres OpenOwnPostgres(const std::string& before = "") {
+    OwnPostgres own;
+    own.cluster = StartCluster(&own.skip);
+    if (!own.cluster) return own;
+    if (!before.empty() && !own.cluster->Sql(before, &own.error)) return own;
+    own.store = OpenPostgresStore(own.cluster->Url(), 4, &own.error);
+    return own;
+}
+
 TEST(MoveCodeStore, SqliteRedeemsACodeOnceAndMovesOnlyDeviceAccounts) {
     TempDir dir("knifecase-move");
     std::string error;
@@ -167,14 +185,10 @@ TEST(MoveCodeStore, SqliteRedeemsACodeOnceAndMovesOnlyDeviceAccounts) {
 }
 
 TEST(MoveCodeStore, PostgresRedeemsACodeOnceAndMovesOnlyDeviceAccounts) {
-    std::string skip;
-    auto cluster = StartCluster(&skip);
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    ASSERT_TRUE(cluster);
-    std::string error;
-    auto store = OpenPostgresStore(cluster->Url(), 4, &error);
-    ASSERT_TRUE(store) << error;
-    ExpectCodesWork(*store);
+    auto own = OpenOwnPostgres();
+    if (!own.skip.empty()) GTEST_SKIP() << own.skip;
+    ASSERT_TRUE(own.store) << own.error;
+    ExpectCodesWork(*own.store);
 }
 
 TEST(MoveCodeStore, SqliteMovesOnlyFromTheBindingACodeWasIssuedTo) {
@@ -191,14 +205,12 @@ TEST(MoveCodeStore, SqliteMovesOnlyFromTheBindingACodeWasIssuedTo) {
 }
 
 TEST(MoveCodeStore, PostgresMovesOnlyFromTheBindingACodeWasIssuedTo) {
-    std::string skip;
-    auto cluster = StartCluster(&skip);
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    ASSERT_TRUE(cluster);
+    auto own = OpenOwnPostgres(codesOfOldTable);
+    if (!own.skip.empty()) GTEST_SKIP() << own.skip;
+    ASSERT_TRUE(own.store) << own.error;
+    Store* store = own.store.get();
+    support::PostgresCluster* cluster = own.cluster.get();
     std::string error;
-    ASSERT_TRUE(cluster->Sql(codesOfOldTable, &error)) << error;
-    auto store = OpenPostgresStore(cluster->Url(), 4, &error);
-    ASSERT_TRUE(store) << error;
     ExpectCodesMoveOnlyFromTheirBinding(*store);
 
     // A move that lands while a redeem runs, after its statement has found the code's binding: the
@@ -246,13 +258,12 @@ TEST(MoveCodeStore, SqliteRedeemsInOneStep) {
 }
 
 TEST(MoveCodeStore, PostgresRedeemsInOneStep) {
-    std::string skip;
-    auto cluster = StartCluster(&skip);
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    ASSERT_TRUE(cluster);
+    auto own = OpenOwnPostgres();
+    if (!own.skip.empty()) GTEST_SKIP() << own.skip;
+    ASSERT_TRUE(own.store) << own.error;
+    Store* store = own.store.get();
+    support::PostgresCluster* cluster = own.cluster.get();
     std::string error;
-    auto store = OpenPostgresStore(cluster->Url(), 4, &error);
-    ASSERT_TRUE(store) << error;
     ASSERT_TRUE(cluster->Sql("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
                              " RAISE EXCEPTION 'refused'; END $$",
                              &error))
