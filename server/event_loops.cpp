@@ -168,15 +168,18 @@ std::vector<boost::asio::io_context*> EventLoops::Contexts() {
     return contexts;
 }
 
-// A new connection joins the first loop that holds fewer than a few, and only once every loop holds
-// that many the loop that holds fewest. Gathered, a loop finds several requests ready at each wake-up;
-// spread one or two to a thread, nearly every request wakes a thread of its own, and on a busy machine
-// that switch costs more than the request.
+// A loop that sleeps between requests gathers connections: a new one joins the first loop that holds
+// fewer than a few, and only once every loop holds that many the loop that holds fewest. Gathered, a
+// loop finds several requests ready at each wake-up; spread one or two to a thread, nearly every request
+// wakes a thread of its own, and on a busy machine that switch costs more than the request. Loops that
+// look for work before they sleep rarely need waking, so their connections are spread evenly: each then
+// has fewer requests to serve in turn and, on PostgreSQL, its own round of reads in flight.
 EventLoop& EventLoops::Next() {
+    int gathered = limits_.loopSpinMicroseconds > 0 ? 1 : gatheredPerLoop;
     EventLoop* fewest = loops_.front().get();
     for (auto& loop : loops_) {
         int held = loop->Connections();
-        if (held < gatheredPerLoop) return *loop;
+        if (held < gathered) return *loop;
         if (held < fewest->Connections()) fewest = loop.get();
     }
     return *fewest;

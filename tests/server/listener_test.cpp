@@ -29,9 +29,10 @@ std::string FetchRequest(const std::string& id) {
 
 // New connections fill a loop to four before the next is used, go to the least loaded once every loop
 // holds four, and a loop that some have left takes new ones again.
-TEST(EventLoopPlacement, ConnectionsGatherBeforeTheNextLoopIsUsed) {
+TEST(EventLoopPlacement, ConnectionsGatherBeforeTheNextLoopIsUsedByLoopsThatSleep) {
     Limits limits;
     limits.threads = 3;
+    limits.loopSpinMicroseconds = 0;
     ServerMetrics metrics({});
     EventLoops loops(limits, metrics);
     std::vector<EventLoop*> placed;
@@ -48,6 +49,28 @@ TEST(EventLoopPlacement, ConnectionsGatherBeforeTheNextLoopIsUsed) {
     placed[5]->Left();
     placed[5]->Left();
     EXPECT_EQ(&loops.Next(), placed[5]);
+}
+
+TEST(EventLoopPlacement, ConnectionsSpreadEvenlyOverLoopsThatLookForWork) {
+    Limits limits;
+    limits.threads = 3;
+    limits.loopSpinMicroseconds = 1000;
+    ServerMetrics metrics({});
+    EventLoops loops(limits, metrics);
+    std::vector<EventLoop*> placed;
+    for (int i = 0; i < 7; ++i) {
+        placed.push_back(&loops.Next());
+        placed.back()->Joined();
+    }
+    EXPECT_NE(placed[0], placed[1]);
+    EXPECT_NE(placed[1], placed[2]);
+    EXPECT_NE(placed[0], placed[2]);
+    EXPECT_EQ(placed[3], placed[0]) << "all three held one: the first of the fewest";
+    EXPECT_EQ(placed[6], placed[0]);
+    EXPECT_EQ(placed[0]->Connections(), 3);
+    placed[1]->Left();
+    placed[1]->Left();
+    EXPECT_EQ(&loops.Next(), placed[1]);
 }
 
 class Listener : public ::testing::Test {
