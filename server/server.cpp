@@ -2,9 +2,11 @@
 // listeners, and the access log.
 #include "server/server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 #include "protocol/paths.h"
 #include "server/access_log.h"
@@ -15,6 +17,7 @@
 #include "server/metrics.h"
 #include "server/move_codes.h"
 #include "server/request_checks.h"
+#include "server/store.h"
 #include "server/web_files.h"
 #include "server/work_pool.h"
 
@@ -42,6 +45,14 @@ void FitConnectionLimit(Limits& limits, Log& log) {
     limits.maxConnections = static_cast<int>(room);
     log.Warn("max-connections lowered to " + std::to_string(room) + ", as the process may open only " +
              std::to_string(files.rlim_cur) + " files");
+}
+
+// Loops look for work while their reads are in flight; a database on this machine then needs processors
+// for its own processes, about a quarter of them at full load, or its answers queue behind the loops.
+void FitLoopThreads(Limits& limits, const std::string& database, Log& log) {
+    if (limits.threads > 0 || limits.loopSpinMicroseconds == 0 || !PostgresOnThisMachine(database)) return;
+    limits.threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) * 3 / 4);
+    log.Info("event loops: " + std::to_string(limits.threads) + ", leaving processors to PostgreSQL");
 }
 
 std::vector<std::string> MetricPaths() {
@@ -217,6 +228,7 @@ std::unique_ptr<Server> Server::Start(ServerConfig config, std::string* error) {
     }
     Log startLog(config.logLevel);
     FitConnectionLimit(config.limits, startLog);
+    FitLoopThreads(config.limits, config.store.database, startLog);
     auto parts = std::make_unique<Parts>(config);
     parts->store = OpenStore(config.store, error);
     if (!parts->store) return nullptr;

@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <future>
+#include <string>
+#include <vector>
 
 namespace knifecase::server {
 
@@ -54,9 +58,63 @@ Lookup Store::Fetch(const std::string& id) {
     return {lookup.ok, std::move(lookup.account.record), std::move(lookup.error)};
 }
 
+namespace {
+
+bool IsPostgresUrl(const std::string& database) {
+    return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+bool LoopbackHost(std::string host) {
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host.starts_with("[") && host.ends_with("]")) host = host.substr(1, host.size() - 2);
+    return host.empty() || host.starts_with("/") || host.starts_with("%2f") || host.starts_with("@") ||
+           host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+// A host of the address's authority, without its port.
+std::string HostOf(const std::string& entry) {
+    if (entry.starts_with("[")) return entry.substr(0, entry.find(']') + 1);
+    return entry.substr(0, entry.find(':'));
+}
+
+} // namespace
+
+bool PostgresOnThisMachine(const std::string& url) {
+    if (!IsPostgresUrl(url)) return false;
+    std::string rest = url.substr(url.find("://") + 3);
+    size_t queryAt = rest.find('?');
+    std::string query = queryAt == std::string::npos ? "" : rest.substr(queryAt + 1);
+    std::string authority = rest.substr(0, std::min(rest.find('/'), queryAt));
+    if (size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+    std::vector<std::string> hosts;
+    for (const std::string& entry : Split(authority, ','))
+        hosts.push_back(HostOf(entry));
+    // Hosts named in the query take the place of those before it.
+    std::vector<std::string> named;
+    for (const std::string& parameter : Split(query, '&')) {
+        for (const char* key : {"host=", "hostaddr="}) {
+            if (parameter.starts_with(key)) {
+                for (const std::string& host : Split(parameter.substr(std::strlen(key)), ','))
+                    named.push_back(host);
+            }
+        }
+    }
+    if (!named.empty()) hosts = named;
+    return std::all_of(hosts.begin(), hosts.end(), LoopbackHost);
+}
+
 std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error) {
     const std::string& database = options.database;
-    if (database.starts_with("postgresql://") || database.starts_with("postgres://")) {
+    if (IsPostgresUrl(database)) {
         if (OpenPostgresStore)
             return OpenPostgresStore(database, options.connections, error, options.timeouts);
         *error = "this program stores in SQLite only, not PostgreSQL";

@@ -162,6 +162,10 @@ struct StoreOptions {
     PostgresTimeouts timeouts = {};
 };
 
+// True for a PostgreSQL address whose every host is this machine: a socket directory (also the default
+// when none is named), localhost or a loopback address. Names that may resolve elsewhere count as not.
+bool PostgresOnThisMachine(const std::string& url);
+
 // Opens (and creates or brings up to date the tables of) the database that options.database names.
 std::unique_ptr<Store> OpenStore(const StoreOptions& options, std::string* error);
 

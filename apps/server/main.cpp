@@ -33,7 +33,7 @@ constexpr Flag settingFlags[] = {
     {"db-timeout", "Seconds a PostgreSQL statement may take, 1 to 20 (5)"},
     {"record-cache", "MiB of fetched save records SQLite keeps in memory, 0 for none (64)"},
     {"web", "Serve the browser build's files from DIR at / beside /db/*"},
-    {"threads", "Event-loop threads (one per processor)"},
+    {"threads", "Event-loop threads (one per processor; three in four with PostgreSQL on this machine)"},
     {"loop-spin",
      "Microseconds an event loop looks for work after its last before it sleeps, 0 for none (1000)"},
     {"storage-threads",

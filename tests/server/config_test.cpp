@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "server/config.h"
+#include "server/store.h"
 #include "tests/server/support.h"
 
 namespace knifecase::server {
@@ -20,6 +21,31 @@ TEST(ParseListenAddress, ReadsHostAndPort) {
     for (const char* bad : {"8080", ":8080", "host:", "host:65536", "host:-1", "host:80x"}) {
         EXPECT_FALSE(ParseListenAddress(bad, &error)) << bad;
     }
+}
+
+TEST(PostgresOnThisMachine, OnlyWhenEveryHostIsThisMachine) {
+    struct Case {
+        const char* url;
+        bool local;
+    };
+    const Case cases[] = {
+        {"postgresql://knifecase@127.0.0.1:5432/knifecase", true},
+        {"postgres://user:secret@localhost/db", true},
+        {"postgresql://[::1]:5432/db", true},
+        {"postgresql:///db", true},
+        {"postgresql://%2Fvar%2Frun%2Fpostgresql/db", true},
+        {"postgresql://user@/db?host=/tmp/pgq", true},
+        {"postgresql://127.0.0.1,localhost:5433/db", true},
+        {"postgresql://db.example.com/db", false},
+        {"postgresql://user@10.0.0.5:5432/db", false},
+        {"postgresql://127.0.0.1,db.example.com/db", false},
+        {"postgresql://localhost/db?hostaddr=10.0.0.5", false},
+        {"postgresql://user:p@ss@db.example.com/db", false},
+        {"postgresql://[2001:db8::1]:5432/db", false},
+        {"sqlite:knifecase.db", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PostgresOnThisMachine(c.url), c.local) << c.url;
 }
 
 TEST(ConfigFile, SettingsApplyInOrder) {
