@@ -8,6 +8,8 @@
 //     built-in one);
 //   - behind nginx as a load balancer with upstream keep-alive, 256 clients on one server process, and
 //     with --pg on one and on three server processes sharing the PostgreSQL database;
+//   - with --pg and pgbench installed, PostgreSQL's own figure for the same fetch statement from as many
+//     pgbench clients, prepared, on the same database: what the database gives any client here;
 //   - a player's fetches while 10,000 silent and 1,000 trickling connections are held open;
 //   - a player's fetches while 200 connections ask for a 10 MiB web file and never read it, with the
 //     peak resident memory of a freshly started server and the time until it has closed them all.
@@ -39,6 +41,7 @@
 
 #include "protocol/paths.h"
 #include "server/form.h"
+#include "server/sql_store.h"
 #include "tests/server/support.h"
 
 using namespace knifecase::server;
@@ -320,6 +323,49 @@ Result RunBuiltIn(const std::string& url, Operation operation, int connections, 
         errorCount += errors[i];
     }
     return Summarize(std::move(all), elapsed, errorCount);
+}
+
+// pgbench running the server's fetch statement for a random account on `connections` connections from
+// (at most) four threads, as wrk has. Its transaction log, sampled so that writing it costs the client
+// little, gives the percentiles.
+Result RunPgbench(const std::string& database, int connections, double seconds, const fs::path& dir) {
+    std::string fetch = Sql(Statement::FetchAccount);
+    fetch.replace(fetch.find("$1"), 2, "('player-' || :account)");
+    fs::path script = dir / "pgbench-fetch.sql";
+    std::ofstream(script) << "\\set account random(0, " << accounts - 1 << ")\n" << fetch << ";\n";
+    fs::path logs = dir / "pgbench-log";
+    fs::create_directories(logs);
+    std::string command = "pgbench -n -M prepared -c " + std::to_string(connections) + " -j " +
+                          std::to_string(std::min(4, connections)) + " -T " +
+                          std::to_string(static_cast<int>(seconds)) +
+                          " -l --sampling-rate 0.1 --log-prefix " + (logs / "fetch").string() + " -f " +
+                          script.string() + " '" + database + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
+        pclose(pipe);
+    }
+    std::vector<double> latencies;
+    for (const auto& entry : fs::directory_iterator(logs)) {
+        std::ifstream log(entry.path());
+        long client, transaction, microseconds;
+        for (std::string line; std::getline(log, line);) {
+            if (std::istringstream(line) >> client >> transaction >> microseconds)
+                latencies.push_back(static_cast<double>(microseconds) / 1000);
+        }
+    }
+    fs::remove_all(logs);
+    long failed = 0;
+    if (auto at = output.find("number of failed transactions: "); at != std::string::npos)
+        failed = std::atol(output.c_str() + at + 32);
+    Result result = Summarize(std::move(latencies), seconds, failed);
+    if (auto at = output.find("tps = "); at != std::string::npos)
+        result.perSecond = std::atof(output.c_str() + at + 6);
+    else
+        std::printf("pgbench gave no figures:\n%s\n", output.c_str());
+    return result;
 }
 
 Result Measure(const std::string& url, Operation operation, int connections, double seconds,
@@ -666,6 +712,7 @@ int main(int argc, char** argv) {
             std::string backend, url;
             Operation operation;
             std::vector<Result> results;
+            bool pgbench = false;
         };
         std::vector<Line> lines;
         if (nginx) lines.push_back({"nginx", nginx->staticUrl, Operation::Static, {}});
@@ -675,9 +722,13 @@ int main(int argc, char** argv) {
                     lines.push_back({name, server.url, operation, {}});
             }
         }
+        if (!postgres.empty() && Installed("pgbench") && postgres.find('\'') == std::string::npos)
+            lines.push_back({"pgbench", postgres, Operation::Fetch, {}, true});
         for (int round = 0; round < rounds; ++round) {
             for (Line& line : lines)
-                line.results.push_back(Measure(line.url, line.operation, connections, seconds, dir));
+                line.results.push_back(line.pgbench
+                                           ? RunPgbench(line.url, connections, seconds, dir)
+                                           : Measure(line.url, line.operation, connections, seconds, dir));
         }
         double baseline = nginx ? Median(lines.front().results).perSecond : 0;
         for (const Line& line : lines) {
