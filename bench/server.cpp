@@ -130,12 +130,15 @@ struct RunningServer {
 };
 
 std::optional<RunningServer> StartServer(const std::string& database, const fs::path& dir,
-                                         const std::string& name) {
+                                         const std::string& name, int threads = 0) {
     std::string error;
-    auto process = ServerProcess::Start(
-        {"--listen", "127.0.0.1:0", "--db", database, "--db-connections", "64", "--max-connections", "19000",
-         "--allow-unproved", "--no-client-limits", "--metrics-on-game-port", "--web", (dir / "web").string()},
-        (dir / (name + ".log")).string(), &error);
+    std::vector<std::string> flags = {"--listen", "127.0.0.1:0", "--db",
+                                      database,   "--web",       (dir / "web").string()};
+    for (const char* flag : {"--db-connections", "64", "--max-connections", "19000", "--allow-unproved",
+                             "--no-client-limits", "--metrics-on-game-port"})
+        flags.push_back(flag);
+    if (threads > 0) flags.insert(flags.end(), {"--threads", std::to_string(threads)});
+    auto process = ServerProcess::Start(flags, (dir / (name + ".log")).string(), &error);
     if (!process) {
         std::printf("%s: %s\n", name.c_str(), error.c_str());
         return std::nullopt;
@@ -582,20 +585,26 @@ void StopNginx(Nginx& nginx) {
 
 // Server processes on one PostgreSQL database behind nginx: the total rates through one of them
 // and through three.
+// Three processes on one machine share its processors: each gets a third of the loops one process runs.
 void ScaledOut(const std::string& database, const std::string& first, const fs::path& dir, double seconds) {
-    std::vector<RunningServer> more;
-    for (int i = 0; i < 2; ++i) {
-        auto server = StartServer(database, dir, "postgresql-" + std::to_string(i + 2));
+    int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) * 3 / 4 / 3);
+    std::vector<RunningServer> three;
+    for (int i = 0; i < 3; ++i) {
+        auto server = StartServer(database, dir, "postgresql-" + std::to_string(i + 2), threads);
         if (!server) return;
-        more.push_back(std::move(*server));
+        three.push_back(std::move(*server));
     }
     std::printf(
-        "\nbehind nginx (upstream keep-alive), server processes on one PostgreSQL database, %d clients\n",
-        upstreamClients);
+        "\nbehind nginx (upstream keep-alive), server processes on one PostgreSQL database, %d clients"
+        " (three: %d event loops each)\n",
+        upstreamClients, threads);
     for (size_t processes : {1, 3}) {
-        std::vector<std::string> upstreams = {first};
-        for (size_t i = 1; i < processes; ++i)
-            upstreams.push_back(more[i - 1].url);
+        std::vector<std::string> upstreams;
+        if (processes == 1)
+            upstreams.push_back(first);
+        else
+            for (const auto& server : three)
+                upstreams.push_back(server.url);
         auto nginx = StartNginx(dir, upstreams, "nginx-pg" + std::to_string(processes));
         if (!nginx) return;
         std::string label = std::to_string(processes) + (processes == 1 ? " process" : " processes");
@@ -605,7 +614,7 @@ void ScaledOut(const std::string& database, const std::string& first, const fs::
         }
         StopNginx(*nginx);
     }
-    for (auto& server : more)
+    for (auto& server : three)
         server.process->Process().Signal(SIGTERM);
 }
 
