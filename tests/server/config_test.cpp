@@ -1,4 +1,5 @@
 // Configuration: listen addresses, the config file, operator value checks, clock and day numbers.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "server/config.h"
@@ -42,10 +43,16 @@ TEST(PostgresOnThisMachine, OnlyWhenEveryHostIsThisMachine) {
         {"postgresql://localhost/db?hostaddr=10.0.0.5", false},
         {"postgresql://user:p@ss@db.example.com/db", false},
         {"postgresql://[2001:db8::1]:5432/db", false},
+        {"postgresql://127.example.com/db", false},
         {"sqlite:knifecase.db", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PostgresOnThisMachine(c.url), c.local) << c.url;
+    // Without a host libpq takes PGHOST's.
+    setenv("PGHOST", "db.example.com", 1);
+    EXPECT_FALSE(PostgresOnThisMachine("postgresql:///db"));
+    EXPECT_TRUE(PostgresOnThisMachine("postgresql://localhost/db"));
+    unsetenv("PGHOST");
 }
 
 TEST(ConfigFile, SettingsApplyInOrder) {
