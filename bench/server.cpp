@@ -42,6 +42,7 @@
 #include "protocol/paths.h"
 #include "server/form.h"
 #include "server/sql_store.h"
+#include "server/store.h"
 #include "tests/server/support.h"
 
 using namespace knifecase::server;
@@ -587,7 +588,8 @@ void StopNginx(Nginx& nginx) {
 // and through three.
 // Three processes on one machine share its processors: each gets a third of the loops one process runs.
 void ScaledOut(const std::string& database, const std::string& first, const fs::path& dir, double seconds) {
-    int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) * 3 / 4 / 3);
+    int processors = static_cast<int>(std::thread::hardware_concurrency());
+    int threads = std::max(1, (PostgresOnThisMachine(database) ? processors * 3 / 4 : processors) / 3);
     std::vector<RunningServer> three;
     for (int i = 0; i < 3; ++i) {
         auto server = StartServer(database, dir, "postgresql-" + std::to_string(i + 2), threads);
