@@ -25,7 +25,7 @@ struct ListenAddress {
 std::optional<ListenAddress> ParseListenAddress(std::string_view text, std::string* error);
 
 struct Limits {
-    int threads = 0;         // event-loop threads; 0: one per processor
+    int threads = 0;         // event-loop threads; 0: as many as suit the processors and the database
     int storageThreads = 64; // threads for work that waits on the database or the disk
     int maxConnections = 16384;
     int headerTimeoutSeconds = 10;   // a whole request head, from its first byte
