@@ -21,6 +21,12 @@ bool ClientAddress::IsV4() const {
     return std::memcmp(bytes.data(), mapped, sizeof mapped) == 0;
 }
 
+bool ClientAddress::IsLoopback() const {
+    static constexpr std::array<std::uint8_t, 16> v6Loopback = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                                0, 0, 0, 0, 0, 0, 0, 1};
+    return IsV4() ? bytes[12] == 127 : bytes == v6Loopback;
+}
+
 std::string ClientAddress::Text() const {
     char text[INET6_ADDRSTRLEN] = {};
     if (IsV4())

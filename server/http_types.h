@@ -18,6 +18,8 @@ struct ClientAddress {
     std::array<std::uint8_t, 16> bytes{};
 
     bool IsV4() const;
+    // 127.0.0.0/8 or ::1.
+    bool IsLoopback() const;
     // "192.0.2.1" or "2001:db8::1".
     std::string Text() const;
     bool operator==(const ClientAddress&) const = default;

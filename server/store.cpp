@@ -2,7 +2,6 @@
 #include "server/store.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -11,6 +10,8 @@
 #include <future>
 #include <string>
 #include <vector>
+
+#include "server/http_types.h"
 
 namespace knifecase::server {
 
@@ -66,13 +67,6 @@ bool IsPostgresUrl(const std::string& database) {
     return database.starts_with("postgresql://") || database.starts_with("postgres://");
 }
 
-bool LoopbackAddress(const std::string& host) {
-    in_addr v4{};
-    in6_addr v6{};
-    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
-
 // A host left out is libpq's default: PGHOST's, else the socket directory.
 bool LoopbackHost(std::string host) {
     if (host.empty()) {
@@ -83,7 +77,7 @@ bool LoopbackHost(std::string host) {
     std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
     if (host.starts_with("[") && host.ends_with("]")) host = host.substr(1, host.size() - 2);
     return host.starts_with("/") || host.starts_with("%2f") || host.starts_with("@") || host == "localhost" ||
-           LoopbackAddress(host);
+           ParseClientAddress(host).value_or(ClientAddress{}).IsLoopback();
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
