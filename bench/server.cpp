@@ -205,6 +205,18 @@ double Milliseconds(const std::string& text) {
     return value * 1000; // "s"
 }
 
+// What a shell command prints, standard error included when the command asks for it.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
 // wrk with `connections` connections (four threads, as many as there are connections below that).
 Result RunWrk(const std::string& url, Operation operation, int connections, double seconds,
               const fs::path& dir) {
@@ -235,13 +247,7 @@ Result RunWrk(const std::string& url, Operation operation, int connections, doub
     std::string command = "wrk -t" + std::to_string(threads) + " -c" + std::to_string(connections) + " -d" +
                           std::to_string(static_cast<int>(seconds)) + "s --latency --timeout 10s " + "-s " +
                           script.string() + " " + url + path + " 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, got);
-        pclose(pipe);
-    }
+    std::string output = CommandOutput(command);
     Result result;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
@@ -344,13 +350,7 @@ Result RunPgbench(const std::string& database, int connections, double seconds, 
                           std::to_string(static_cast<int>(seconds)) +
                           " -l --sampling-rate 0.1 --log-prefix " + (logs / "fetch").string() + " -f " +
                           script.string() + " '" + database + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, got);
-        pclose(pipe);
-    }
+    std::string output = CommandOutput(command);
     std::vector<double> latencies;
     for (const auto& entry : fs::directory_iterator(logs)) {
         std::ifstream log(entry.path());
