@@ -288,20 +288,29 @@ TEST(MoveCodes, TypedCodesAreReadAsTheirLetters) {
     }
 }
 
-// The endpoints on the embedded server: who gets a code, what a malformed request gets, and that the
-// database never holds the code itself.
-TEST(MoveCodes, OnlyTheBoundDeviceGetsACodeAndTheStoreKeepsItsHash) {
-    TempDir dir("knifecase-move-http");
-    std::string error;
-    EmbeddedOptions options;
-    options.sqlitePath = dir.File("knifecase.db");
-    auto server = EmbeddedServer::Start(options, &error);
-    ASSERT_TRUE(server) << error;
-    const std::string url = server->BaseUrl();
+// The endpoints on an embedded server of their own.
+class MoveCodeEndpoints : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        EmbeddedOptions options;
+        options.sqlitePath = dir_.File("knifecase.db");
+        server_ = EmbeddedServer::Start(options, &error);
+        ASSERT_TRUE(server_) << error;
+        url_ = server_->BaseUrl();
+    }
+
+    TempDir dir_{"knifecase-move-http"};
+    std::unique_ptr<EmbeddedServer> server_;
+    std::string url_;
+};
+
+// Who gets a code, what a malformed request gets, and that the database never holds the code itself.
+TEST_F(MoveCodeEndpoints, OnlyTheBoundDeviceGetsACodeAndTheStoreKeepsItsHash) {
     const std::string record = support::SaveRecord(1);
-    ASSERT_EQ(
-        support::Post(url, paths::SetCoin, {{"Id", "DEV"}, {"SaveFile", record}, {"Secret", secretA}}).status,
-        200);
+    ASSERT_EQ(support::Post(url_, paths::SetCoin, {{"Id", "DEV"}, {"SaveFile", record}, {"Secret", secretA}})
+                  .status,
+              200);
     struct Case {
         const char* path;
         support::Fields fields;
@@ -327,20 +336,20 @@ TEST(MoveCodes, OnlyTheBoundDeviceGetsACodeAndTheStoreKeepsItsHash) {
          "code: this code is wrong or was used already"},
     };
     for (const Case& c : cases) {
-        support::Answer answer = support::Post(url, c.path, c.fields);
+        support::Answer answer = support::Post(url_, c.path, c.fields);
         EXPECT_EQ(answer.status, c.status) << c.path << " " << answer.body;
         if (c.body) {
             EXPECT_EQ(answer.body, c.body) << c.path;
         }
     }
-    EXPECT_EQ(support::Get(url, paths::MoveCode).status, 405);
+    EXPECT_EQ(support::Get(url_, paths::MoveCode).status, 405);
 
-    const support::Answer code = support::Post(url, paths::MoveCode, {{"Id", "DEV"}, {"Secret", secretA}});
+    const support::Answer code = support::Post(url_, paths::MoveCode, {{"Id", "DEV"}, {"Secret", secretA}});
     ASSERT_EQ(code.status, 200) << code.body;
     EXPECT_EQ(NormalMoveCode(code.body), code.body);
-    server->Stop();
-    const std::string database = support::ReadWholeFile(dir.File("knifecase.db")) +
-                                 support::ReadWholeFile(dir.File("knifecase.db-wal"));
+    server_->Stop();
+    const std::string database = support::ReadWholeFile(dir_.File("knifecase.db")) +
+                                 support::ReadWholeFile(dir_.File("knifecase.db-wal"));
     EXPECT_EQ(database.find(code.body), std::string::npos);
     EXPECT_NE(database.find(MoveCodeHash(code.body)), std::string::npos);
 }
@@ -415,14 +424,7 @@ TEST(MoveCodes, ACodeGivenAsTheAccountMovesAwayCannotMoveItBack) {
 
 // Wrong codes sent together from one address get no more tries than sent one after another: ten are
 // answered, the rest are told to wait.
-TEST(MoveCodes, WrongCodesSentTogetherGetOnlyTheAddresssAllowance) {
-    TempDir dir("knifecase-move-guesses");
-    std::string error;
-    EmbeddedOptions options;
-    options.sqlitePath = dir.File("knifecase.db");
-    auto server = EmbeddedServer::Start(options, &error);
-    ASSERT_TRUE(server) << error;
-    const std::string url = server->BaseUrl();
+TEST_F(MoveCodeEndpoints, WrongCodesSentTogetherGetOnlyTheAddresssAllowance) {
     constexpr int guesses = 40;
     std::vector<int> statuses(guesses);
     std::vector<std::thread> threads;
@@ -430,7 +432,7 @@ TEST(MoveCodes, WrongCodesSentTogetherGetOnlyTheAddresssAllowance) {
         threads.emplace_back([&, n] {
             const std::string code =
                 "2345678" + std::string(1, moveCodeAlphabet[n % moveCodeAlphabet.size()]);
-            statuses[n] = support::Post(url, paths::MoveHere, {{"Code", code}, {"Secret", secretB}}).status;
+            statuses[n] = support::Post(url_, paths::MoveHere, {{"Code", code}, {"Secret", secretB}}).status;
         });
     }
     for (auto& thread : threads)
