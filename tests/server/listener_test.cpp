@@ -3,6 +3,7 @@
 #include <barrier>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <memory>
 #include <thread>
 
 #include "protocol/paths.h"
@@ -29,17 +30,28 @@ std::string FetchRequest(const std::string& id) {
 
 // New connections fill a loop to four before the next is used, go to the least loaded once every loop
 // holds four, and a loop that some have left takes new ones again.
-TEST(EventLoopPlacement, ConnectionsGatherBeforeTheNextLoopIsUsedByLoopsThatSleep) {
-    Limits limits;
-    limits.threads = 3;
-    limits.loopSpinMicroseconds = 0;
-    ServerMetrics metrics({});
-    EventLoops loops(limits, metrics);
-    std::vector<EventLoop*> placed;
-    for (int i = 0; i < 13; ++i) {
-        placed.push_back(&loops.Next());
-        placed.back()->Joined();
+// Where `count` new connections go, in turn, on three loops that spin `spin` microseconds.
+class EventLoopPlacement : public ::testing::Test {
+protected:
+    std::vector<EventLoop*> Place(int spin, int count) {
+        limits_.threads = 3;
+        limits_.loopSpinMicroseconds = spin;
+        loops_ = std::make_unique<EventLoops>(limits_, metrics_);
+        std::vector<EventLoop*> placed;
+        for (int i = 0; i < count; ++i) {
+            placed.push_back(&loops_->Next());
+            placed.back()->Joined();
+        }
+        return placed;
     }
+
+    Limits limits_;
+    ServerMetrics metrics_{{}};
+    std::unique_ptr<EventLoops> loops_;
+};
+
+TEST_F(EventLoopPlacement, ConnectionsGatherBeforeTheNextLoopIsUsedByLoopsThatSleep) {
+    std::vector<EventLoop*> placed = Place(0, 13);
     EventLoop* first = placed[0];
     EXPECT_EQ(std::count(placed.begin(), placed.begin() + 4, first), 4);
     EXPECT_NE(placed[4], first);
@@ -48,20 +60,11 @@ TEST(EventLoopPlacement, ConnectionsGatherBeforeTheNextLoopIsUsedByLoopsThatSlee
     EXPECT_EQ(first->Connections(), 5);
     placed[5]->Left();
     placed[5]->Left();
-    EXPECT_EQ(&loops.Next(), placed[5]);
+    EXPECT_EQ(&loops_->Next(), placed[5]);
 }
 
-TEST(EventLoopPlacement, ConnectionsSpreadEvenlyOverLoopsThatLookForWork) {
-    Limits limits;
-    limits.threads = 3;
-    limits.loopSpinMicroseconds = 1000;
-    ServerMetrics metrics({});
-    EventLoops loops(limits, metrics);
-    std::vector<EventLoop*> placed;
-    for (int i = 0; i < 7; ++i) {
-        placed.push_back(&loops.Next());
-        placed.back()->Joined();
-    }
+TEST_F(EventLoopPlacement, ConnectionsSpreadEvenlyOverLoopsThatLookForWork) {
+    std::vector<EventLoop*> placed = Place(1000, 7);
     EXPECT_NE(placed[0], placed[1]);
     EXPECT_NE(placed[1], placed[2]);
     EXPECT_NE(placed[0], placed[2]);
@@ -70,7 +73,7 @@ TEST(EventLoopPlacement, ConnectionsSpreadEvenlyOverLoopsThatLookForWork) {
     EXPECT_EQ(placed[0]->Connections(), 3);
     placed[1]->Left();
     placed[1]->Left();
-    EXPECT_EQ(&loops.Next(), placed[1]);
+    EXPECT_EQ(&loops_->Next(), placed[1]);
 }
 
 class Listener : public ::testing::Test {
